@@ -1,0 +1,101 @@
+/*
+ * zelbase.h: the base imaging library that zel extends.
+ *
+ * Memory, bitmap records, loading and saving PNG and JPEG files, cloning,
+ * colour-depth conversion, colour matching, working-bitmap allocation (zof*),
+ * attached data, clipping, resizing, single-bit access, temporary file names
+ * and EXIF services. Result codes are 16-bit, 0 for success.
+ */
+#ifndef ZELBASE_H
+#define ZELBASE_H
+
+#include "zel_types.h"
+
+#if defined(_WIN32)
+#if defined(ZELBASE_BUILDING_LIBRARY)
+#define ZELBASE_API __declspec(dllexport)
+#else
+#define ZELBASE_API __declspec(dllimport)
+#endif
+#else
+#define ZELBASE_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Result codes of the base library (besides 0). */
+enum {
+    ZELBASE_ERR_MEMORY = 5,       /* out of memory */
+    ZELBASE_ERR_PARAMETER = 16,   /* a bad argument */
+    ZELBASE_ERR_FILE_OPEN = 20,   /* the file cannot be opened or created */
+    ZELBASE_ERR_FILE_FORMAT = 21, /* not a file format the library reads */
+    ZELBASE_ERR_FILE_DATA = 22,   /* the file is damaged or truncated */
+    ZELBASE_ERR_CONVERSION = 23   /* the requested pixel type cannot be produced */
+};
+
+/* Memory: blocks are not zeroed. */
+ZELBASE_API void *zelMemoryAlloc(size_t bytes);
+ZELBASE_API void zelMemoryFree(void *block);
+
+/* Bitmap records. zelAllockBitmap returns a record with zeroed pixels (and a
+ * colour map for PX_GREY, PX_INDEXED and PX_BINARY), or null. reserved must be null. */
+ZELBASE_API BitmapRecord *zelAllockBitmap(uint16_t pixelType, int32_t width, int32_t height,
+                                          uint16_t rowAlignment, void *reserved);
+ZELBASE_API void zelFreeBitmap(BitmapRecord *bitmap);
+ZELBASE_API BitmapRecord *zelCloneBitmap(const BitmapRecord *bitmap);
+
+/* Files. zelLoadBitmap reads PNG and JPEG files; params and info may be null. */
+ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, LoadParameters *params,
+                                   LoadInfo *info);
+enum { ZELBASE_FORMAT_PNG = 1, ZELBASE_FORMAT_JPEG = 2 };
+/* Writes a PNG or JPEG file (quality 1..100 for JPEG, ignored for PNG). */
+ZELBASE_API uint16_t zelSaveBitmap(const char *fileName, const BitmapRecord *bitmap, int32_t format,
+                                   int32_t quality);
+
+/* Colour-depth conversion in place: mode 19 to PX_RGB (8 bits per component),
+ * mode 9 to one-component PX_GREY with 256 levels. */
+enum { ZELBASE_DEPTH_RGB = 19, ZELBASE_DEPTH_GREY = 9 };
+ZELBASE_API uint16_t zelChangeColorDepth(BitmapRecord *bitmap, void *reserved1, int32_t mode, void *reserved2);
+
+/* The colour as BytesPerPixel bytes in the bitmap's own layout. */
+ZELBASE_API uint16_t zelGetColorArray(const BitmapRecord *bitmap, const ColorRecord *color, uint8_t *buffer);
+
+/* Working bitmaps: nonzero on success. */
+ZELBASE_API int32_t zofAllock(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
+                              int32_t height);
+ZELBASE_API int32_t zofAllockEx(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
+                                int32_t height, uint16_t bitsPerComponent);
+ZELBASE_API void zofCopyExtendedData(WorkBitmap *destination, const WorkBitmap *source);
+ZELBASE_API void zofFree(WorkBitmap *bitmap);
+ZELBASE_API uint16_t zofGetClippingRect(const WorkBitmap *bitmap, const WorkRegion *region, WorkRegion *result);
+ZELBASE_API uint16_t zofCopy(const WorkBitmap *source, WorkBitmap *destination, const WorkRegion *region);
+/* The destination becomes the source scaled to width x height; on failure the
+ * destination holds no pixels (Data is null). mode must be 0. */
+ZELBASE_API void zofResize(const WorkBitmap *source, WorkBitmap *destination, int32_t width, int32_t height,
+                           int32_t mode);
+ZELBASE_API int32_t zofGetBitAtBuffer(const uint8_t *row, int32_t x);
+ZELBASE_API void zofCleanAndSetBitAtBuffer(uint8_t *row, int32_t x, int32_t value);
+ZELBASE_API uint16_t zofGetTemporaryFilenameW(ZELWCHAR *buffer, int32_t size);
+
+/* EXIF services over the saved data of an APP1 marker. */
+ZELBASE_API int32_t EXIFGetOrientation(const MetadataEntry *entry, int32_t *orientation);
+ZELBASE_API int32_t EXIFSetOrientation(MetadataEntry *entry, int32_t orientation);
+ZELBASE_API int32_t EXIFThumbGet(const uint8_t *data, uint32_t length, ThumbInfo *info);
+
+/* Test seam: allocation failure injection and counting. Every allocation made
+ * by the base library, and the extension library's own heap use (through
+ * zelTestAllocationAllowed), counts. zelTestFailAllocation(n) makes the n-th
+ * counted allocation from now fail (n = 0 turns failing off);
+ * zelTestAllocationCount tells how many were counted since the last call of
+ * zelTestFailAllocation. */
+ZELBASE_API void zelTestFailAllocation(int64_t n);
+ZELBASE_API int64_t zelTestAllocationCount(void);
+ZELBASE_API int32_t zelTestAllocationAllowed(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZELBASE_H */

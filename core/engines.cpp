@@ -1,0 +1,94 @@
+#include "engines.h"
+
+#include <cstring>
+
+#include "frame.h"
+#include "zelbase.h"
+
+namespace zel {
+
+void ReduceGreyLevels(uint8_t T[256], int n) {
+    uint8_t reduced[256] = {0};
+    for (int v = 0; v < n; ++v) reduced[v] = static_cast<uint8_t>(((n - 1) * T[(v * 255) / (n - 1)]) / 255);
+    std::memcpy(T, reduced, 256);
+}
+
+namespace {
+
+void MapColorMap(const WorkBitmap* S, WorkBitmap* O, const uint8_t* t0, const uint8_t* t1, const uint8_t* t2) {
+    if (O->ColorMap != S->ColorMap) std::memcpy(O->ColorMap, S->ColorMap, ZEL_COLORMAP_BYTES);
+    uint8_t* red = O->ColorMap;
+    uint8_t* green = red + 256;
+    uint8_t* blue = green + 256;
+    const int count = S->ColorCount < 256 ? S->ColorCount : 256;
+    for (int i = 0; i < count; ++i) {
+        red[i] = t0[red[i]];
+        green[i] = t1[green[i]];
+        blue[i] = t2[blue[i]];
+    }
+}
+
+// Visits the pixels of the work region of O with one table per byte position.
+void MapPixels(WorkBitmap* O, const WorkRegion& r, const uint8_t* t0, const uint8_t* t1, const uint8_t* t2) {
+    const int bpp = O->BytesPerPixel;
+    for (int32_t y = r.Top; y < r.Top + r.Height; ++y) {
+        uint8_t* p = O->Data + static_cast<size_t>(y) * O->BytesPerLine + static_cast<size_t>(r.Left) * bpp;
+        uint8_t* const end = p + static_cast<size_t>(r.Width) * bpp;
+        switch (bpp) {
+            case 4:  // byte 3 (alpha of PX_RGBA and PX_BGRA) is kept
+                for (; p < end; p += 4) {
+                    p[0] = t0[p[0]];
+                    p[1] = t1[p[1]];
+                    p[2] = t2[p[2]];
+                }
+                break;
+            case 3:
+                for (; p < end; p += 3) {
+                    p[0] = t0[p[0]];
+                    p[1] = t1[p[1]];
+                    p[2] = t2[p[2]];
+                }
+                break;
+            default:
+                for (; p < end; ++p) *p = t0[*p];
+                break;
+        }
+    }
+}
+
+uint16_t RunEngine(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, uint8_t* t0, const uint8_t* t1,
+                   const uint8_t* t2, bool single) {
+    WorkRegion r;
+    const uint16_t code = zofGetClippingRect(S, region, &r);
+    if (code != ZEL_OK) return code;
+    if (D != nullptr) {
+        const uint16_t copied = MakeDestinationCopy(S, D, !single);
+        if (copied != ZEL_OK) return copied;
+    }
+    WorkBitmap* O = OutputOf(S, D);
+    // A PX_GREY bitmap whose level count lies outside 2..255 is mapped as 256
+    // levels: there is no smaller scale to reduce to.
+    if (single && O->PixelType == PX_GREY && O->ColorCount >= 2 && O->ColorCount < 256)
+        ReduceGreyLevels(t0, O->ColorCount);
+    if (O->PixelType == PX_INDEXED) {
+        MapColorMap(S, O, t0, t1, t2);
+        return ZEL_OK;
+    }
+    MapPixels(O, r, t0, t1, t2);
+    return ZEL_OK;
+}
+
+}  // namespace
+
+uint16_t SingleTableEngine(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, uint8_t T[256]) {
+    return RunEngine(S, D, region, T, T, T, true);
+}
+
+uint16_t ThreeTableEngine(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, const uint8_t T[768]) {
+    // The pixel loop never writes through t0 in the three-table case.
+    uint8_t t0[256];
+    std::memcpy(t0, T, 256);
+    return RunEngine(S, D, region, t0, T + 256, T + 512, false);
+}
+
+}  // namespace zel

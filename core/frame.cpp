@@ -1,0 +1,66 @@
+#include "frame.h"
+
+#include <cstring>
+
+#include "records.h"
+#include "zelbase.h"
+
+namespace zel {
+
+uint16_t BeginOperationFrame(BitmapRecord* source, BitmapRecord** destination, FrameState* state) {
+    // A record whose fields contradict each other cannot be read safely.
+    if (!RecordIsUsable(source)) return ZEL_ERR_UNUSABLE;
+    if (source->BitsPerComponent > 8) return ZEL_ERR_UNUSABLE;
+    state->source = source;
+    state->fresh = nullptr;
+    if (destination != nullptr && *destination != source) {
+        auto* record = static_cast<BitmapRecord*>(zelMemoryAlloc(sizeof(BitmapRecord)));
+        *destination = record;
+        if (record == nullptr) return ZEL_ERR_MEMORY;
+        // The fields the conversion does not write are zeroed rather than left
+        // undefined.
+        std::memset(record, 0, sizeof *record);
+        state->fresh = record;
+    }
+    ToWorkBitmap(&state->S, source);
+    std::memset(&state->D, 0, sizeof state->D);
+    return ZEL_OK;
+}
+
+uint16_t EndOperationFrame(BitmapRecord** destination, FrameState* state, uint16_t code) {
+    if (state->fresh == nullptr) {
+        ToBitmapRecord(state->source, &state->S);
+        return code;
+    }
+    if (code == ZEL_OK) {
+        ToBitmapRecord(state->fresh, &state->D);
+    } else {
+        zelMemoryFree(state->fresh);
+        *destination = nullptr;
+    }
+    return code;
+}
+
+uint16_t MakeDestinationCopy(const WorkBitmap* S, WorkBitmap* D, bool copyColorMap) {
+    if (!zofAllock(D, S->PixelType, S->RowAlignment, S->Width, S->Height)) return ZEL_ERR_WORK_BITMAP;
+    if (D->Data != nullptr && S->Data != nullptr) {
+        if (D->BytesPerLine == S->BytesPerLine) {
+            std::memcpy(D->Data, S->Data, static_cast<size_t>(D->BytesPerLine) * static_cast<size_t>(D->Height));
+        } else {
+            // A caller's record with rows longer than the base library would
+            // allocate: copy row by row so that pixels stay in their rows.
+            const size_t row = static_cast<size_t>(D->BytesPerLine < S->BytesPerLine ? D->BytesPerLine : S->BytesPerLine);
+            for (int32_t y = 0; y < D->Height; ++y)
+                std::memcpy(D->Data + static_cast<size_t>(y) * D->BytesPerLine,
+                            S->Data + static_cast<size_t>(y) * S->BytesPerLine, row);
+        }
+    }
+    D->ColorCount = S->ColorCount;
+    D->TransparentColorIndex = S->TransparentColorIndex;
+    if (copyColorMap && S->ColorMap != nullptr && D->ColorMap != nullptr)
+        std::memcpy(D->ColorMap, S->ColorMap, ZEL_COLORMAP_BYTES);
+    zofCopyExtendedData(D, S);
+    return ZEL_OK;
+}
+
+}  // namespace zel
