@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages zel needs to build and test (run as root on
+# Debian 12). With --build-only, just what building the library and the tool needs.
+set -euo pipefail
+
+build_packages=(
+  cmake g++ make pkg-config dpkg-dev
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libx11-dev
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libjpeg-turbo-progs xvfb xauth
+  clang libclang-rt-14-dev
+  g++-mingw-w64-x86-64-posix wine wine64
+)
+
+packages=("${build_packages[@]}")
+if [[ "${1:-}" != "--build-only" ]]; then
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "install-deps: missing packages: ${missing[*]} (run as root, or install them)" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds and runs every test: an optimised build, a build with AddressSanitizer
+# and UndefinedBehaviorSanitizer, short fuzzing runs, and the Windows DLL suite
+# cross-built with mingw-w64 and run under Wine. Installs its own packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+section() { printf '\n==== %s ====\n' "$*"; }
+
+section "optimised build"
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release -j"$jobs"
+ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
+
+section "sanitizer build (ASan + UBSan)"
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON
+cmake --build build/sanitize -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build/sanitize --output-on-failure -j"$jobs" --timeout 1200
+
+section "fuzzing"
+bash scripts/fuzz.sh build/fuzz "${ZEL_FUZZ_SECONDS:-30}"
+
+section "Windows DLL under Wine"
+bash scripts/test-windows.sh build/windows
+
+section "all tests passed"
