@@ -1,0 +1,100 @@
+// The filter frame shared by every neighbourhood filter (convolution and its
+// presets, smoothing and sharpening, rank and noise filters).
+//
+// A filter only computes output components from the edge-replicated window
+// rows the frame hands it; the frame does everything else, in this order:
+//   1. PX_BINARY source: 17.
+//   2. The filter's own parameter check failed (parameterValid false): 16.
+//   3. Work region from zofGetClippingRect(S, region): anything but 0 gives 16.
+//   4. Result bitmap R: zofAllockEx with the source's pixel type, row alignment,
+//      width, height and bits per component; failure gives 1.
+//   5. With a region argument, the source's pixels are copied whole into R, so
+//      that pixels outside the work region keep their values.
+//   6. R gets the source's ColorCount, TransparentColorIndex -1 and the source's
+//      attached data (zofCopyExtendedData).
+//   7. Row cache of n rows (plus one spare, see RowCache) and the filter's
+//      scratch block; failure gives 1 (R is released, the source untouched).
+//   8./9. Prime the cache, then for every output row y of the work region:
+//      advance the cache and call the row kernel once.
+//   10. Release the cache and scratch; copy the source's colour map block into
+//      R's when both have one.
+//   11. Hand-over: in place zofFree(S) and *S = R; otherwise *D = R.
+//   12. 0.
+//
+// Window of size n, h = n / 2: the n x n block of columns x - h .. x - h + n - 1
+// and rows y - h .. y - h + n - 1 (for even n one pixel more to the left and up
+// than to the right and down). Window position (r, s) of the component at byte
+// position p of output row y is rows.slot[r][p + s * rows.b]; the middle row /
+// column of the window (r = h, s = h) is the component itself. Rows and columns
+// outside the bitmap read the nearest edge pixel (the bitmap's edge, not the
+// work region's).
+//
+// How a filter plugs in (rank filters the same way as convolutions):
+//
+//   uint16_t MaximumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n) {
+//       auto kernel = [](const FilterRows& rows, uint8_t* out) {
+//           for (size_t p = rows.begin; p < rows.end; ++p) {
+//               uint8_t m = 0;
+//               for (int32_t r = 0; r < rows.n; ++r)
+//                   for (int32_t s = 0; s < rows.n; ++s) m = std::max(m, rows.slot[r][p + s * rows.b]);
+//               out[p] = m;
+//           }
+//       };
+//       return RunFilterFrame(S, D, region, n, n >= 2 && n <= 15, kernel);
+//   }
+//
+// A kernel that keeps state from row to row (running column sums, column
+// histograms) asks for a scratch block (scratchBytes, not zeroed) and finds it
+// in rows.scratch; rows.first tells it that this is the first output row (set
+// up the state from the n slots), otherwise rows.leaving is the window row that
+// left since the previous call (source row y - 1 - h, edge clamped, same
+// layout as a slot) and slot n - 1 is the row that entered.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zel_types.h"
+
+namespace zel {
+
+// What a row kernel sees for one output row.
+struct FilterRows {
+    const uint8_t* const* slot;  // n window rows, slot[r][p + s * b] = window position (r, s)
+    const uint8_t* leaving;      // the row that left the window since the previous output row; null when first
+    void* scratch;               // the filter's scratch block (scratchBytes), or null when none was asked for
+    int32_t n;                   // window size
+    int32_t half;                // n / 2
+    int32_t b;                   // BytesPerPixel of the source
+    int32_t y;                   // output row (stored row index)
+    int32_t width;               // the source's width in pixels (a slot holds width + 2 * half pixels)
+    size_t begin, end;           // byte positions to compute: left * b .. (left + width) * b (end excluded)
+    bool first;                  // first output row of this call
+};
+
+// Computes out[p] for every p in [rows.begin, rows.end); `out` is the start of
+// output row rows.y of the result bitmap.
+using FilterRowKernel = void (*)(const FilterRows& rows, uint8_t* out, void* context);
+
+// Runs the frame with window size n (1 .. 64). parameterValid is the filter's
+// own range check (step 2); scratchBytes the size of the kernel's scratch
+// block (0 for none; SIZE_MAX when its computation overflowed, which fails
+// with 1 at step 7).
+uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n, bool parameterValid,
+                        FilterRowKernel kernel, void* context, size_t scratchBytes = 0);
+
+// The same with any callable kernel(const FilterRows&, uint8_t* out).
+template <typename K>
+uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n, bool parameterValid,
+                        K& kernel, size_t scratchBytes = 0) {
+    return RunFilterFrame(
+        S, D, region, n, parameterValid,
+        [](const FilterRows& rows, uint8_t* out, void* context) { (*static_cast<K*>(context))(rows, out); },
+        &kernel, scratchBytes);
+}
+
+// Scratch sizes: count elements of elementBytes for every byte of a cache row
+// (width + 2 * (n / 2)) * b of S; SIZE_MAX on overflow.
+size_t ScratchPerCacheByte(const WorkBitmap* S, int32_t n, size_t elementBytes);
+
+}  // namespace zel
