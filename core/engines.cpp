@@ -35,11 +35,22 @@ void MapPixels(WorkBitmap* O, const WorkRegion& r, const uint8_t* t0, const uint
         uint8_t* p = O->Data + static_cast<size_t>(y) * O->BytesPerLine + static_cast<size_t>(r.Left) * bpp;
         uint8_t* const end = p + static_cast<size_t>(r.Width) * bpp;
         switch (bpp) {
-            case 4:  // byte 3 (alpha of PX_RGBA and PX_BGRA) is kept
-                for (; p < end; p += 4) {
-                    p[0] = t0[p[0]];
-                    p[1] = t1[p[1]];
-                    p[2] = t2[p[2]];
+            case 4:
+                if (FirstColorByte(O->PixelType) == 1) {
+                    // Alpha-first types: byte 0 is alpha and is kept; the colour
+                    // bytes 1..3 are mapped.
+                    for (; p < end; p += 4) {
+                        p[1] = t0[p[1]];
+                        p[2] = t1[p[2]];
+                        p[3] = t2[p[3]];
+                    }
+                } else {
+                    // byte 3 (alpha of PX_RGBA and PX_BGRA) is kept
+                    for (; p < end; p += 4) {
+                        p[0] = t0[p[0]];
+                        p[1] = t1[p[1]];
+                        p[2] = t2[p[2]];
+                    }
                 }
                 break;
             case 3:
