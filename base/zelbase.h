@@ -43,8 +43,24 @@ ZELBASE_API void zelMemoryFree(void *block);
  * colour map for PX_GREY, PX_INDEXED and PX_BINARY), or null. reserved must be null. */
 ZELBASE_API BitmapRecord *zelAllockBitmap(uint16_t pixelType, int32_t width, int32_t height,
                                           uint16_t rowAlignment, void *reserved);
+/* The same with a depth: bitsPerComponent 8 or 16 (16-bit samples are stored
+ * in native byte order, two bytes per component; PX_INDEXED only 8, PX_BINARY
+ * only 1, and 0 means the type's usual depth). */
+ZELBASE_API BitmapRecord *zelAllockBitmapEx(uint16_t pixelType, int32_t width, int32_t height,
+                                            uint16_t rowAlignment, uint16_t bitsPerComponent);
 ZELBASE_API void zelFreeBitmap(BitmapRecord *bitmap);
 ZELBASE_API BitmapRecord *zelCloneBitmap(const BitmapRecord *bitmap);
+
+/* Attached data. Attached1, Attached2 and Attached3 each hold null or a block
+ * from zelMemoryAlloc whose first 8 bytes are its total size in bytes (header
+ * included, uint64_t in native byte order), followed by the data. Cloning and
+ * zofCopyExtendedData copy such blocks whole; zelFreeBitmap and zofFree release
+ * them. zelAttachData stores a copy of size bytes in slot 1, 2 or 3 of the
+ * record (replacing and releasing what was there; size 0 clears the slot):
+ * 0, 16 for a bad slot or argument, 5 out of memory (the slot is unchanged).
+ * zelAttachedDataSize gives the data bytes of a block (0 for null). */
+ZELBASE_API uint16_t zelAttachData(BitmapRecord *bitmap, int32_t slot, const void *bytes, size_t size);
+ZELBASE_API size_t zelAttachedDataSize(const void *block);
 
 /* Files. zelLoadBitmap reads PNG and JPEG files; params and info may be null. */
 ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, LoadParameters *params,
