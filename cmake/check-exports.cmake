@@ -1,0 +1,102 @@
+# Checks the export and import tables of the cross-built DLLs and programs
+# (run by CTest in the Windows build: cmake -P check-exports.cmake).
+#
+#   -DOBJDUMP=<mingw objdump>
+#   -DDLL=<zel.dll> -DHEADER=<include/zel.h> -DAPI=ZEL_API -DMODE=EXACT
+#       the DLL exports exactly the functions the header declares with API,
+#       under their plain names
+#   -DMODE=SUPERSET   the DLL exports at least those functions
+#   -DIMPORTS_OF=<dir> -DSYSTEM_DLLS=<dir>
+#       every .dll and .exe in <dir> imports only DLLs of <dir> or of the
+#       system DLL directory (Wine's Windows DLLs): no libstdc++, libgcc,
+#       winpthread, zlib, libpng or libjpeg DLL is needed at run time
+cmake_minimum_required(VERSION 3.20)
+
+function(dump_of file out)
+  execute_process(COMMAND ${OBJDUMP} -p ${file} RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p ${file} failed: ${err}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+if(DEFINED DLL)
+  file(READ ${HEADER} header)
+  # Declarations look like "ZEL_API uint16_t zelBlur(" or "ZELBASE_API BitmapRecord *zelCloneBitmap(".
+  string(REGEX MATCHALL "${API}[ \t]+[^;(]*[ \t*]([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(" decls "${header}")
+  set(declared "")
+  foreach(d IN LISTS decls)
+    string(REGEX REPLACE ".*[ \t*]([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\($" "\\1" name "${d}")
+    list(APPEND declared ${name})
+  endforeach()
+  list(REMOVE_DUPLICATES declared)
+  list(LENGTH declared declared_count)
+  if(declared_count EQUAL 0)
+    message(FATAL_ERROR "no ${API} declarations found in ${HEADER}")
+  endif()
+
+  dump_of(${DLL} dump)
+  # The name table: "[Ordinal/Name Pointer] Table" followed by "\t[   n] name".
+  string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${DLL} has no export name table")
+  endif()
+  string(SUBSTRING "${dump}" ${at} -1 table)
+  string(REGEX REPLACE "\n[ \t]*\n.*" "" table "${table}")
+  string(REGEX MATCHALL "\\[[ 0-9]+\\] [^\n]+" rows "${table}")
+  set(exported "")
+  foreach(r IN LISTS rows)
+    string(REGEX REPLACE "^\\[[ 0-9]+\\] " "" name "${r}")
+    list(APPEND exported "${name}")
+  endforeach()
+
+  set(missing ${declared})
+  list(REMOVE_ITEM missing ${exported})
+  set(extra ${exported})
+  list(REMOVE_ITEM extra ${declared})
+  list(LENGTH exported exported_count)
+  set(problems "")
+  if(missing)
+    string(APPEND problems "\n  declared but not exported: ${missing}")
+  endif()
+  if(MODE STREQUAL "EXACT" AND extra)
+    string(APPEND problems "\n  exported but not declared: ${extra}")
+  endif()
+  if(problems)
+    message(FATAL_ERROR "${DLL}: ${exported_count} exports, ${declared_count} declarations in ${HEADER}${problems}")
+  endif()
+  message(STATUS "${DLL}: ${exported_count} exports match the ${declared_count} declarations (${MODE})")
+endif()
+
+if(DEFINED IMPORTS_OF)
+  file(GLOB own RELATIVE ${IMPORTS_OF} ${IMPORTS_OF}/*.dll)
+  file(GLOB system RELATIVE ${SYSTEM_DLLS} ${SYSTEM_DLLS}/*.dll)
+  set(known "")
+  foreach(n IN LISTS own system)
+    string(TOLOWER "${n}" n)
+    list(APPEND known "${n}")
+  endforeach()
+  if(NOT system)
+    message(FATAL_ERROR "no system DLLs in ${SYSTEM_DLLS}")
+  endif()
+  file(GLOB binaries ${IMPORTS_OF}/*.dll ${IMPORTS_OF}/*.exe)
+  set(problems "")
+  foreach(b IN LISTS binaries)
+    dump_of(${b} dump)
+    string(REGEX MATCHALL "DLL Name: [^\n]+" names "${dump}")
+    foreach(n IN LISTS names)
+      string(REGEX REPLACE "^DLL Name: " "" n "${n}")
+      string(STRIP "${n}" n)
+      string(TOLOWER "${n}" lower)
+      if(NOT lower IN_LIST known)
+        get_filename_component(bn ${b} NAME)
+        string(APPEND problems "\n  ${bn} needs ${n}")
+      endif()
+    endforeach()
+  endforeach()
+  if(problems)
+    message(FATAL_ERROR "DLLs that are neither ours nor Windows':${problems}")
+  endif()
+  list(LENGTH binaries count)
+  message(STATUS "${count} programs and DLLs need only Windows DLLs and our own")
+endif()

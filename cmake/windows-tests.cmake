@@ -1,0 +1,56 @@
+# CTest entries of the Windows cross build (included by tests/CMakeLists.txt).
+#
+# Every test executable runs under Wine through cmake/wine-run.sh (the
+# CMAKE_CROSSCOMPILING_EMULATOR of cmake/mingw-w64.cmake) in one Wine prefix,
+# <build>/wine-prefix, which the test run makes fresh first: the fixture test
+# wine_prefix runs before any test that needs it, also with ctest -R.
+set(ZEL_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+set(ZEL_WINE_RUN ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh)
+
+add_test(NAME wine_prefix COMMAND ${ZEL_WINE_RUN} --fresh-prefix ${ZEL_WINE_PREFIX})
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+
+# Test executables whose cases own the desktop: the clipboard is one per
+# display and a window capture reads whatever is on screen, so these never run
+# beside each other.
+set(ZEL_WINE_DESKTOP_TESTS test_win test_platform CACHE STRING
+  "Windows test executables that use the clipboard or on-screen windows")
+
+function(zel_wine_test name)
+  set_tests_properties(${name} PROPERTIES
+    FIXTURES_REQUIRED wine
+    ENVIRONMENT "WINEPREFIX=${ZEL_WINE_PREFIX};WINEDEBUG=-all"
+    TIMEOUT 900)
+  if(name IN_LIST ZEL_WINE_DESKTOP_TESTS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop)
+  endif()
+endfunction()
+
+# zel.dll exports exactly the operations declared in include/zel.h, with their
+# plain C names; zelbase.dll exports every function of base/zelbase.h.
+find_program(ZEL_MINGW_OBJDUMP NAMES ${ZEL_MINGW_TRIPLET}-objdump objdump REQUIRED)
+add_test(NAME zel_dll_exports COMMAND ${CMAKE_COMMAND}
+  -DOBJDUMP=${ZEL_MINGW_OBJDUMP} -DDLL=$<TARGET_FILE:zel>
+  -DHEADER=${PROJECT_SOURCE_DIR}/include/zel.h -DAPI=ZEL_API -DMODE=EXACT
+  -P ${PROJECT_SOURCE_DIR}/cmake/check-exports.cmake)
+add_test(NAME zelbase_dll_exports COMMAND ${CMAKE_COMMAND}
+  -DOBJDUMP=${ZEL_MINGW_OBJDUMP} -DDLL=$<TARGET_FILE:zelbase>
+  -DHEADER=${PROJECT_SOURCE_DIR}/base/zelbase.h -DAPI=ZELBASE_API -DMODE=SUPERSET
+  -P ${PROJECT_SOURCE_DIR}/cmake/check-exports.cmake)
+
+# The programs and DLLs need no DLL besides Windows' own and ours (everything
+# else is linked statically). Wine's Windows DLLs stand for Windows' own.
+set(ZEL_WINE_SYSTEM_DLLS /usr/lib/x86_64-linux-gnu/wine/x86_64-windows CACHE PATH
+  "Directory of Wine's 64-bit Windows DLLs")
+if(IS_DIRECTORY ${ZEL_WINE_SYSTEM_DLLS})
+  add_test(NAME windows_runtime_imports COMMAND ${CMAKE_COMMAND}
+    -DOBJDUMP=${ZEL_MINGW_OBJDUMP} -DIMPORTS_OF=${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+    -DSYSTEM_DLLS=${ZEL_WINE_SYSTEM_DLLS}
+    -P ${PROJECT_SOURCE_DIR}/cmake/check-exports.cmake)
+endif()
+
+# The tool runs under Wine and lists its operations.
+if(TARGET zel_tool)
+  add_test(NAME zel_tool_help COMMAND zel_tool --help)
+  zel_wine_test(zel_tool_help)
+endif()
