@@ -1,0 +1,244 @@
+// Histogram operations: normalize, automatic levels, automatic contrast,
+// equalize, equalize on luminance, and the colour balance. The tables come from
+// counts over the whole source and are applied through the lookup engines.
+#include <cstring>
+
+#include "core/engines.h"
+#include "core/frame.h"
+#include "tone/tone.h"
+#include "zel.h"
+
+namespace zel {
+
+int ChannelHistograms(const WorkBitmap* S, Histogram H[3]) {
+    std::memset(H, 0, sizeof(Histogram) * 3);
+    const int bpp = S->BytesPerPixel;
+    const int n = bpp == 4 ? 3 : bpp;
+    const int first = bpp == 4 ? FirstColorByte(S->PixelType) : 0;
+    for (int32_t y = 0; y < S->Height; ++y) {
+        const uint8_t* p = S->Data + static_cast<size_t>(y) * S->BytesPerLine + first;
+        for (int32_t x = 0; x < S->Width; ++x, p += bpp)
+            for (int k = 0; k < n; ++k) ++H[k][p[k]];
+    }
+    return n;
+}
+
+void LuminanceHistogram(const WorkBitmap* S, Histogram H) {
+    std::memset(H, 0, sizeof(Histogram));
+    const int bpp = S->BytesPerPixel;
+    if (bpp == 1) {
+        // A PX_GREY bitmap of fewer than 256 levels counts the intensity each
+        // level stands for (levels beyond the scale count as 255): the
+        // single-table engine maps such a bitmap as intensities 0..255 through
+        // its grey level reduction, so the table derived from these counts must
+        // be one over intensities too. The same rule as the engine decides
+        // which bitmaps are reduced.
+        const int levels = S->ColorCount;
+        const bool reduced = S->PixelType == PX_GREY && levels >= 2 && levels < 256;
+        int intensity[256];
+        for (int v = 0; v < 256; ++v) {
+            const int i = reduced ? (v * 255) / (levels - 1) : v;
+            intensity[v] = i > 255 ? 255 : i;
+        }
+        for (int32_t y = 0; y < S->Height; ++y) {
+            const uint8_t* p = S->Data + static_cast<size_t>(y) * S->BytesPerLine;
+            for (int32_t x = 0; x < S->Width; ++x) ++H[intensity[p[x]]];
+        }
+        return;
+    }
+    int r = 0, g = 1, b = 2;
+    switch (S->PixelType) {
+        case PX_BGR:
+        case PX_BGRA: r = 2, g = 1, b = 0; break;
+        case PX_ABGR: r = 3, g = 2, b = 1; break;
+        case PX_ARGB: r = 1, g = 2, b = 3; break;
+        default: break;
+    }
+    for (int32_t y = 0; y < S->Height; ++y) {
+        const uint8_t* p = S->Data + static_cast<size_t>(y) * S->BytesPerLine;
+        for (int32_t x = 0; x < S->Width; ++x, p += bpp) ++H[(77 * p[r] + 150 * p[g] + 29 * p[b]) >> 8];
+    }
+}
+
+namespace {
+
+int64_t Threshold(const WorkBitmap* S) { return static_cast<int64_t>(S->Width) * S->Height / 1000; }
+
+void StretchTable(uint8_t* T, int lo, int hi) {
+    for (int i = 0; i < 256; ++i) {
+        if (i < lo)
+            T[i] = 0;
+        else if (i > hi)
+            T[i] = 255;
+        else if (lo == hi)
+            T[i] = static_cast<uint8_t>(i);
+        else
+            T[i] = static_cast<uint8_t>((255 * (i - lo)) / (hi - lo));
+    }
+}
+
+// The smallest and largest value with a nonzero count; false when there is none.
+bool Extent(const Histogram H, int* lo, int* hi) {
+    int v = 0;
+    while (v < 256 && H[v] == 0) ++v;
+    if (v == 256) return false;
+    *lo = v;
+    v = 255;
+    while (H[v] == 0) --v;
+    *hi = v;
+    return true;
+}
+
+// The first value counting up (lo) and down (hi) at which the running sum
+// exceeds t; each keeps its value when the sum never does.
+void Clip(const Histogram H, int64_t t, int* lo, int* hi) {
+    int64_t sum = 0;
+    for (int v = 0; v < 256; ++v)
+        if ((sum += H[v]) > t) {
+            *lo = v;
+            break;
+        }
+    sum = 0;
+    for (int v = 255; v >= 0; --v)
+        if ((sum += H[v]) > t) {
+            *hi = v;
+            break;
+        }
+}
+
+// Equalization table from the cumulative counts; level 0 is left out.
+void EqualizeTable(const Histogram H, uint8_t* T) {
+    int64_t C[256];
+    int64_t sum = 0;
+    for (int i = 0; i < 256; ++i) C[i] = sum += H[i];
+    int64_t D = C[255] - C[0];
+    if (D < 1) D = 1;
+    for (int i = 0; i < 256; ++i)
+        T[i] = static_cast<uint8_t>(
+            TruncateToInt64(static_cast<double>(C[i] - C[0]) * 255.0 / static_cast<double>(D)));
+}
+
+// Output colour count of the histogram operations.
+void SetFullColorCount(WorkBitmap* O) {
+    if (O->PixelType == PX_GREY || O->PixelType == PX_INDEXED) O->ColorCount = 256;
+}
+
+// Common shape of the three channel-table operations: histograms of the
+// source, one table per channel from build(histogram, table), the one-channel
+// indexed rule, the three-table engine and the colour count rule.
+template <typename Build>
+uint16_t ChannelTableAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, Build build) {
+    if (S->PixelType == PX_BINARY) return ZEL_ERR_PIXEL_TYPE;
+    Histogram H[3];
+    const int n = ChannelHistograms(S, H);
+    uint8_t T[768];
+    for (int k = 0; k < n; ++k) build(H[k], T + 256 * k);
+    // One-channel bitmaps: table 0 serves all three (for PX_INDEXED the red,
+    // green and blue of the colour map; PX_GREY uses table 0 only).
+    for (int k = n; k < 3; ++k) std::memcpy(T + 256 * k, T, 256);
+    const uint16_t code = ThreeTableEngine(S, D, region, T);
+    if (code == ZEL_OK) SetFullColorCount(OutputOf(S, D));
+    return code;
+}
+
+uint16_t RunChannelTables(BitmapRecord* src, BitmapRecord** dst, void (*build)(const Histogram, uint8_t*, int64_t)) {
+    return RunOperationFrame(src, dst, [build](WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) {
+        const int64_t t = Threshold(S);
+        return ChannelTableAlgorithm(S, D, region, [&](const Histogram H, uint8_t* T) { build(H, T, t); });
+    });
+}
+
+void NormalizeTable(const Histogram H, uint8_t* T, int64_t) {
+    // A bitmap without pixels has no extent: lo = 0 and hi = 255 give the
+    // identity, so an empty PX_INDEXED bitmap keeps its colour map.
+    int lo = 0, hi = 255;
+    Extent(H, &lo, &hi);
+    StretchTable(T, lo, hi);
+}
+
+void LevelsTable(const Histogram H, uint8_t* T, int64_t t) {
+    // As in NormalizeTable, an empty bitmap keeps lo = 0, hi = 255: the identity.
+    int lo = 0, hi = 255;
+    Clip(H, t, &lo, &hi);
+    if (lo == hi) Extent(H, &lo, &hi);
+    StretchTable(T, lo, hi);
+}
+
+void EqualizeChannelTable(const Histogram H, uint8_t* T, int64_t) { EqualizeTable(H, T); }
+
+}  // namespace
+}  // namespace zel
+
+extern "C" ZEL_API uint16_t zelNormalize(BitmapRecord* src, BitmapRecord** dst) {
+    return zel::RunChannelTables(src, dst, zel::NormalizeTable);
+}
+
+extern "C" ZEL_API uint16_t zelAutomaticLevels(BitmapRecord* src, BitmapRecord** dst) {
+    return zel::RunChannelTables(src, dst, zel::LevelsTable);
+}
+
+extern "C" ZEL_API uint16_t zelEqualize(BitmapRecord* src, BitmapRecord** dst) {
+    return zel::RunChannelTables(src, dst, zel::EqualizeChannelTable);
+}
+
+extern "C" ZEL_API uint16_t zelAutomaticContrast(BitmapRecord* src, BitmapRecord** dst) {
+    return zel::RunOperationFrame(src, dst, [](WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) -> uint16_t {
+        if (S->PixelType == PX_BINARY) return ZEL_ERR_PIXEL_TYPE;
+        zel::Histogram H;
+        zel::LuminanceHistogram(S, H);
+        int lo = 255, hi = 0;
+        zel::Clip(H, zel::Threshold(S), &lo, &hi);
+        if (lo == hi) zel::Extent(H, &lo, &hi);
+        const int32_t contrast = (lo - hi + 255) / 2;
+        const int32_t brightness = 128 - (lo + hi) / 2;
+        return zel::AdjustAlgorithm(S, D, region, brightness, contrast, 1.0);
+    });
+}
+
+extern "C" ZEL_API uint16_t zelEqualizeOnLuminance(BitmapRecord* src, BitmapRecord** dst) {
+    return zel::RunOperationFrame(src, dst, [](WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) -> uint16_t {
+        if (S->PixelType == PX_BINARY) return ZEL_ERR_PIXEL_TYPE;
+        zel::Histogram H;
+        zel::LuminanceHistogram(S, H);
+        uint8_t T[256];
+        zel::EqualizeTable(H, T);
+        const uint16_t code = zel::SingleTableEngine(S, D, region, T);
+        if (code != ZEL_OK) return code;
+        // A PX_GREY bitmap of fewer than 256 levels comes out of the grey level
+        // reduction still stored in its own levels; a colour count of 256 would
+        // make every level read as a far darker intensity, so such a bitmap
+        // keeps its level count. Every other PX_GREY and PX_INDEXED output gets
+        // 256.
+        WorkBitmap* O = zel::OutputOf(S, D);
+        const bool reduced = O->PixelType == PX_GREY && O->ColorCount >= 2 && O->ColorCount < 256;
+        if (!reduced) zel::SetFullColorCount(O);
+        return ZEL_OK;
+    });
+}
+
+extern "C" ZEL_API uint16_t zelBalance(BitmapRecord* src, BitmapRecord** dst, const ColorRecord* offsets) {
+    // A missing colour record is a malformed argument.
+    if (offsets == nullptr) return ZEL_ERR_UNUSABLE;
+    // Only the low byte of each field counts, as a signed 8-bit offset.
+    const int red = static_cast<int8_t>(offsets->Red & 0xFF);
+    const int green = static_cast<int8_t>(offsets->Green & 0xFF);
+    const int blue = static_cast<int8_t>(offsets->Blue & 0xFF);
+    return zel::RunOperationFrame(src, dst, [&](WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) -> uint16_t {
+        if (S->PixelType == PX_BINARY) return ZEL_ERR_PIXEL_TYPE;
+        // Offsets in the order of the pixel's colour bytes. The alpha-first
+        // types are balanced on their colour bytes 1..3, which the engine maps
+        // (PX_ABGR: blue, green, red; PX_ARGB: red, green, blue); alpha, like
+        // the alpha offset, is never used. PX_GREY uses the red offset.
+        int order[3] = {red, green, blue};
+        if (S->PixelType == PX_BGR || S->PixelType == PX_BGRA || S->PixelType == PX_ABGR) {
+            order[0] = blue;
+            order[2] = red;
+        }
+        uint8_t T[768];
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 256; ++i) T[256 * k + i] = zel::ClampByte(i + order[k]);
+        const uint16_t code = zel::ThreeTableEngine(S, D, region, T);
+        if (code == ZEL_OK) zel::SetFullColorCount(zel::OutputOf(S, D));
+        return code;
+    });
+}

@@ -1,0 +1,96 @@
+// zelSwapColors: reorders the three colour channels of every pixel, or of every
+// colour-map entry of an indexed bitmap, by one of five fixed permutations.
+#include <cstring>
+
+#include "core/engines.h"
+#include "core/frame.h"
+#include "zel.h"
+#include "zelbase.h"
+
+namespace zel {
+namespace {
+
+// For each mode, the source byte that result byte 0, 1, 2 takes; modes 5 and
+// above keep the pixel.
+const uint8_t kSwapOrder[5][3] = {
+    {0, 2, 1},  // 0: green and blue exchanged (on RGB)
+    {2, 1, 0},  // 1: red and blue exchanged
+    {1, 2, 0},  // 2: red takes green, green takes blue, blue takes red
+    {1, 0, 2},  // 3: red and green exchanged
+    {2, 0, 1},  // 4: red takes blue, green takes red, blue takes green
+};
+
+uint16_t SwapAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, unsigned mode) {
+    if (S->PixelType == PX_BINARY) return ZEL_ERR_PIXEL_TYPE;
+    // The colour-map loop reads entries 0 .. ColorCount - 1 of a 256-entry map;
+    // a larger count would reach past it. The frame refuses such records, and
+    // so does the algorithm for any caller.
+    if (S->PixelType == PX_INDEXED && S->ColorCount > 256) return ZEL_ERR_UNUSABLE;
+    WorkRegion r;
+    if (zofGetClippingRect(S, region, &r) != ZEL_OK) return ZEL_ERR_PARAMETER;
+    // Alpha-first types permute their colour bytes 1..3 and keep alpha (byte
+    // 0). PX_ABGR, whose colour bytes run blue, green, red as in PX_BGR, has
+    // modes 0 and 3 exchanged like PX_BGR and PX_BGRA, so that modes 0, 1 and
+    // 3 exchange the same named channels on every type.
+    if ((S->PixelType == PX_BGR || S->PixelType == PX_BGRA || S->PixelType == PX_ABGR) && (mode == 0 || mode == 3))
+        mode = 3 - mode;
+
+    WorkBitmap N;
+    std::memset(&N, 0, sizeof N);
+    if (!zofAllockEx(&N, S->PixelType, S->RowAlignment, S->Width, S->Height, S->BitsPerComponent))
+        return ZEL_ERR_WORK_BITMAP;
+    N.ColorCount = S->ColorCount;
+    N.TransparentColorIndex = -1;  // the result never has a transparent colour
+    zofCopyExtendedData(&N, S);
+
+    // Every byte of every row is copied first (padding and the bytes the mode
+    // leaves alone included); rows are addressed with each bitmap's own
+    // BytesPerLine.
+    const size_t row = static_cast<size_t>(N.BytesPerLine < S->BytesPerLine ? N.BytesPerLine : S->BytesPerLine);
+    if (row != 0)
+        for (int32_t y = 0; y < S->Height; ++y)
+            std::memcpy(N.Data + static_cast<size_t>(y) * N.BytesPerLine,
+                        S->Data + static_cast<size_t>(y) * S->BytesPerLine, row);
+
+    if (S->PixelType == PX_INDEXED) {
+        if (S->ColorMap != nullptr && N.ColorMap != nullptr) {
+            std::memcpy(N.ColorMap, S->ColorMap, ZEL_COLORMAP_BYTES);
+            if (mode < 5) {
+                const uint8_t* order = kSwapOrder[mode];
+                for (int i = 0; i < S->ColorCount; ++i)
+                    for (int k = 0; k < 3; ++k) N.ColorMap[256 * k + i] = S->ColorMap[256 * order[k] + i];
+            }
+        }
+    } else if (S->BytesPerPixel >= 3 && mode < 5) {
+        const int bpp = S->BytesPerPixel;
+        const int first = bpp == 4 ? FirstColorByte(S->PixelType) : 0;
+        const uint8_t* order = kSwapOrder[mode];
+        const int o0 = order[0] + first, o1 = order[1] + first, o2 = order[2] + first;
+        for (int32_t y = r.Top; y < r.Top + r.Height; ++y) {
+            const uint8_t* s = S->Data + static_cast<size_t>(y) * S->BytesPerLine + static_cast<size_t>(r.Left) * bpp;
+            uint8_t* d = N.Data + static_cast<size_t>(y) * N.BytesPerLine + static_cast<size_t>(r.Left) * bpp + first;
+            for (int32_t x = 0; x < r.Width; ++x, s += bpp, d += bpp) {
+                d[0] = s[o0];
+                d[1] = s[o1];
+                d[2] = s[o2];
+            }
+        }
+    }
+
+    if (D == nullptr) {
+        zofFree(S);
+        *S = N;
+    } else {
+        *D = N;
+    }
+    return ZEL_OK;
+}
+
+}  // namespace
+}  // namespace zel
+
+extern "C" ZEL_API uint16_t zelSwapColors(BitmapRecord* src, BitmapRecord** dst, uint16_t mode) {
+    return zel::RunOperationFrame(src, dst, [mode](WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) {
+        return zel::SwapAlgorithm(S, D, region, mode);
+    });
+}
