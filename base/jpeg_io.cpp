@@ -1,0 +1,200 @@
+// JPEG reading and writing through libjpeg with an error manager that returns
+// through longjmp and prints nothing. Every warning of the decoder (corrupt or
+// truncated data, which libjpeg would otherwise patch over with grey) is
+// treated as damage. libjpeg's internal memory comes from its own allocator.
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "image_io.h"
+
+namespace zelbase {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    bool outOfMemory;
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (err->pub.msg_code == JERR_OUT_OF_MEMORY) err->outOfMemory = true;
+    std::longjmp(err->jump, 1);
+}
+
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level < 0) ErrorExit(cinfo);  // a warning: the data are damaged
+}
+
+void OutputMessage(j_common_ptr) {}
+
+void InitErrors(ErrorManager* err) {
+    jpeg_std_error(&err->pub);
+    err->pub.error_exit = ErrorExit;
+    err->pub.emit_message = EmitMessage;
+    err->pub.output_message = OutputMessage;
+    err->outOfMemory = false;
+}
+
+struct JpegLoad {
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    WorkBitmap bitmap;
+    uint8_t* scratch;
+    bool tooLarge;
+};
+
+}  // namespace
+
+// CMYK and YCCK files are converted to RGB as R = C' * K' / 255 with C' and K'
+// the ink values as stored by Adobe applications (inverted: 255 = no ink; the
+// Adobe marker says so); files without that marker store plain ink amounts and
+// are inverted first.
+uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo* info) {
+    // Heap-free state in one object so that nothing changes between setjmp and
+    // longjmp in a local variable.
+    static_assert(sizeof(JpegLoad) < 4096, "");
+    JpegLoad s;
+    std::memset(&s.bitmap, 0, sizeof s.bitmap);
+    s.scratch = nullptr;
+    s.tooLarge = false;
+    s.cinfo.err = &s.err.pub;
+    InitErrors(&s.err);
+    if (setjmp(s.err.jump)) {
+        jpeg_destroy_decompress(&s.cinfo);
+        zelMemoryFree(s.scratch);
+        zofFree(&s.bitmap);
+        return (s.err.outOfMemory || s.tooLarge) ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_DATA;
+    }
+    jpeg_create_decompress(&s.cinfo);
+    jpeg_stdio_src(&s.cinfo, file);
+    if (jpeg_read_header(&s.cinfo, TRUE) != JPEG_HEADER_OK) ERREXIT(&s.cinfo, JERR_NO_IMAGE);
+    const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
+    const bool grey = s.cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    s.cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    const uint16_t type = grey ? PX_GREY : PX_RGB;
+    const uint16_t finalType = target.pixelType != 0 ? target.pixelType : type;
+    if (!WithinLoadLimit(type, 8, s.cinfo.image_width, s.cinfo.image_height, target.rowAlignment) ||
+        !WithinLoadLimit(finalType, finalType == PX_BINARY ? 1 : 8, s.cinfo.image_width, s.cinfo.image_height,
+                         target.rowAlignment)) {
+        s.tooLarge = true;
+        ERREXIT(&s.cinfo, JERR_OUT_OF_MEMORY);
+    }
+    jpeg_start_decompress(&s.cinfo);
+    const int expected = grey ? 1 : cmyk ? 4 : 3;
+    if (s.cinfo.output_components != expected) ERREXIT(&s.cinfo, JERR_BAD_IN_COLORSPACE);
+    if (!zofAllock(&s.bitmap, type, target.rowAlignment, static_cast<int32_t>(s.cinfo.output_width),
+                   static_cast<int32_t>(s.cinfo.output_height))) {
+        s.err.outOfMemory = true;
+        ERREXIT(&s.cinfo, JERR_OUT_OF_MEMORY);
+    }
+    WorkBitmap& b = s.bitmap;
+    b.Origin = target.bottomUp ? ZEL_ORIGIN_BOTTOM_UP : 0;
+    if (cmyk) {
+        s.scratch = static_cast<uint8_t*>(zelMemoryAlloc(static_cast<size_t>(b.Width) * 4 + 1));
+        if (s.scratch == nullptr) {
+            s.err.outOfMemory = true;
+            ERREXIT(&s.cinfo, JERR_OUT_OF_MEMORY);
+        }
+    }
+    const bool inverted = s.cinfo.saw_Adobe_marker != 0;
+    while (s.cinfo.output_scanline < s.cinfo.output_height) {
+        const int32_t y = static_cast<int32_t>(s.cinfo.output_scanline);
+        uint8_t* row = b.Data + static_cast<size_t>(StoredRow(b, y)) * b.BytesPerLine;
+        JSAMPROW target_row = cmyk ? s.scratch : row;
+        if (jpeg_read_scanlines(&s.cinfo, &target_row, 1) != 1) ERREXIT(&s.cinfo, JERR_INPUT_EOF);
+        if (cmyk) {
+            for (int32_t x = 0; x < b.Width; ++x) {
+                const uint8_t* p = s.scratch + 4 * static_cast<size_t>(x);
+                unsigned c = p[0], m = p[1], yy = p[2], k = p[3];
+                if (!inverted) {
+                    c = 255 - c;
+                    m = 255 - m;
+                    yy = 255 - yy;
+                    k = 255 - k;
+                }
+                row[3 * x] = static_cast<uint8_t>(c * k / 255);
+                row[3 * x + 1] = static_cast<uint8_t>(m * k / 255);
+                row[3 * x + 2] = static_cast<uint8_t>(yy * k / 255);
+            }
+        }
+    }
+    jpeg_finish_decompress(&s.cinfo);
+    info->FileFormat = ZELBASE_FORMAT_JPEG;
+    info->Width = static_cast<int32_t>(s.cinfo.image_width);
+    info->Height = static_cast<int32_t>(s.cinfo.image_height);
+    info->Components = s.cinfo.num_components;
+    info->BitsPerComponent = s.cinfo.data_precision;
+    jpeg_destroy_decompress(&s.cinfo);
+    zelMemoryFree(s.scratch);
+    *out = s.bitmap;
+    return 0;
+}
+
+namespace {
+
+struct JpegSave {
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    uint8_t* rgba;
+    uint8_t* row;
+};
+
+}  // namespace
+
+uint16_t SaveJpeg(FILE* file, const WorkBitmap& b, int quality) {
+    JpegSave s;
+    s.rgba = nullptr;
+    s.row = nullptr;
+    s.cinfo.err = &s.err.pub;
+    InitErrors(&s.err);
+    if (setjmp(s.err.jump)) {
+        jpeg_destroy_compress(&s.cinfo);
+        zelMemoryFree(s.rgba);
+        zelMemoryFree(s.row);
+        return s.err.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_OPEN;
+    }
+    jpeg_create_compress(&s.cinfo);
+    const bool grey = b.PixelType == PX_GREY || b.PixelType == PX_BINARY;
+    s.rgba = static_cast<uint8_t*>(zelMemoryAlloc(static_cast<size_t>(b.Width) * 4));
+    s.row = static_cast<uint8_t*>(zelMemoryAlloc(static_cast<size_t>(b.Width) * 3));
+    if (s.rgba == nullptr || s.row == nullptr) {
+        s.err.outOfMemory = true;
+        ERREXIT(&s.cinfo, JERR_OUT_OF_MEMORY);
+    }
+    jpeg_stdio_dest(&s.cinfo, file);
+    s.cinfo.image_width = static_cast<JDIMENSION>(b.Width);
+    s.cinfo.image_height = static_cast<JDIMENSION>(b.Height);
+    s.cinfo.input_components = grey ? 1 : 3;
+    s.cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&s.cinfo);
+    jpeg_set_quality(&s.cinfo, quality, TRUE);
+    jpeg_start_compress(&s.cinfo, TRUE);
+    for (int32_t y = 0; y < b.Height; ++y) {
+        ReadRowRgba(b, StoredRow(b, y), s.rgba);
+        for (int32_t x = 0; x < b.Width; ++x) {
+            const uint8_t* p = s.rgba + 4 * static_cast<size_t>(x);
+            if (grey) {
+                s.row[x] = Luminance(p[0], p[1], p[2]);
+            } else {
+                s.row[3 * x] = p[0];
+                s.row[3 * x + 1] = p[1];
+                s.row[3 * x + 2] = p[2];
+            }
+        }
+        JSAMPROW row = s.row;
+        jpeg_write_scanlines(&s.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&s.cinfo);
+    jpeg_destroy_compress(&s.cinfo);
+    zelMemoryFree(s.rgba);
+    zelMemoryFree(s.row);
+    return 0;
+}
+
+}  // namespace zelbase

@@ -1,0 +1,303 @@
+// PNG reading and writing through libpng. libpng's own memory comes from
+// zelMemoryAlloc (so the failure seam reaches it); its errors end the call
+// through longjmp and print nothing.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "image_io.h"
+
+namespace zelbase {
+namespace {
+
+struct PngContext {
+    bool outOfMemory = false;
+    bool tooLarge = false;
+    WorkBitmap bitmap{};        // the bitmap being filled (released on failure)
+    png_bytep* rows = nullptr;  // row pointers for libpng
+    uint8_t* scratch = nullptr; // one packed file row when writing
+};
+
+void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngWarning(png_structp, png_const_charp) {}
+
+png_voidp PngMalloc(png_structp png, png_alloc_size_t size) {
+    void* block = zelMemoryAlloc(size);
+    if (block == nullptr) static_cast<PngContext*>(png_get_mem_ptr(png))->outOfMemory = true;
+    return block;
+}
+void PngFree(png_structp, png_voidp block) { zelMemoryFree(block); }
+
+bool LittleEndianHost() {
+    const uint16_t probe = 1;
+    uint8_t first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
+}  // namespace
+
+uint16_t LoadPng(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo* info) {
+    PngContext ctx;
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &ctx, PngError, PngWarning, &ctx, PngMalloc, PngFree);
+    if (png == nullptr) return ZELBASE_ERR_MEMORY;
+    png_infop pinfo = png_create_info_struct(png);
+    if (pinfo == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return ZELBASE_ERR_MEMORY;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &pinfo, nullptr);
+        zelMemoryFree(ctx.rows);
+        zofFree(&ctx.bitmap);
+        return ctx.tooLarge ? ZELBASE_ERR_MEMORY : ctx.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_DATA;
+    }
+    png_init_io(png, file);
+    png_read_info(png, pinfo);
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, pinfo, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
+
+    const bool want8 = target.pixelType != 0;
+    uint16_t type = 0, bits = 8;
+    int components = 1;
+    switch (colorType) {
+        case PNG_COLOR_TYPE_GRAY:
+            components = 1;
+            if (depth == 1) {
+                type = PX_BINARY;  // the file's rows are already 1-bit rows, leftmost pixel in the top bit
+                bits = 1;
+            } else {
+                type = PX_GREY;
+                if (depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+            }
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            components = 2;
+            type = PX_RGBA;
+            png_set_gray_to_rgb(png);
+            break;
+        case PNG_COLOR_TYPE_PALETTE:
+            components = 1;
+            type = PX_INDEXED;
+            if (depth < 8) png_set_packing(png);
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            components = 3;
+            type = PX_RGB;
+            break;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            components = 4;
+            type = PX_RGBA;
+            break;
+        default: png_error(png, "colour type");
+    }
+    if (depth == 16) {
+        if (want8) png_set_strip_16(png);
+        else {
+            bits = 16;
+            if (LittleEndianHost()) png_set_swap(png);
+        }
+    }
+    // Grey and RGB tRNS colours are ignored: no tRNS-to-alpha expansion.
+    if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+    png_read_update_info(png, pinfo);
+
+    const uint16_t finalType = target.pixelType != 0 ? target.pixelType : type;
+    if (!WithinLoadLimit(type, bits, width, height, target.rowAlignment) ||
+        !WithinLoadLimit(finalType, finalType == PX_BINARY ? 1 : 8, width, height, target.rowAlignment)) {
+        ctx.tooLarge = true;
+        png_error(png, "too large");
+    }
+    if (!zofAllockEx(&ctx.bitmap, type, target.rowAlignment, static_cast<int32_t>(width), static_cast<int32_t>(height), bits)) {
+        ctx.outOfMemory = true;
+        png_error(png, "memory");
+    }
+    WorkBitmap& b = ctx.bitmap;
+    if (png_get_rowbytes(png, pinfo) != PixelRowBytes(type, b.BytesPerPixel, b.Width)) png_error(png, "row size");
+    if (type == PX_INDEXED) {
+        png_colorp palette = nullptr;
+        int count = 0;
+        if (png_get_PLTE(png, pinfo, &palette, &count) == 0 || count < 1) png_error(png, "palette");
+        if (count > 256) count = 256;
+        std::memset(b.ColorMap, 0, ZEL_COLORMAP_BYTES);
+        for (int i = 0; i < count; ++i) {
+            b.ColorMap[i] = palette[i].red;
+            b.ColorMap[256 + i] = palette[i].green;
+            b.ColorMap[512 + i] = palette[i].blue;
+        }
+        b.ColorCount = static_cast<int16_t>(count);
+        png_bytep alpha = nullptr;
+        int alphaCount = 0;
+        if (png_get_tRNS(png, pinfo, &alpha, &alphaCount, nullptr) != 0 && alpha != nullptr) {
+            for (int i = 0; i < alphaCount && i < 256; ++i)
+                if (alpha[i] == 0) {
+                    b.TransparentColorIndex = static_cast<int16_t>(i);
+                    break;
+                }
+        }
+    }
+    b.Origin = target.bottomUp ? ZEL_ORIGIN_BOTTOM_UP : 0;
+    if (b.Height > 0) {
+        ctx.rows = static_cast<png_bytep*>(zelMemoryAlloc(sizeof(png_bytep) * static_cast<size_t>(b.Height)));
+        if (ctx.rows == nullptr) {
+            ctx.outOfMemory = true;
+            png_error(png, "memory");
+        }
+        for (int32_t y = 0; y < b.Height; ++y) ctx.rows[y] = b.Data + static_cast<size_t>(StoredRow(b, y)) * b.BytesPerLine;
+        png_read_image(png, ctx.rows);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &pinfo, nullptr);
+    zelMemoryFree(ctx.rows);
+    *out = ctx.bitmap;
+    info->FileFormat = ZELBASE_FORMAT_PNG;
+    info->Width = static_cast<int32_t>(width);
+    info->Height = static_cast<int32_t>(height);
+    info->Components = components;
+    info->BitsPerComponent = depth;
+    return 0;
+}
+
+namespace {
+
+bool StandardBinaryMap(const uint8_t* map) {
+    return map == nullptr || (map[0] == 0 && map[256] == 0 && map[512] == 0 && map[1] == 255 && map[257] == 255 &&
+                              map[513] == 255);
+}
+
+inline void Put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+
+// Packs stored row `row` of b into the file's row layout.
+void PackRow(const WorkBitmap& b, const uint8_t* row, int colorType, uint8_t* outRow) {
+    const bool wide = b.BitsPerComponent == 16;
+    switch (b.PixelType) {
+        case PX_BINARY:
+            std::memcpy(outRow, row, PixelRowBytes(PX_BINARY, 0, b.Width));
+            return;
+        case PX_INDEXED:
+            std::memcpy(outRow, row, static_cast<size_t>(b.Width));
+            return;
+        case PX_GREY:
+            for (int32_t x = 0; x < b.Width; ++x) {
+                if (wide) {
+                    uint16_t v;
+                    std::memcpy(&v, row + 2 * static_cast<size_t>(x), 2);
+                    Put16(outRow + 2 * static_cast<size_t>(x), v);
+                } else {
+                    const int n = b.ColorCount;
+                    unsigned v = row[x];
+                    if (n >= 2 && n <= 255) v = (v > static_cast<unsigned>(n - 1) ? static_cast<unsigned>(n - 1) : v) * 255u / static_cast<unsigned>(n - 1);
+                    outRow[x] = static_cast<uint8_t>(v);
+                }
+            }
+            return;
+        default: break;
+    }
+    Channels c;
+    ChannelsOf(b.PixelType, &c);
+    const int outComponents = colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+    const int positions[4] = {c.r, c.g, c.b, c.a};
+    for (int32_t x = 0; x < b.Width; ++x) {
+        const uint8_t* p = row + static_cast<size_t>(x) * b.BytesPerPixel;
+        for (int k = 0; k < outComponents; ++k) {
+            if (wide) {
+                uint16_t v;
+                std::memcpy(&v, p + 2 * positions[k], 2);
+                Put16(outRow + (static_cast<size_t>(x) * outComponents + k) * 2, v);
+            } else {
+                outRow[static_cast<size_t>(x) * outComponents + k] = p[positions[k]];
+            }
+        }
+    }
+}
+
+}  // namespace
+
+uint16_t SavePng(FILE* file, const WorkBitmap& b) {
+    PngContext ctx;
+    png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &ctx, PngError, PngWarning, &ctx, PngMalloc, PngFree);
+    if (png == nullptr) return ZELBASE_ERR_MEMORY;
+    png_infop pinfo = png_create_info_struct(png);
+    if (pinfo == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return ZELBASE_ERR_MEMORY;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &pinfo);
+        zelMemoryFree(ctx.scratch);
+        return ctx.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_OPEN;
+    }
+    png_init_io(png, file);
+    int colorType, depth = b.BitsPerComponent == 16 ? 16 : 8;
+    png_color palette[256];
+    int paletteCount = 0;
+    switch (b.PixelType) {
+        case PX_BINARY:
+            depth = 1;
+            if (StandardBinaryMap(b.ColorMap)) {
+                colorType = PNG_COLOR_TYPE_GRAY;
+            } else {
+                colorType = PNG_COLOR_TYPE_PALETTE;
+                paletteCount = 2;
+            }
+            break;
+        case PX_GREY: colorType = PNG_COLOR_TYPE_GRAY; break;
+        case PX_INDEXED: {
+            colorType = PNG_COLOR_TYPE_PALETTE;
+            int highest = 0;
+            for (int32_t y = 0; y < b.Height; ++y) {
+                const uint8_t* row = b.Data + static_cast<size_t>(y) * b.BytesPerLine;
+                for (int32_t x = 0; x < b.Width; ++x)
+                    if (row[x] > highest) highest = row[x];
+            }
+            paletteCount = b.ColorCount >= 1 && b.ColorCount <= 256 ? b.ColorCount : 256;
+            if (paletteCount < highest + 1) paletteCount = highest + 1;
+            break;
+        }
+        case PX_RGB:
+        case PX_BGR: colorType = PNG_COLOR_TYPE_RGB; break;
+        default: colorType = PNG_COLOR_TYPE_RGB_ALPHA; break;
+    }
+    png_set_IHDR(png, pinfo, static_cast<png_uint_32>(b.Width), static_cast<png_uint_32>(b.Height), depth, colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (paletteCount > 0) {
+        for (int i = 0; i < paletteCount; ++i) {
+            if (b.ColorMap != nullptr) {
+                palette[i].red = b.ColorMap[i];
+                palette[i].green = b.ColorMap[256 + i];
+                palette[i].blue = b.ColorMap[512 + i];
+            } else {
+                palette[i].red = palette[i].green = palette[i].blue = static_cast<png_byte>(i);
+            }
+        }
+        png_set_PLTE(png, pinfo, palette, paletteCount);
+        if (b.PixelType == PX_INDEXED && b.TransparentColorIndex >= 0 && b.TransparentColorIndex < paletteCount) {
+            png_byte alpha[256];
+            std::memset(alpha, 255, sizeof alpha);
+            alpha[b.TransparentColorIndex] = 0;
+            png_set_tRNS(png, pinfo, alpha, b.TransparentColorIndex + 1, nullptr);
+        }
+    }
+    png_write_info(png, pinfo);
+    const size_t rowBytes = png_get_rowbytes(png, pinfo);
+    ctx.scratch = static_cast<uint8_t*>(zelMemoryAlloc(rowBytes));
+    if (ctx.scratch == nullptr) {
+        ctx.outOfMemory = true;
+        png_error(png, "memory");
+    }
+    for (int32_t y = 0; y < b.Height; ++y) {
+        PackRow(b, b.Data + static_cast<size_t>(StoredRow(b, y)) * b.BytesPerLine, colorType, ctx.scratch);
+        png_write_row(png, ctx.scratch);
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &pinfo);
+    zelMemoryFree(ctx.scratch);
+    return 0;
+}
+
+}  // namespace zelbase
