@@ -20,9 +20,9 @@ void ReduceNoiseRow(const FilterRows& rows, uint8_t* out) {
     const uint8_t* __restrict s2 = rows.slot[4] + 2 * b;
     uint8_t* __restrict o = out;
     for (size_t p = rows.begin; p < rows.end; ++p) {
-        const int near = n1[p] + s1[p] + mid[p + b] + mid[p + 3 * b];
-        const int far = n2[p] + s2[p] + mid[p] + mid[p + 4 * b];
-        const int v = 7 * mid[p + 2 * b] + 3 * near - far;
+        const int inner = n1[p] + s1[p] + mid[p + b] + mid[p + 3 * b];
+        const int outer = n2[p] + s2[p] + mid[p] + mid[p + 4 * b];
+        const int v = 7 * mid[p + 2 * b] + 3 * inner - outer;
         // A negative sum gives a quotient of 0 or below (truncation toward
         // zero), which the clamp turns into 0: clamping the sum first is the
         // same and keeps the division unsigned.

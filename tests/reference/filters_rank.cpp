@@ -74,9 +74,9 @@ std::vector<uint8_t> RankFilter(const BitmapRecord* s, Rank op, int n) {
 std::vector<uint8_t> ReduceNoise(const BitmapRecord* s) {
     return PerComponent(s, [&](int x, int y, int c) -> uint8_t {
         const int p = At(s, x, y, c);
-        const int near = At(s, x, y - 1, c) + At(s, x, y + 1, c) + At(s, x - 1, y, c) + At(s, x + 1, y, c);
-        const int far = At(s, x, y - 2, c) + At(s, x, y + 2, c) + At(s, x - 2, y, c) + At(s, x + 2, y, c);
-        const int v = (7 * p + 3 * near - far) / 15;
+        const int inner = At(s, x, y - 1, c) + At(s, x, y + 1, c) + At(s, x - 1, y, c) + At(s, x + 1, y, c);
+        const int outer = At(s, x, y - 2, c) + At(s, x, y + 2, c) + At(s, x - 2, y, c) + At(s, x + 2, y, c);
+        const int v = (7 * p + 3 * inner - outer) / 15;
         return static_cast<uint8_t>(v > 255 ? 255 : (v < 0 ? 0 : v));
     });
 }

@@ -1,0 +1,150 @@
+// Convolution with a caller's matrix and the preset 3 x 3 kernels.
+//
+// The weighted sum is exact in 32-bit integers. The quotient is truncated
+// toward zero as an integer division would; the row loops divide in floating
+// point instead (which vectorises), and that is exact: for |sum| < 2^p (p the
+// precision of the format, 24 for float and 53 for double) the rounded
+// quotient lies closer to sum / d than 1 / |d|, and a quotient that is not an
+// integer is at least 1 / |d| away from every integer, so truncating the
+// rounded quotient truncates the exact one.
+#include "convolution.h"
+
+#include <cstring>
+
+#include "filter_frame.h"
+#include "simd.h"
+#include "zel.h"
+#include "core/frame.h"
+
+namespace zel {
+namespace {
+
+constexpr PresetKernel kPresets[static_cast<int>(Preset::Count)] = {
+    {{0, -1, 0, -1, 10, -1, 0, -1, 0}, 6, 0},      // EnhanceDetail
+    {{-1, 0, -1, 0, 7, 0, -1, 0, -1}, 3, 0},       // EnhanceFocus
+    {{0, -1, 0, -1, 5, -1, 0, -1, 0}, 1, 0},       // FocusRestoration
+    {{0, 1, 0, 1, -4, 1, 0, 1, 0}, 1, 128},        // EdgeDetectLight
+    {{-1, -1, -1, -1, 8, -1, -1, -1, -1}, 1, 128}, // EdgeDetectMedium
+    {{1, -2, 1, -2, 4, -2, 1, -2, 1}, 1, 128},     // EdgeDetectHeavy
+    {{-1, 0, 0, 0, 0, 0, 0, 0, 1}, 1, 128},        // Emboss
+    {{-1, -2, 0, -2, 0, 2, 0, 2, 1}, 1, 128},      // EmbossMore
+};
+
+ZEL_INLINE uint8_t Clamp255(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// One preset, its weights known at compile time: the sums of all presets stay
+// within -2550 .. 2550 and the loop vectorises with narrow lanes.
+template <int I>
+ZEL_INLINE void PresetRow(const FilterRows& rows, uint8_t* __restrict out, void*) {
+    constexpr PresetKernel K = kPresets[I];
+    const size_t b = static_cast<size_t>(rows.b);
+    const uint8_t* __restrict a = rows.slot[0];
+    const uint8_t* __restrict m = rows.slot[1];
+    const uint8_t* __restrict c = rows.slot[2];
+    for (size_t p = rows.begin; p < rows.end; ++p) {
+        const int32_t sum = K.weight[0] * a[p] + K.weight[1] * a[p + b] + K.weight[2] * a[p + 2 * b] +
+                            K.weight[3] * m[p] + K.weight[4] * m[p + b] + K.weight[5] * m[p + 2 * b] +
+                            K.weight[6] * c[p] + K.weight[7] * c[p + b] + K.weight[8] * c[p + 2 * b];
+        const int32_t q = K.divisor == 1 ? sum : static_cast<int32_t>(static_cast<float>(sum) / static_cast<float>(K.divisor));
+        out[p] = Clamp255(q + K.bias);
+    }
+}
+
+ZEL_INLINE void EnhanceDetailRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<0>(r, o, c); }
+ZEL_INLINE void EnhanceFocusRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<1>(r, o, c); }
+ZEL_INLINE void FocusRestorationRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<2>(r, o, c); }
+ZEL_INLINE void EdgeLightRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<3>(r, o, c); }
+ZEL_INLINE void EdgeMediumRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<4>(r, o, c); }
+ZEL_INLINE void EdgeHeavyRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<5>(r, o, c); }
+ZEL_INLINE void EmbossRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<6>(r, o, c); }
+ZEL_INLINE void EmbossMoreRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<7>(r, o, c); }
+
+ZEL_DISPATCH_ROW_KERNEL(EnhanceDetailKernel, EnhanceDetailRow)
+ZEL_DISPATCH_ROW_KERNEL(EnhanceFocusKernel, EnhanceFocusRow)
+ZEL_DISPATCH_ROW_KERNEL(FocusRestorationKernel, FocusRestorationRow)
+ZEL_DISPATCH_ROW_KERNEL(EdgeLightKernel, EdgeLightRow)
+ZEL_DISPATCH_ROW_KERNEL(EdgeMediumKernel, EdgeMediumRow)
+ZEL_DISPATCH_ROW_KERNEL(EdgeHeavyKernel, EdgeHeavyRow)
+ZEL_DISPATCH_ROW_KERNEL(EmbossKernel, EmbossRow)
+ZEL_DISPATCH_ROW_KERNEL(EmbossMoreKernel, EmbossMoreRow)
+
+// A caller's matrix: the n x n weights, divisor and bias as 32-bit integers.
+struct MatrixContext {
+    int32_t weight[49];
+    int32_t n;
+    int32_t divisor;
+    int32_t bias;
+};
+
+// Sums weight by weight over the whole row into a 32-bit accumulator (the
+// scratch block), then divides and clamps. |sum| <= 49 x 255 x 32768 < 2^31.
+ZEL_INLINE void MatrixRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
+    const MatrixContext& M = *static_cast<const MatrixContext*>(context);
+    int32_t* __restrict acc = static_cast<int32_t*>(rows.scratch);
+    const size_t count = rows.end - rows.begin;
+    const size_t b = static_cast<size_t>(rows.b);
+    std::memset(acc, 0, count * sizeof *acc);
+    for (int32_t r = 0; r < M.n; ++r) {
+        for (int32_t s = 0; s < M.n; ++s) {
+            const int32_t w = M.weight[r * M.n + s];
+            if (w == 0) continue;
+            const uint8_t* __restrict src = rows.slot[r] + rows.begin + static_cast<size_t>(s) * b;
+            for (size_t i = 0; i < count; ++i) acc[i] += w * src[i];
+        }
+    }
+    uint8_t* __restrict dst = out + rows.begin;
+    if (M.divisor == 1) {
+        for (size_t i = 0; i < count; ++i) dst[i] = Clamp255(acc[i] + M.bias);
+    } else {
+        const double d = M.divisor;
+        for (size_t i = 0; i < count; ++i)
+            dst[i] = Clamp255(static_cast<int32_t>(static_cast<double>(acc[i]) / d) + M.bias);
+    }
+}
+
+ZEL_DISPATCH_ROW_KERNEL(MatrixKernel, MatrixRow)
+
+}  // namespace
+
+const PresetKernel& PresetKernelOf(Preset preset) { return kPresets[static_cast<int>(preset)]; }
+
+uint16_t ConvolveAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, const FilterMatrix* matrix) {
+    // The record has room for sizes 1 to 7 only, and a divisor of 0 cannot
+    // divide: both are refused as bad parameters (as is a missing matrix)
+    // rather than read past the record or divide by zero.
+    const bool valid = matrix != nullptr && matrix->Size >= 1 && matrix->Size <= 7 && matrix->Divisor != 0;
+    MatrixContext M;
+    std::memset(&M, 0, sizeof M);
+    M.n = valid ? matrix->Size : 1;
+    if (valid) {
+        for (int32_t i = 0; i < M.n * M.n; ++i) M.weight[i] = matrix->Matrix[i];
+        M.divisor = matrix->Divisor;
+        M.bias = matrix->Bias;
+    }
+    return RunFilterFrame(S, D, region, M.n, valid, MatrixKernel(), &M, ScratchPerCacheByte(S, M.n, sizeof(int32_t)));
+}
+
+uint16_t PresetAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, Preset preset) {
+    FilterRowKernel kernel = nullptr;
+    switch (preset) {
+        case Preset::EnhanceDetail: kernel = EnhanceDetailKernel(); break;
+        case Preset::EnhanceFocus: kernel = EnhanceFocusKernel(); break;
+        case Preset::FocusRestoration: kernel = FocusRestorationKernel(); break;
+        case Preset::EdgeDetectLight: kernel = EdgeLightKernel(); break;
+        case Preset::EdgeDetectMedium: kernel = EdgeMediumKernel(); break;
+        case Preset::EdgeDetectHeavy: kernel = EdgeHeavyKernel(); break;
+        case Preset::Emboss: kernel = EmbossKernel(); break;
+        case Preset::EmbossMore: kernel = EmbossMoreKernel(); break;
+        case Preset::Count: break;
+    }
+    if (kernel == nullptr) return ZEL_ERR_PARAMETER;
+    return RunFilterFrame(S, D, region, 3, true, kernel, nullptr);
+}
+
+}  // namespace zel
+
+extern "C" ZEL_API uint16_t zelConvolve(BitmapRecord* src, BitmapRecord** dst, const FilterMatrix* matrix) {
+    return zel::RunOperationFrame(src, dst, [matrix](WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) {
+        return zel::ConvolveAlgorithm(S, D, region, matrix);
+    });
+}

@@ -1,0 +1,183 @@
+// Average, soften, blur and sharpen, and their exported entry points.
+//
+// Integer arithmetic throughout; the quotients are truncated toward zero. The
+// row loops divide in single precision, which is exact for the numerators
+// that occur here (all below 2^24 in magnitude): the rounded quotient lies
+// closer to the exact one than 1 / d, and a quotient that is not an integer is
+// at least 1 / d away from every integer.
+#include "smoothing.h"
+
+#include <cstring>
+
+#include "core/frame.h"
+#include "filter_frame.h"
+#include "simd.h"
+#include "zel.h"
+
+namespace zel {
+namespace {
+
+ZEL_INLINE uint8_t Clamp255(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// ---- average ------------------------------------------------------------
+// Running column sums (the scratch block: one 16-bit sum per byte of a cache
+// row, at most 15 x 255) are updated with the row that enters and the row that
+// leaves; each output component then adds n column sums. The window sum is at
+// most 15 x 15 x 255 = 57375, so it fits 16 bits as well.
+struct AverageContext {
+    float area;  // n x n
+};
+
+ZEL_INLINE void AverageRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
+    const AverageContext& A = *static_cast<const AverageContext*>(context);
+    uint16_t* __restrict col = static_cast<uint16_t*>(rows.scratch);
+    const size_t b = static_cast<size_t>(rows.b);
+    const size_t n = static_cast<size_t>(rows.n);
+    // Columns the window of byte positions begin .. end - 1 reads.
+    const size_t lo = rows.begin, hi = rows.end + (n - 1) * b;
+    if (rows.first) {
+        std::memset(col + lo, 0, (hi - lo) * sizeof *col);
+        for (size_t r = 0; r < n; ++r) {
+            const uint8_t* __restrict src = rows.slot[r];
+            for (size_t c = lo; c < hi; ++c) col[c] = static_cast<uint16_t>(col[c] + src[c]);
+        }
+    } else {
+        const uint8_t* __restrict in = rows.slot[n - 1];
+        const uint8_t* __restrict gone = rows.leaving;
+        for (size_t c = lo; c < hi; ++c) col[c] = static_cast<uint16_t>(col[c] + in[c] - gone[c]);
+    }
+    const float area = A.area;
+    for (size_t p = rows.begin; p < rows.end; ++p) {
+        uint32_t sum = 0;
+        for (size_t s = 0; s < n; ++s) sum += col[p + s * b];
+        out[p] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(sum)) / area));
+    }
+}
+
+ZEL_DISPATCH_ROW_KERNEL(AverageKernel, AverageRow)
+
+// ---- soften and blur --------------------------------------------------------
+// k = 25 + ((100 - p) x 3175) / 100 is the centre weight. Soften weighs the
+// eight neighbours 100 each, blur the sides 200 and the corners 100. With p in
+// 0 .. 100 the numerator is at most 1122000 and the quotient lies in 0 .. 255.
+struct WeightingContext {
+    int32_t k;
+    float divisor;
+};
+
+template <bool kBlur>
+ZEL_INLINE void WeightingRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
+    const WeightingContext& W = *static_cast<const WeightingContext*>(context);
+    const size_t b = static_cast<size_t>(rows.b);
+    const uint8_t* __restrict nr = rows.slot[0];
+    const uint8_t* __restrict mr = rows.slot[1];
+    const uint8_t* __restrict sr = rows.slot[2];
+    const int32_t k = W.k;
+    const float d = W.divisor;
+    for (size_t p = rows.begin; p < rows.end; ++p) {
+        const int32_t sides = nr[p + b] + sr[p + b] + mr[p] + mr[p + 2 * b];
+        const int32_t corners = nr[p] + nr[p + 2 * b] + sr[p] + sr[p + 2 * b];
+        const int32_t neighbours = kBlur ? 2 * sides + corners : sides + corners;
+        const int32_t v = 100 * neighbours + k * mr[p + b];
+        // The low 8 bits of the quotient (which is 0 .. 255 here).
+        out[p] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(v) / d));
+    }
+}
+
+ZEL_INLINE void SoftenRow(const FilterRows& r, uint8_t* o, void* c) { WeightingRow<false>(r, o, c); }
+ZEL_INLINE void BlurRow(const FilterRows& r, uint8_t* o, void* c) { WeightingRow<true>(r, o, c); }
+ZEL_DISPATCH_ROW_KERNEL(SoftenKernel, SoftenRow)
+ZEL_DISPATCH_ROW_KERNEL(BlurKernel, BlurRow)
+
+// ---- sharpen ----------------------------------------------------------------
+// v = (100 P - (p x S8) / 8) / w with w = 100 - p (1 at p = 100). The
+// numerator lies in -25500 .. 25500.
+struct SharpenContext {
+    int32_t percent;
+    float w;
+};
+
+ZEL_INLINE void SharpenRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
+    const SharpenContext& C = *static_cast<const SharpenContext*>(context);
+    const size_t b = static_cast<size_t>(rows.b);
+    const uint8_t* __restrict nr = rows.slot[0];
+    const uint8_t* __restrict mr = rows.slot[1];
+    const uint8_t* __restrict sr = rows.slot[2];
+    const int32_t percent = C.percent;
+    const float w = C.w;
+    for (size_t p = rows.begin; p < rows.end; ++p) {
+        const int32_t s8 = nr[p] + nr[p + b] + nr[p + 2 * b] + mr[p] + mr[p + 2 * b] + sr[p] + sr[p + b] +
+                           sr[p + 2 * b];
+        const int32_t m = (percent * s8) >> 3;  // non-negative, so the shift truncates like / 8
+        const int32_t v = static_cast<int32_t>(static_cast<float>(100 * mr[p + b] - m) / w);
+        out[p] = Clamp255(v);
+    }
+}
+
+ZEL_DISPATCH_ROW_KERNEL(SharpenKernel, SharpenRow)
+
+// Above 100 the centre weight of soften and blur turns negative (and the
+// divisor of soften reaches 0 at 126), and the divisor of sharpen negative;
+// below 0 the weights leave the range the filters are defined for. Every
+// percentage outside 0 .. 100 is refused as a bad parameter.
+bool PercentInRange(int32_t percent) { return percent >= 0 && percent <= 100; }
+
+int32_t CentreWeight(int32_t percent) { return 25 + ((100 - percent) * 3175) / 100; }
+
+}  // namespace
+
+uint16_t AverageAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
+    const bool valid = size >= 2 && size <= 15;
+    const int32_t n = valid ? size : 2;
+    AverageContext A{static_cast<float>(n * n)};
+    return RunFilterFrame(S, D, region, n, valid, AverageKernel(), &A, ScratchPerCacheByte(S, n, sizeof(uint16_t)));
+}
+
+uint16_t SoftenAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t percent) {
+    const bool valid = PercentInRange(percent);
+    const int32_t k = valid ? CentreWeight(percent) : 0;
+    WeightingContext W{k, static_cast<float>(k + 800)};
+    return RunFilterFrame(S, D, region, 3, valid, SoftenKernel(), &W);
+}
+
+uint16_t BlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t percent) {
+    const bool valid = PercentInRange(percent);
+    const int32_t k = valid ? CentreWeight(percent) : 0;
+    WeightingContext W{k, static_cast<float>(k + 1200)};
+    return RunFilterFrame(S, D, region, 3, valid, BlurKernel(), &W);
+}
+
+uint16_t SharpenAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t percent) {
+    const bool valid = PercentInRange(percent);
+    SharpenContext C{percent, static_cast<float>(percent == 100 ? 1 : 100 - percent)};
+    return RunFilterFrame(S, D, region, 3, valid, SharpenKernel(), &C);
+}
+
+}  // namespace zel
+
+namespace {
+
+template <typename Algorithm>
+uint16_t RunSmoothing(BitmapRecord* src, BitmapRecord** dst, int32_t parameter, Algorithm algorithm) {
+    return zel::RunOperationFrame(src, dst, [=](WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) {
+        return algorithm(S, D, region, parameter);
+    });
+}
+
+}  // namespace
+
+extern "C" ZEL_API uint16_t zelAverage(BitmapRecord* src, BitmapRecord** dst, int32_t size) {
+    return RunSmoothing(src, dst, size, zel::AverageAlgorithm);
+}
+extern "C" ZEL_API uint16_t zelSoften(BitmapRecord* src, BitmapRecord** dst, int32_t percent) {
+    return RunSmoothing(src, dst, percent, zel::SoftenAlgorithm);
+}
+extern "C" ZEL_API uint16_t zelBlur(BitmapRecord* src, BitmapRecord** dst, int32_t percent) {
+    return RunSmoothing(src, dst, percent, zel::BlurAlgorithm);
+}
+extern "C" ZEL_API uint16_t zelGaussianBlur(BitmapRecord* src, BitmapRecord** dst, int32_t size) {
+    return RunSmoothing(src, dst, size, zel::GaussianBlurAlgorithm);
+}
+extern "C" ZEL_API uint16_t zelSharpen(BitmapRecord* src, BitmapRecord** dst, int32_t percent) {
+    return RunSmoothing(src, dst, percent, zel::SharpenAlgorithm);
+}

@@ -1,0 +1,244 @@
+// The filter frame and its row cache: edge replication when rows are loaded,
+// rotation of the cache, the result bitmap's properties, in place and
+// destination hand-over, failure codes and the state after a failure.
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "core/records.h"
+#include "filters/filter_frame.h"
+#include "filters/row_cache.h"
+#include "filters/smoothing.h"
+#include "support/bitmaps.h"
+
+namespace {
+
+using zeltest::Bitmap;
+
+WorkBitmap ViewOf(const BitmapRecord* b) {
+    WorkBitmap w;
+    zel::ToWorkBitmap(&w, b);
+    return w;
+}
+
+// The bytes a cache buffer must hold for source row `row`: n/2 copies of the
+// clamped row's first pixel, the row, n/2 copies of its last pixel.
+std::vector<uint8_t> ExpectedBuffer(const BitmapRecord* b, int row, int n) {
+    row = row < 0 ? 0 : (row >= b->Height ? b->Height - 1 : row);
+    const uint8_t* first = zeltest::PixelAt(b, 0, row);
+    const uint8_t* last = zeltest::PixelAt(b, b->Width - 1, row);
+    std::vector<uint8_t> out;
+    for (int i = 0; i < n / 2; ++i) out.insert(out.end(), first, first + b->BytesPerPixel);
+    out.insert(out.end(), first, first + static_cast<size_t>(b->Width) * b->BytesPerPixel);
+    for (int i = 0; i < n / 2; ++i) out.insert(out.end(), last, last + b->BytesPerPixel);
+    return out;
+}
+
+TEST(RowCache, LoaderReplicatesEdgePixelsAndClampsRows) {
+    for (uint16_t type : {PX_GREY, PX_RGB, PX_ARGB}) {
+        for (int width : {1, 2, 5}) {
+            Bitmap b = zeltest::RandomBitmap(type, width, 3, 7u + width, 4);
+            ASSERT_TRUE(b);
+            const WorkBitmap S = ViewOf(b.get());
+            for (int n : {1, 2, 3, 4, 7, 25}) {
+                for (int row : {-30, -1, 0, 1, 2, 3, 40}) {
+                    size_t bytes = 0;
+                    ASSERT_TRUE(zel::RowBufferBytes(width, b->BytesPerPixel, n, &bytes));
+                    std::vector<uint8_t> buffer(bytes + 1, 0xA5);
+                    zel::LoadCacheRow(buffer.data(), &S, row, n);
+                    EXPECT_EQ(buffer.back(), 0xA5) << "wrote past the buffer";
+                    buffer.pop_back();
+                    EXPECT_EQ(buffer, ExpectedBuffer(b.get(), row, n))
+                        << zeltest::PixelTypeName(type) << " width " << width << " n " << n << " row " << row;
+                }
+            }
+        }
+    }
+}
+
+TEST(RowCache, SlotsFollowTheWindowAndLeavingIsTheRowThatLeft) {
+    // One column; row y holds the value 10 y, so every buffer names its row.
+    for (int n : {1, 2, 3, 4, 5}) {
+        Bitmap b = zeltest::MakeBitmap(PX_GREY, 1, 6);
+        for (int y = 0; y < 6; ++y) *zeltest::PixelAt(b.get(), 0, y) = static_cast<uint8_t>(10 * y);
+        const WorkBitmap S = ViewOf(b.get());
+        zel::RowCache cache;
+        ASSERT_TRUE(cache.Allocate(&S, n));
+        const int h = n / 2;
+        auto clamp = [](int y) { return 10 * (y < 0 ? 0 : (y > 5 ? 5 : y)); };
+        cache.Prime(&S, 0);
+        for (int y = 0; y < 6; ++y) {
+            cache.Advance(&S, y);
+            for (int r = 0; r < n; ++r)
+                EXPECT_EQ(cache.Slots()[r][h], clamp(y - h + r)) << "n " << n << " y " << y << " slot " << r;
+            if (y == 0)
+                EXPECT_EQ(cache.Leaving(), nullptr);
+            else
+                EXPECT_EQ(cache.Leaving()[h], clamp(y - 1 - h)) << "n " << n << " y " << y;
+        }
+    }
+}
+
+// The fourteen operations of this family, for table-driven frame tests.
+struct Operation {
+    const char* name;
+    std::function<uint16_t(BitmapRecord*, BitmapRecord**)> run;
+};
+
+FilterMatrix Identity() {
+    FilterMatrix m;
+    std::memset(&m, 0, sizeof m);
+    m.Size = 3;
+    m.Matrix[4] = 1;
+    m.Divisor = 1;
+    return m;
+}
+
+const std::vector<Operation>& Operations() {
+    static const std::vector<Operation> ops = {
+        {"Convolve", [](BitmapRecord* s, BitmapRecord** d) { FilterMatrix m = Identity(); return zelConvolve(s, d, &m); }},
+        {"EnhanceDetail", zelEnhanceDetail},
+        {"EnhanceFocus", zelEnhanceFocus},
+        {"FocusRestoration", zelFocusRestoration},
+        {"EdgeDetectLight", zelEdgeDetectLight},
+        {"EdgeDetectMedium", zelEdgeDetectMedium},
+        {"EdgeDetectHeavy", zelEdgeDetectHeavy},
+        {"Emboss", zelEmboss},
+        {"EmbossMore", zelEmbossMore},
+        {"Average", [](BitmapRecord* s, BitmapRecord** d) { return zelAverage(s, d, 4); }},
+        {"Soften", [](BitmapRecord* s, BitmapRecord** d) { return zelSoften(s, d, 50); }},
+        {"Blur", [](BitmapRecord* s, BitmapRecord** d) { return zelBlur(s, d, 50); }},
+        {"GaussianBlur", [](BitmapRecord* s, BitmapRecord** d) { return zelGaussianBlur(s, d, 6); }},
+        {"Sharpen", [](BitmapRecord* s, BitmapRecord** d) { return zelSharpen(s, d, 50); }},
+    };
+    return ops;
+}
+
+TEST(FilterFrame, BinarySourceIsRefusedAndLeftAlone) {
+    for (const Operation& op : Operations()) {
+        Bitmap b = zeltest::RandomBitmap(PX_BINARY, 13, 5, 3);
+        ASSERT_TRUE(b);
+        const auto before = zeltest::RawBytes(b.get());
+        const auto map = zeltest::ColorMapBytes(b.get());
+        uint8_t* data = b->Data;
+        EXPECT_EQ(op.run(b.get(), nullptr), ZEL_ERR_PIXEL_TYPE) << op.name;
+        EXPECT_EQ(b->Data, data) << op.name;
+        EXPECT_EQ(zeltest::RawBytes(b.get()), before) << op.name;
+        EXPECT_EQ(zeltest::ColorMapBytes(b.get()), map) << op.name;
+        BitmapRecord* dst = b.get() + 1;  // any value: it must be overwritten
+        EXPECT_EQ(op.run(b.get(), &dst), ZEL_ERR_PIXEL_TYPE) << op.name;
+        EXPECT_EQ(dst, nullptr) << op.name;
+    }
+}
+
+TEST(FilterFrame, ResultCarriesCountsAndColourMapAndDropsTransparency) {
+    for (const Operation& op : Operations()) {
+        for (uint16_t type : {PX_GREY, PX_INDEXED, PX_BGRA}) {
+            Bitmap src = zeltest::RandomBitmap(type, 9, 4, 11, 4, true);
+            ASSERT_TRUE(src);
+            src->TransparentColorIndex = 3;
+            if (src->ColorMap) {
+                for (int i = 0; i < ZEL_COLORMAP_BYTES; ++i) src->ColorMap[i] = static_cast<uint8_t>(i * 7 + 1);
+                src->ColorCount = type == PX_GREY ? 256 : 77;
+            }
+            const auto pixels = zeltest::RawBytes(src.get());
+            const auto map = zeltest::ColorMapBytes(src.get());
+
+            // With a destination: the source stays as it was.
+            BitmapRecord* out = nullptr;
+            ASSERT_EQ(op.run(src.get(), &out), ZEL_OK) << op.name;
+            Bitmap dst(out);
+            EXPECT_EQ(zeltest::RawBytes(src.get()), pixels) << op.name;
+            EXPECT_EQ(src->TransparentColorIndex, 3);
+            EXPECT_EQ(dst->PixelType, type);
+            EXPECT_EQ(dst->Width, 9);
+            EXPECT_EQ(dst->Height, 4);
+            EXPECT_EQ(dst->RowAlignment, 4);
+            EXPECT_EQ(dst->ColorCount, src->ColorCount) << op.name;
+            EXPECT_EQ(dst->TransparentColorIndex, -1) << op.name;
+            EXPECT_EQ(zeltest::ColorMapBytes(dst.get()), map) << op.name;
+
+            // In place: new buffers with the same bytes as the destination.
+            uint8_t* oldData = src->Data;
+            ASSERT_EQ(op.run(src.get(), nullptr), ZEL_OK) << op.name;
+            EXPECT_NE(src->Data, oldData) << op.name;
+            EXPECT_EQ(zeltest::PixelBytes(src.get()), zeltest::PixelBytes(dst.get())) << op.name;
+            EXPECT_EQ(src->TransparentColorIndex, -1) << op.name;
+            EXPECT_EQ(zeltest::ColorMapBytes(src.get()), map) << op.name;
+
+            // A destination pointer holding the source works in place.
+            BitmapRecord* self = src.get();
+            uint8_t* before = src->Data;
+            ASSERT_EQ(op.run(src.get(), &self), ZEL_OK) << op.name;
+            EXPECT_EQ(self, src.get());
+            EXPECT_NE(src->Data, before) << op.name;
+        }
+    }
+}
+
+// Fails each allocation of a call in turn: every failure is reported with its
+// code, frees what the call had made (the sanitizer build checks leaks) and
+// leaves the source as it was; the destination pointer comes back null.
+TEST(FilterFrame, EveryAllocationFailureLeavesTheSourceUnchanged) {
+    for (const Operation& op : Operations()) {
+        for (bool withDestination : {false, true}) {
+            Bitmap src = zeltest::RandomBitmap(PX_RGB, 11, 6, 5, 4);
+            ASSERT_TRUE(src);
+            const auto pixels = zeltest::RawBytes(src.get());
+            uint8_t* data = src->Data;
+            bool succeeded = false;
+            for (int k = 1; k < 20 && !succeeded; ++k) {
+                BitmapRecord* dst = nullptr;
+                zelTestFailAllocation(k);
+                const uint16_t code = op.run(src.get(), withDestination ? &dst : nullptr);
+                zelTestFailAllocation(0);
+                if (code == ZEL_OK) {
+                    succeeded = true;
+                    zelFreeBitmap(dst);
+                    break;
+                }
+                // The first allocation with a destination is the record itself.
+                const uint16_t expected = withDestination && k == 1 ? ZEL_ERR_MEMORY : ZEL_ERR_WORK_BITMAP;
+                EXPECT_EQ(code, expected) << op.name << " allocation " << k;
+                EXPECT_EQ(dst, nullptr) << op.name << " allocation " << k;
+                EXPECT_EQ(src->Data, data) << op.name << " allocation " << k;
+                EXPECT_EQ(zeltest::RawBytes(src.get()), pixels) << op.name << " allocation " << k;
+            }
+            EXPECT_TRUE(succeeded) << op.name;
+        }
+    }
+}
+
+TEST(FilterFrame, RegionLimitsWritesButWindowsReadTheWholeBitmap) {
+    Bitmap src = zeltest::RandomBitmap(PX_RGB, 12, 9, 21, 4);
+    Bitmap whole = zeltest::Clone(src.get());
+    ASSERT_TRUE(src && whole);
+    WorkBitmap W = ViewOf(whole.get());
+    WorkBitmap full;
+    ASSERT_EQ(zel::AverageAlgorithm(&W, &full, nullptr, 5), ZEL_OK);
+
+    WorkBitmap S = ViewOf(src.get());
+    WorkBitmap part;
+    const WorkRegion region{3, 2, 5, 4};
+    ASSERT_EQ(zel::AverageAlgorithm(&S, &part, &region, 5), ZEL_OK);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const bool inside = x >= 3 && x < 8 && y >= 2 && y < 6;
+                const size_t at = static_cast<size_t>(y) * part.BytesPerLine + x * 3 + c;
+                const uint8_t expected = inside ? full.Data[static_cast<size_t>(y) * full.BytesPerLine + x * 3 + c]
+                                                : *(zeltest::PixelAt(src.get(), x, y) + c);
+                ASSERT_EQ(part.Data[at], expected) << x << "," << y << " component " << c;
+            }
+    zofFree(&full);
+    zofFree(&part);
+
+    // A region that the base library cannot clip gives 16, and nothing is made.
+    const WorkRegion empty{0, 0, 0, 3};
+    WorkBitmap none;
+    std::memset(&none, 0, sizeof none);
+    EXPECT_EQ(zel::AverageAlgorithm(&S, &none, &empty, 5), ZEL_ERR_PARAMETER);
+    EXPECT_EQ(none.Data, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+// Average, soften, blur, sharpen and Gaussian blur: the literal reference on
+// random and structured bitmaps for every window size and both ends of every
+// parameter range; the values that pin the weightings; the range checks.
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "core/records.h"
+#include "filters/simd.h"
+#include "filters/smoothing.h"
+#include "reference/filters_convolution.h"
+#include "support/bitmaps.h"
+#include "support/filters_cases.h"
+
+namespace {
+
+using zeltest::Bitmap;
+using Exported = uint16_t (*)(BitmapRecord*, BitmapRecord**, int32_t);
+
+std::vector<uint8_t> Filtered(const BitmapRecord* src, Exported op, int32_t parameter) {
+    BitmapRecord* out = nullptr;
+    EXPECT_EQ(op(const_cast<BitmapRecord*>(src), &out, parameter), ZEL_OK);
+    Bitmap dst(out);
+    return dst ? zeltest::PixelBytes(dst.get()) : std::vector<uint8_t>{};
+}
+
+struct Smoothing {
+    const char* name;
+    Exported run;
+    std::vector<uint8_t> (*reference)(const BitmapRecord*, int);
+    std::vector<int> parameters;
+};
+
+const std::vector<Smoothing>& ThreeByThree() {
+    static const std::vector<Smoothing> ops = {
+        {"Soften", zelSoften, zelref::Soften, {0, 1, 37, 50, 99, 100}},
+        {"Blur", zelBlur, zelref::Blur, {0, 1, 37, 50, 99, 100}},
+        {"Sharpen", zelSharpen, zelref::Sharpen, {0, 1, 37, 50, 99, 100}},
+        {"Average", zelAverage, zelref::Average, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    };
+    return ops;
+}
+
+TEST(Smoothing, MatchesLiteralReferenceOnRandomBitmaps) {
+    for (bool baseline : {false, true}) {
+        zel::BaselineKernelsOnly() = baseline;
+        for (const zeltest::FilterCase& c : zeltest::FilterCases()) {
+            Bitmap src = c.Make(303);
+            ASSERT_TRUE(src);
+            for (const Smoothing& op : ThreeByThree())
+                for (int p : op.parameters)
+                    ASSERT_EQ(Filtered(src.get(), op.run, p), op.reference(src.get(), p))
+                        << c.Name() << " " << op.name << " " << p << (baseline ? " baseline" : "");
+        }
+    }
+    zel::BaselineKernelsOnly() = false;
+}
+
+// Every size on a share of the cases (each case sees three sizes, each size
+// about forty cases), on random content and on content with flat areas, ramps
+// and symmetric patterns, where the weighted mean lands on an integer and the
+// estimate of the fast path cannot decide.
+TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
+    const auto& cases = zeltest::FilterCases();
+    for (bool baseline : {false, true}) {
+        zel::BaselineKernelsOnly() = baseline;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            for (int n = 2; n <= 25; ++n) {
+                if ((i + static_cast<size_t>(n)) % 8 != 0) continue;
+                for (bool structured : {false, true}) {
+                    Bitmap src = cases[i].Make(404 + n);
+                    if (structured) zeltest::FillStructured(src.get(), static_cast<uint32_t>(i + n));
+                    ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), zelref::GaussianBlur(src.get(), n))
+                        << cases[i].Name() << " size " << n << (structured ? " structured" : " random")
+                        << (baseline ? " baseline" : "");
+                }
+            }
+        }
+    }
+    zel::BaselineKernelsOnly() = false;
+}
+
+TEST(GaussianBlur, FlatAreasKeepTheirLevelOrLoseOne) {
+    for (int n : {2, 3, 7, 24, 25}) {
+        for (int level : {0, 1, 128, 254, 255}) {
+            Bitmap src = zeltest::MakeBitmap(PX_GREY, 30, 30, 4);
+            std::memset(src->Data, level, static_cast<size_t>(src->BytesPerLine) * src->Height);
+            const auto out = Filtered(src.get(), zelGaussianBlur, n);
+            const auto expected = zelref::GaussianBlur(src.get(), n);
+            ASSERT_EQ(out, expected) << "size " << n << " level " << level;
+            EXPECT_TRUE(out[0] == level || out[0] == level - 1) << "size " << n << " level " << level;
+            if (level == 0) {
+                EXPECT_EQ(out[0], 0);
+            }
+        }
+    }
+}
+
+// The mask of the drop shadow is blurred in place through the internal routine.
+TEST(GaussianBlur, InPlaceOnAWorkBitmapAsTheDropShadowUsesIt) {
+    Bitmap mask = zeltest::MakeBitmap(PX_GREY, 64, 64, 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            *zeltest::PixelAt(mask.get(), x, y) = (x < 4 || x > 59 || y < 4 || y > 59) ? 255 : 0;
+    const auto expected = zelref::GaussianBlur(mask.get(), 7);
+    WorkBitmap W;
+    zel::ToWorkBitmap(&W, mask.get());
+    ASSERT_EQ(zel::GaussianBlurAlgorithm(&W, nullptr, nullptr, 7), ZEL_OK);
+    zel::ToBitmapRecord(mask.get(), &W);
+    EXPECT_EQ(zeltest::PixelBytes(mask.get()), expected);
+}
+
+// The kernel's weights as documented: for size 3 the sides weigh about 0.5403
+// and the corners 0.2919 of the centre; for size 2 the kernel reaches up and
+// left only.
+TEST(GaussianBlur, KernelShape) {
+    Bitmap centre = zeltest::MakeBitmap(PX_GREY, 3, 3, 1);
+    *zeltest::PixelAt(centre.get(), 1, 1) = 255;
+    const auto out = Filtered(centre.get(), zelGaussianBlur, 3);
+    const double W = 1 + 4 * 0.5403 + 4 * 0.2919;
+    EXPECT_EQ(out[4], static_cast<int>(255 / W));
+    EXPECT_EQ(out[1], static_cast<int>(255 * 0.5403 / W));
+    EXPECT_EQ(out[0], static_cast<int>(255 * 0.2919 / W));
+
+    // Size 2 at (x, y) reads (x - 1, y - 1) .. (x, y): a bright pixel at (1, 1)
+    // shows at (1, 1), (2, 1), (1, 2), (2, 2) and nowhere up or left of it.
+    Bitmap spot = zeltest::MakeBitmap(PX_GREY, 4, 4, 1);
+    *zeltest::PixelAt(spot.get(), 1, 1) = 255;
+    const auto two = Filtered(spot.get(), zelGaussianBlur, 2);
+    const double W2 = 1 + 2 * 0.2502 + 0.0626;
+    EXPECT_EQ(two[1 * 4 + 1], static_cast<int>(255 / W2));
+    EXPECT_EQ(two[1 * 4 + 2], static_cast<int>(255 * 0.2502 / W2));
+    EXPECT_EQ(two[2 * 4 + 2], static_cast<int>(255 * 0.0626 / W2));
+    EXPECT_EQ(two[0 * 4 + 1], 0);
+    EXPECT_EQ(two[1 * 4 + 0], 0);
+}
+
+// A 3 x 3 grey bitmap with centre p and every other pixel q: the centre's
+// neighbours are all q.
+Bitmap CentreOf(int p, int q) {
+    Bitmap b = zeltest::MakeBitmap(PX_GREY, 3, 3, 1);
+    std::memset(b->Data, q, 9);
+    *zeltest::PixelAt(b.get(), 1, 1) = static_cast<uint8_t>(p);
+    return b;
+}
+
+TEST(Smoothing, PinnedValues) {
+    struct Case {
+        const char* what;
+        Exported op;
+        int parameter, centre, neighbours, expected;
+    };
+    const Case cases[] = {
+        {"soften 100", zelSoften, 100, 0, 255, 247},     // (100 x 2040) / 825
+        {"blur 100", zelBlur, 100, 255, 0, 5},           // (25 x 255) / 1225
+        {"sharpen 50", zelSharpen, 50, 100, 50, 150},    // (100 x 100 - 2500) / 50
+        {"sharpen 100 up", zelSharpen, 100, 100, 98, 200},
+        {"sharpen 100 down", zelSharpen, 100, 100, 102, 0},
+        {"sharpen 0", zelSharpen, 0, 13, 250, 13},
+    };
+    for (const Case& c : cases) {
+        Bitmap b = CentreOf(c.centre, c.neighbours);
+        EXPECT_EQ(Filtered(b.get(), c.op, c.parameter)[4], c.expected) << c.what;
+    }
+
+    // Average of size 2 is the truncated mean of (x-1, y-1) .. (x, y).
+    Bitmap a = zeltest::MakeBitmap(PX_GREY, 2, 2, 1);
+    *zeltest::PixelAt(a.get(), 1, 1) = 3;
+    const auto avg = Filtered(a.get(), zelAverage, 2);
+    EXPECT_EQ(avg[3], 0);  // (0 + 0 + 0 + 3) / 4
+    *zeltest::PixelAt(a.get(), 0, 0) = 5;
+    EXPECT_EQ(Filtered(a.get(), zelAverage, 2)[3], 2);  // (5 + 0 + 0 + 3) / 4
+}
+
+TEST(Smoothing, FlatBitmapUnderAverageAndSharpen) {
+    Bitmap src = zeltest::MakeBitmap(PX_BGR, 17, 9, 4, true);
+    std::memset(src->Data, 91, static_cast<size_t>(src->BytesPerLine) * src->Height);
+    const auto flat = zeltest::PixelBytes(src.get());
+    for (int n = 2; n <= 15; ++n) EXPECT_EQ(Filtered(src.get(), zelAverage, n), flat) << "size " << n;
+    for (int p : {0, 50}) EXPECT_EQ(Filtered(src.get(), zelSharpen, p), flat) << "sharpen " << p;
+    // At 100 the pixel is pushed by the whole difference to its neighbours'
+    // mean: a flat area has none, and 100 P - 100 P is 0.
+    const auto full = Filtered(src.get(), zelSharpen, 100);
+    EXPECT_EQ(full, std::vector<uint8_t>(full.size(), 0));
+}
+
+// Sizes outside the window ranges give 16. Percentages outside 0 .. 100 would
+// make the centre weight negative, soften's divisor 0 at 126 and sharpen's
+// divisor negative: they give 16 as well. Nothing is changed or made, and a
+// PX_BINARY source is refused with 17 before the parameter is looked at.
+TEST(Smoothing, ParametersOutsideTheirRangeAreRefused) {
+    struct Case {
+        const char* name;
+        Exported op;
+        std::vector<int> refused, accepted;
+    };
+    const Case cases[] = {
+        {"Average", zelAverage, {-1, 0, 1, 16, 1000}, {2, 15}},
+        {"GaussianBlur", zelGaussianBlur, {-5, 0, 1, 26, 625}, {2, 25}},
+        {"Soften", zelSoften, {-1, 101, 126, 100000, INT32_MIN}, {0, 100}},
+        {"Blur", zelBlur, {-1, 101, 126, INT32_MAX}, {0, 100}},
+        {"Sharpen", zelSharpen, {-1, 101, 200, INT32_MIN}, {0, 100}},
+    };
+    for (const Case& c : cases) {
+        for (int p : c.refused) {
+            Bitmap src = zeltest::RandomBitmap(PX_RGBA, 6, 5, 8);
+            const auto before = zeltest::RawBytes(src.get());
+            uint8_t* data = src->Data;
+            EXPECT_EQ(c.op(src.get(), nullptr, p), ZEL_ERR_PARAMETER) << c.name << " " << p;
+            BitmapRecord* dst = src.get() + 1;
+            EXPECT_EQ(c.op(src.get(), &dst, p), ZEL_ERR_PARAMETER) << c.name << " " << p;
+            EXPECT_EQ(dst, nullptr);
+            EXPECT_EQ(src->Data, data);
+            EXPECT_EQ(zeltest::RawBytes(src.get()), before);
+            Bitmap binary = zeltest::RandomBitmap(PX_BINARY, 6, 5, 8);
+            EXPECT_EQ(c.op(binary.get(), nullptr, p), ZEL_ERR_PIXEL_TYPE) << c.name << " " << p;
+        }
+        for (int p : c.accepted) {
+            Bitmap src = zeltest::RandomBitmap(PX_RGBA, 6, 5, 8);
+            EXPECT_EQ(c.op(src.get(), nullptr, p), ZEL_OK) << c.name << " " << p;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "support/filters_cases.h"
+
+#include <random>
+
+namespace zeltest {
+
+const std::vector<FilterCase>& FilterCases() {
+    static const std::vector<FilterCase> cases = [] {
+        std::vector<FilterCase> out;
+        const int sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {7, 5}, {13, 11}, {97, 6}};
+        for (uint16_t type : kBytePixelTypes)
+            for (const auto& s : sizes)
+                for (uint16_t align : {1, 4, 8})
+                    for (bool bottomUp : {false, true}) out.push_back({type, s[0], s[1], align, bottomUp});
+        return out;
+    }();
+    return cases;
+}
+
+void FillStructured(BitmapRecord* b, uint32_t seed) {
+    std::mt19937 rng(seed);
+    const int pattern = static_cast<int>(seed % 5);
+    const int base = static_cast<int>(rng() % 200);
+    for (int y = 0; y < b->Height; ++y)
+        for (int x = 0; x < b->Width; ++x)
+            for (int c = 0; c < b->BytesPerPixel; ++c) {
+                int v = base;
+                switch (pattern) {
+                    case 0: v = base + c; break;                                   // flat
+                    case 1: v = base + x; break;                                   // horizontal ramp
+                    case 2: v = base + 3 * y - c; break;                           // vertical ramp
+                    case 3: v = ((x + y) & 1) ? 255 : 0; break;                    // checkerboard
+                    default: v = (x / 4 + y / 3) % 2 ? 255 - base : base; break;  // flat patches
+                }
+                PixelAt(b, x, y)[c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+            }
+}
+
+}  // namespace zeltest

@@ -1,0 +1,29 @@
+// Bitmaps for the randomised comparisons of the filters with their literal
+// references: every byte pixel type, sizes from 1 x 1 up (single rows and
+// columns, odd widths, rows longer than the kernels' chunks), padded rows and
+// both origins.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/bitmaps.h"
+
+namespace zeltest {
+
+struct FilterCase {
+    uint16_t type;
+    int32_t width, height;
+    uint16_t align;
+    bool bottomUp;
+    Bitmap Make(uint32_t seed) const { return RandomBitmap(type, width, height, seed, align, bottomUp); }
+    std::string Name() const { return CaseName(type, width, height, align, bottomUp); }
+};
+
+const std::vector<FilterCase>& FilterCases();
+
+// Content with flat areas, ramps and symmetric patterns, where weighted means
+// land exactly on (or next to) integers: fills every pixel byte of b.
+void FillStructured(BitmapRecord* b, uint32_t seed);
+
+}  // namespace zeltest
