@@ -131,8 +131,14 @@ function(zel_debian_source var package)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "mingw-deps: dpkg-source could not unpack ${dsc}:\n${out}")
   endif()
-  file(WRITE ${dest}/.zel-unpacked "${package} ${fetched}\n")
+  file(WRITE ${dest}/.zel-unpacked "${fetched}")
   set(${var} ${dest} PARENT_SCOPE)
+endfunction()
+
+# The Debian version of a source package unpacked by zel_debian_source.
+function(zel_debian_source_version var package)
+  file(READ ${ZEL_MINGW_DEPS_DIR}/src/${package}/.zel-unpacked v)
+  set(${var} "${v}" PARENT_SCOPE)
 endfunction()
 
 # Source package and version of an installed binary package, or the package's
@@ -183,6 +189,19 @@ zel_debian_source(ZEL_ZLIB_SOURCE_DIR ${_zel_zlib_pkg} ${_zel_zlib_ver})
 zel_debian_source(ZEL_LIBPNG_SOURCE_DIR ${_zel_png_pkg} ${_zel_png_ver})
 zel_debian_source(ZEL_LIBJPEG_TURBO_SOURCE_DIR ${_zel_jpeg_pkg} ${_zel_jpeg_ver})
 set(ZEL_LIBJPEG_TURBO_BUILD_DIR ${ZEL_MINGW_DEPS_DIR}/build/libjpeg-turbo)
+
+# The lossless transform module (cmake/FetchTransupp.cmake) takes transupp.c
+# from the same source package: hand it the archives fetched here, so nothing
+# is downloaded twice and both builds agree on the version.
+zel_debian_source_version(_zel_jpeg_fetched ${_zel_jpeg_pkg})
+if(NOT ZEL_LIBJPEG_TURBO_ARCHIVES)
+  set(ZEL_LIBJPEG_TURBO_ARCHIVES ${ZEL_MINGW_DEPS_DIR}/download/${_zel_jpeg_pkg} CACHE PATH
+    "Directory holding libjpeg-turbo's Debian source package (.dsc and tarballs)" FORCE)
+endif()
+if(NOT ZEL_LIBJPEG_TURBO_VERSION)
+  set(ZEL_LIBJPEG_TURBO_VERSION ${_zel_jpeg_fetched} CACHE STRING
+    "Debian version of the libjpeg-turbo source package" FORCE)
+endif()
 
 set(_zel_stamp ${ZEL_MINGW_DEPS_PREFIX}/.zel-deps)
 set(_zel_built "")

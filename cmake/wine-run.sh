@@ -61,6 +61,7 @@ if [ -z "${WINEPREFIX:-}" ]; then
   WINEPREFIX="${XDG_CACHE_HOME:-$HOME/.cache}/zel-wine-prefix"
   export WINEPREFIX
 fi
+mkdir -p "$(dirname "$WINEPREFIX")"
 
 if [ -z "${DISPLAY:-}" ]; then
   # One display per program: run one at a time and let the Wine server (and
