@@ -1,0 +1,10 @@
+// libjpeg and its transformation support, for the C++ files of the transform.
+#pragma once
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+extern "C" {
+#include <transupp.h>
+}

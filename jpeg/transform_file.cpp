@@ -1,0 +1,98 @@
+// LosslessTransformFile: the transformed copy under a temporary name beside
+// the source, then put in place of the source in one rename.
+#include "jpeg/transform.h"
+#include "platform/files.h"
+
+namespace zel {
+namespace jpeg {
+
+TransformRequest RequestForCode(uint16_t code) {
+    TransformRequest request;
+    switch (code) {
+        case 1: request.kind = TransformKind::Rotate90; break;
+        case 2: request.kind = TransformKind::Rotate180; break;
+        case 3: request.kind = TransformKind::Rotate270; break;
+        case 4: request.kind = TransformKind::FlipVertical; break;
+        case 5: request.kind = TransformKind::FlipHorizontal; break;
+        case 6: request.orientByExif = true; break;
+        default: break;  // 0, 7 and every other code: rewritten without geometric change
+    }
+    return request;
+}
+
+TransformKind KindForExifOrientation(int32_t orientation) {
+    switch (orientation) {
+        case 2: return TransformKind::FlipHorizontal;
+        case 3: return TransformKind::Rotate180;
+        case 4: return TransformKind::FlipVertical;
+        case 5: return TransformKind::Transpose;
+        case 6: return TransformKind::Rotate90;
+        case 7: return TransformKind::Transverse;
+        case 8: return TransformKind::Rotate270;
+        default: return TransformKind::None;
+    }
+}
+
+WideName TemporaryName(const WideName& source, int attempt) {
+    WideName name = source;
+    if (name.empty()) return name;
+    // The last character: a surrogate pair is replaced as a whole, so that the
+    // name stays well-formed UTF-16.
+    const size_t n = name.size();
+    if (n >= 2 && name[n - 1] >= 0xDC00 && name[n - 1] <= 0xDFFF && name[n - 2] >= 0xD800 && name[n - 2] <= 0xDBFF) {
+        name.resize(n - 1);
+    }
+    name.back() = static_cast<ZELWCHAR>('_');
+    if (attempt > 0) {
+        for (char c : std::to_string(attempt)) name.push_back(static_cast<ZELWCHAR>(c));
+    }
+    return name;
+}
+
+namespace {
+
+// Temporary names tried before giving up: the plain one and 99 numbered ones.
+constexpr int kTemporaryNameAttempts = 100;
+
+bool TransformFile(const ZELWCHAR* name, const TransformRequest& request) {
+    size_t length = 0;
+    while (length <= kMaxNameLength && name[length] != 0) ++length;
+    // Empty names have no last character; longer names do not fit the
+    // 512-character buffers of the interface. Both are refused.
+    if (length == 0 || length > kMaxNameLength) return false;
+    const WideName source(name, length);
+
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        // The temporary file is always a new file: a name equal to the
+        // source's (a source ending in an underscore) or already taken by
+        // anything, a symbolic link included, is passed over, never opened,
+        // truncated or removed.
+        const WideName temporary = TemporaryName(source, attempt);
+        if (temporary == source || platform::FileNameExists(temporary.c_str())) continue;
+        CopyDetail detail;
+        if (!LosslessTransformCopy(source.c_str(), temporary.c_str(), request, &detail)) {
+            if (detail.destinationExisted) continue;  // taken since the check above
+            if (detail.destinationCreated) platform::RemoveFileName(temporary.c_str());
+            return false;
+        }
+        // One rename replaces the source, so that its name never goes without
+        // a file. When it fails the source is as it was and the transformed
+        // copy stays under the temporary name.
+        return platform::RenameOverFile(temporary.c_str(), source.c_str());
+    }
+    return false;
+}
+
+}  // namespace
+
+bool LosslessTransformFile(const ZELWCHAR* name, const TransformRequest& request) {
+    if (name == nullptr) return false;
+    try {
+        return TransformFile(name, request);
+    } catch (...) {  // out of memory for a name: nothing has been written yet
+        return false;
+    }
+}
+
+}  // namespace jpeg
+}  // namespace zel

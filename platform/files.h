@@ -1,0 +1,66 @@
+// File services by wide-character name, for the lossless JPEG transform.
+//
+// Names are null-terminated UTF-16 strings (ZELWCHAR). On Windows they are
+// handed to the wide-character calls as they are; on Linux they are converted
+// to UTF-8 first, and a name that is not well-formed UTF-16 (an unpaired
+// surrogate) cannot be opened, created, removed or renamed.
+//
+// Streams are C stdio streams in byte mode, so that libjpeg's standard source
+// and destination managers can read and write them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "zel_types.h"
+
+namespace zel {
+namespace platform {
+
+// Opens an existing file for reading; other openers may read and write it
+// meanwhile. Null when it cannot be opened.
+FILE* OpenFileForReading(const ZELWCHAR* name);
+
+enum class CreateOutcome {
+    Created,  // a new, empty file was made and is open for writing
+    Exists,   // the name is taken (a file, a directory, a symbolic link, even a dangling one): nothing was touched
+    Failed    // the file could not be created for another reason
+};
+
+// Creates a new file for writing; never opens, truncates or follows anything
+// that already has the name. ownerOnly asks for a file only its owner can read
+// (scratch files in a shared temporary directory); otherwise the file gets the
+// permissions a plain "wb" open would give it. Null unless outcome is Created.
+FILE* CreateFileExclusive(const ZELWCHAR* name, bool ownerOnly, CreateOutcome* outcome);
+
+// Opens for writing a file that a temporary-name service has just created
+// for this process (as mkstemp and GetTempFileNameW do), and only such a file:
+// an empty regular file, not a symbolic link, with a single name and, on
+// Linux, owned by the calling user. Null for anything else.
+FILE* OpenReservedFile(const ZELWCHAR* name);
+
+// Closing is writing: flushes the stream, when durable also forces its data to
+// the storage device, and closes it. True only when every step succeeded and
+// no write error happened before; the stream is closed in every case.
+bool CloseWrittenFile(FILE* file, bool durable);
+
+// True when the name is taken by anything, a dangling symbolic link included.
+bool FileNameExists(const ZELWCHAR* name);
+
+// Removes the name (a symbolic link itself, never its target). True on success.
+bool RemoveFileName(const ZELWCHAR* name);
+
+// Gives the file `from` the name `to` in one step, replacing what `to` named,
+// so that `to` always names either the old or the new file. On Linux the new
+// file takes over the permission bits of the file it replaces. True on success;
+// on failure both names are as they were.
+bool RenameOverFile(const ZELWCHAR* from, const ZELWCHAR* to);
+
+#ifndef _WIN32
+// UTF-16 to UTF-8, surrogate pairs joined. False (and utf8 unspecified) for an
+// unpaired surrogate.
+bool Utf16ToUtf8(const ZELWCHAR* text, std::string* utf8);
+#endif
+
+}  // namespace platform
+}  // namespace zel

@@ -1,0 +1,148 @@
+// File services by wide-character name on Linux: UTF-16 names converted to
+// UTF-8, exclusive creation with O_CREAT | O_EXCL | O_NOFOLLOW, replacement by
+// rename(2), and fsync(2) for writes that must reach the disk.
+#include "platform/files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zel {
+namespace platform {
+
+bool Utf16ToUtf8(const ZELWCHAR* text, std::string* utf8) {
+    utf8->clear();
+    for (size_t i = 0; text[i] != 0; ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            const uint32_t low = text[i + 1];  // the terminator when the string ends here
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;  // a low surrogate without its high half
+        }
+        if (c < 0x80) {
+            utf8->push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            utf8->push_back(static_cast<char>(0xC0 | (c >> 6)));
+            utf8->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            utf8->push_back(static_cast<char>(0xE0 | (c >> 12)));
+            utf8->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            utf8->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            utf8->push_back(static_cast<char>(0xF0 | (c >> 18)));
+            utf8->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            utf8->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            utf8->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return true;
+}
+
+namespace {
+
+bool NativeName(const ZELWCHAR* name, std::string* path) {
+    return name != nullptr && name[0] != 0 && Utf16ToUtf8(name, path);
+}
+
+// The directory part of a path, for syncing the directory entry after a rename.
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+FILE* OpenFileForReading(const ZELWCHAR* name) {
+    std::string path;
+    if (!NativeName(name, &path)) return nullptr;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
+FILE* CreateFileExclusive(const ZELWCHAR* name, bool ownerOnly, CreateOutcome* outcome) {
+    *outcome = CreateOutcome::Failed;
+    std::string path;
+    if (!NativeName(name, &path)) return nullptr;
+    // O_EXCL with O_CREAT fails on any existing name, a symbolic link included
+    // (it is not followed); O_NOFOLLOW says the same for older kernels.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        ownerOnly ? 0600 : 0666);
+    if (fd < 0) {
+        if (errno == EEXIST) *outcome = CreateOutcome::Exists;
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        close(fd);
+        unlink(path.c_str());  // ours: made a moment ago
+        return nullptr;
+    }
+    *outcome = CreateOutcome::Created;
+    return file;
+}
+
+FILE* OpenReservedFile(const ZELWCHAR* name) {
+    std::string path;
+    if (!NativeName(name, &path)) return nullptr;
+    const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != geteuid() ||
+        st.st_size != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
+bool CloseWrittenFile(FILE* file, bool durable) {
+    bool ok = fflush(file) == 0 && ferror(file) == 0;
+    if (ok && durable) ok = fsync(fileno(file)) == 0;
+    if (fclose(file) != 0) ok = false;
+    return ok;
+}
+
+bool FileNameExists(const ZELWCHAR* name) {
+    std::string path;
+    if (!NativeName(name, &path)) return false;
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool RemoveFileName(const ZELWCHAR* name) {
+    std::string path;
+    if (!NativeName(name, &path)) return false;
+    return unlink(path.c_str()) == 0;
+}
+
+bool RenameOverFile(const ZELWCHAR* from, const ZELWCHAR* to) {
+    std::string source, target;
+    if (!NativeName(from, &source) || !NativeName(to, &target)) return false;
+    // The rewritten file keeps the permission bits of the one it replaces, as a
+    // rewrite in place would.
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) chmod(source.c_str(), st.st_mode & 0777);
+    if (rename(source.c_str(), target.c_str()) != 0) return false;
+    // Make the new directory entry durable too; the rename has happened, so a
+    // failure here is not a failure of the replacement.
+    const int dir = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+}  // namespace platform
+}  // namespace zel

@@ -1,0 +1,92 @@
+// File services by wide-character name on Windows: _wfsopen with full sharing
+// for reading, CreateFileW(CREATE_NEW) for exclusive creation, _commit for
+// durable writes, DeleteFileW and MoveFileExW(MOVEFILE_REPLACE_EXISTING).
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+
+namespace zel {
+namespace platform {
+
+FILE* OpenFileForReading(const ZELWCHAR* name) {
+    if (name == nullptr || name[0] == 0) return nullptr;
+    return _wfsopen(name, L"rb", _SH_DENYNO);
+}
+
+FILE* CreateFileExclusive(const ZELWCHAR* name, bool ownerOnly, CreateOutcome* outcome) {
+    (void)ownerOnly;  // the temporary directory of a Windows user is already private to that user
+    *outcome = CreateOutcome::Failed;
+    if (name == nullptr || name[0] == 0) return nullptr;
+    // CREATE_NEW fails on any existing name; FILE_FLAG_OPEN_REPARSE_POINT makes
+    // sure a symbolic link or junction of that name is never followed.
+    HANDLE handle = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) *outcome = CreateOutcome::Exists;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        DeleteFileW(name);  // ours: made a moment ago
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) {
+        _close(fd);
+        DeleteFileW(name);
+        return nullptr;
+    }
+    *outcome = CreateOutcome::Created;
+    return file;
+}
+
+FILE* OpenReservedFile(const ZELWCHAR* name) {
+    if (name == nullptr || name[0] == 0) return nullptr;
+    HANDLE handle = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        info.nNumberOfLinks != 1 || info.nFileSizeHigh != 0 || info.nFileSizeLow != 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, "wb");
+    if (file == nullptr) _close(fd);
+    return file;
+}
+
+bool CloseWrittenFile(FILE* file, bool durable) {
+    bool ok = fflush(file) == 0 && ferror(file) == 0;
+    if (ok && durable) ok = _commit(_fileno(file)) == 0;
+    if (fclose(file) != 0) ok = false;
+    return ok;
+}
+
+bool FileNameExists(const ZELWCHAR* name) {
+    if (name == nullptr || name[0] == 0) return false;
+    return GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool RemoveFileName(const ZELWCHAR* name) {
+    if (name == nullptr || name[0] == 0) return false;
+    return DeleteFileW(name) != 0;
+}
+
+bool RenameOverFile(const ZELWCHAR* from, const ZELWCHAR* to) {
+    if (from == nullptr || from[0] == 0 || to == nullptr || to[0] == 0) return false;
+    return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace platform
+}  // namespace zel
