@@ -48,6 +48,8 @@ double ParseDouble(const std::string& text, const char* what);
 ColorRecord ParseColor(const std::string& text);
 // Options of the form --name VALUE anywhere in args; removes them from args.
 bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string* value);
+// A flag without a value (--bold) anywhere in args; removes it.
+bool TakeFlag(std::vector<std::string>& args, const std::string& name);
 void ExpectArgs(const std::vector<std::string>& args, size_t min, size_t max);
 
 // Runs an operation that has a destination argument: into a new bitmap, which

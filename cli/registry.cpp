@@ -87,6 +87,15 @@ bool TakeOption(std::vector<std::string>& args, const std::string& name, std::st
     return false;
 }
 
+bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != name) continue;
+        args.erase(args.begin() + static_cast<long>(i));
+        return true;
+    }
+    return false;
+}
+
 void ExpectArgs(const std::vector<std::string>& args, size_t min, size_t max) {
     if (args.size() < min || args.size() > max) throw UsageError{"wrong number of arguments"};
 }

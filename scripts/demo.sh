@@ -30,7 +30,7 @@ if "$zel" --help | grep -q "^  line "; then
   run line.png line 10 10 300 200 --width 5 --color 255,0,0 --style 0
 fi
 if "$zel" --help | grep -q "^  text "; then
-  run text.png text 20 20 "Hello, zel" --height 40 --color "#ffffff"
+  run text.png text "Hello, zel" --at 20,20 --height 40 --color "#ffffff" --antialias --bold
 fi
 if "$zel" --help | grep -q "^  jpeg-transform "; then
   cp out/sample.png out/rotated.png
