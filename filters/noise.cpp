@@ -19,7 +19,8 @@ void ReduceNoiseRow(const FilterRows& rows, uint8_t* out) {
     const uint8_t* __restrict s1 = rows.slot[3] + 2 * b;
     const uint8_t* __restrict s2 = rows.slot[4] + 2 * b;
     uint8_t* __restrict o = out;
-    for (size_t p = rows.begin; p < rows.end; ++p) {
+    const size_t begin = rows.begin, end = rows.end;
+    for (size_t p = begin; p < end; ++p) {
         const int inner = n1[p] + s1[p] + mid[p + b] + mid[p + 3 * b];
         const int outer = n2[p] + s2[p] + mid[p] + mid[p + 4 * b];
         const int v = 7 * mid[p + 2 * b] + 3 * inner - outer;

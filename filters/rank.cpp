@@ -60,10 +60,12 @@ void ExtremeRow(const FilterRows& rows, uint8_t* out) {
     const size_t kChunk = 4096;
     for (size_t c = 0; c < length; c += kChunk) {
         const size_t len = length - c < kChunk ? length - c : kChunk;
-        uint8_t* acc = column + c;
+        uint8_t* __restrict acc = column + c;
         Combine<Op>(rows.slot[0] + q0 + c, rows.slot[1] + q0 + c, acc, len);
-        for (int32_t r = 2; r < n; ++r)
-            for (size_t t = 0; t < len; ++t) acc[t] = Op::Pick(acc[t], rows.slot[r][q0 + c + t]);
+        for (int32_t r = 2; r < n; ++r) {
+            const uint8_t* __restrict row = rows.slot[r] + q0 + c;
+            for (size_t t = 0; t < len; ++t) acc[t] = Op::Pick(acc[t], row[t]);
+        }
     }
     // Horizontal: after the step with span w, entry t covers pixels t .. t + w - 1
     // (in steps of b bytes).
@@ -127,15 +129,15 @@ inline uint8_t Middle(uint8_t a, uint8_t b, uint8_t c) { return Hi(Lo(a, b), Lo(
 void Median3x3Row(const FilterRows& rows, uint8_t* out) {
     const size_t b = static_cast<size_t>(rows.b);
     enum { kChunk = 1024 };
-    uint8_t* lo = static_cast<uint8_t*>(rows.scratch);
-    uint8_t* mid = lo + kChunk + 8;
-    uint8_t* hi = mid + kChunk + 8;
+    uint8_t* __restrict lo = static_cast<uint8_t*>(rows.scratch);
+    uint8_t* __restrict mid = lo + kChunk + 8;
+    uint8_t* __restrict hi = mid + kChunk + 8;
     for (size_t p = rows.begin; p < rows.end; p += kChunk) {
         const size_t count = rows.end - p < static_cast<size_t>(kChunk) ? rows.end - p : static_cast<size_t>(kChunk);
         const size_t columns = count + 2 * b;
-        const uint8_t* r0 = rows.slot[0] + p;
-        const uint8_t* r1 = rows.slot[1] + p;
-        const uint8_t* r2 = rows.slot[2] + p;
+        const uint8_t* __restrict r0 = rows.slot[0] + p;
+        const uint8_t* __restrict r1 = rows.slot[1] + p;
+        const uint8_t* __restrict r2 = rows.slot[2] + p;
         for (size_t t = 0; t < columns; ++t) {
             const uint8_t a = Lo(r0[t], r1[t]), c = Hi(r0[t], r1[t]);
             lo[t] = Lo(a, r2[t]);
@@ -143,7 +145,7 @@ void Median3x3Row(const FilterRows& rows, uint8_t* out) {
             mid[t] = Lo(c, top);
             hi[t] = Hi(c, top);
         }
-        uint8_t* o = out + p;
+        uint8_t* __restrict o = out + p;
         for (size_t t = 0; t < count; ++t) {
             const uint8_t largestLow = Hi(Hi(lo[t], lo[t + b]), lo[t + 2 * b]);
             const uint8_t smallestHigh = Lo(Lo(hi[t], hi[t + b]), hi[t + 2 * b]);
