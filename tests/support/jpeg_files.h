@@ -1,0 +1,114 @@
+// Fixtures of the JPEG transform tests: small JPEG files made with libjpeg,
+// EXIF blocks with a known layout, decoding, file and directory helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zel_types.h"
+
+namespace zeltest {
+
+using Bytes = std::vector<uint8_t>;
+using WideString = std::basic_string<ZELWCHAR>;
+
+// A marker written after the frame header's defaults (APPn or COM).
+struct Marker {
+    int code;  // 0xE0 + n or 0xFE
+    Bytes data;
+};
+
+struct JpegSpec {
+    int width = 16;
+    int height = 16;
+    int components = 3;        // 1 grey, 3 YCbCr
+    int hSampling = 2;         // of the first component: 1x1 is 4:4:4, 2x1 4:2:2, 2x2 4:2:0
+    int vSampling = 2;
+    bool progressive = false;
+    bool arithmetic = false;   // arithmetic coding (smaller than any Huffman coding)
+    int quality = 90;
+    uint32_t seed = 1;         // selects the picture
+    std::vector<Marker> markers;  // the JFIF marker is left out when there is any
+};
+
+Bytes EncodeJpeg(const JpegSpec& spec);
+
+struct Decoded {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    bool progressive = false;
+    Bytes pixels;               // rows of width * components bytes
+    std::vector<Marker> markers;  // every APPn and COM marker, in file order
+};
+
+// False when libjpeg refuses the data.
+bool DecodeJpeg(const Bytes& jpeg, Decoded* out);
+
+// True when output carries every APPn and COM marker of source, in order and
+// unchanged, and no other, except a JFIF marker that the encoder writes first
+// where the source had none.
+bool SameMarkers(std::vector<Marker> output, const std::vector<Marker>& source);
+
+// Number of start-of-scan markers (FF DA never occurs inside entropy-coded data).
+int CountScans(const Bytes& jpeg);
+// True when some Huffman table of the file is one of the four standard tables
+// (what a file without optimised coding carries).
+bool HasStandardHuffmanTable(const Bytes& jpeg);
+
+// Pixel geometry of the libjpeg transform kinds (0 none .. 7 rotate 270) with
+// trimming to whole MCUs of mcuWidth x mcuHeight on the edges that move.
+Decoded TransformPixels(const Decoded& source, int kind, int mcuWidth, int mcuHeight);
+// Largest absolute difference of two decodings of the same size; -1 when the sizes differ.
+int MaxDifference(const Decoded& a, const Decoded& b);
+double MeanDifference(const Decoded& a, const Decoded& b);
+
+// An EXIF block (APP1 data, "Exif\0\0" first) with IFD0 and, when a thumbnail
+// is given, IFD1; offsets of what the tests look at are reported.
+struct ExifSpec {
+    bool bigEndian = false;
+    int orientation = -1;        // -1: no orientation tag
+    Bytes thumbnail;             // empty: no IFD1
+    int thumbOrientation = -1;   // -1: no orientation tag in IFD1
+    int extraIfd0Entries = 1;    // other tags before the orientation tag
+};
+struct ExifLayout {
+    size_t orientationValue = 0;       // offset in the APP1 data of IFD0's 16-bit orientation value
+    size_t thumbOrientationValue = 0;  // the same for IFD1
+    size_t ifd1 = 0;                   // offset in the APP1 data of IFD1
+    size_t thumbnailOffset = 0;        // offset in the APP1 data of the thumbnail's first byte
+    size_t thumbnailSize = 0;
+};
+Bytes BuildExif(const ExifSpec& spec, ExifLayout* layout = nullptr);
+uint16_t Read16(const Bytes& data, size_t at, bool bigEndian);
+
+Bytes ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const Bytes& bytes);
+bool FileExists(const std::string& path);
+
+// UTF-8 to UTF-16 for test names (no validation: tests pass valid UTF-8).
+WideString Wide(const std::string& utf8);
+
+// A fresh directory, removed with everything in it at the end of the scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // The names in the directory, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::string path_;
+};
+
+// The path of Debian's jpegtran, or empty when it is not installed.
+std::string JpegtranPath();
+// Runs jpegtran with the arguments on input; false when it fails.
+bool RunJpegtran(const std::vector<std::string>& args, const std::string& input, const std::string& output);
+
+}  // namespace zeltest
