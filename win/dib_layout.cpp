@@ -1,0 +1,168 @@
+// Packed-DIB layout: header, colour table and row packing for every pixel type.
+#include "win/dib_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/records.h"
+
+namespace zel {
+namespace win {
+
+int ComponentsOf(uint16_t pixelType) {
+    switch (pixelType) {
+        case PX_RGB:
+        case PX_BGR: return 3;
+        case PX_RGBA:
+        case PX_ABGR:
+        case PX_BGRA:
+        case PX_ARGB: return 4;
+        default: return 1;
+    }
+}
+
+bool InterchangeRecordUsable(const BitmapRecord* b, bool allow16) {
+    if (b == nullptr) return false;
+    if (b->Width < 0 || b->Height < 0 || b->BytesPerLine < 0) return false;
+    int64_t rowBytes;
+    if (b->PixelType == PX_BINARY) {
+        if (b->BitsPerComponent != 1 || b->ComponentsPerPixel != 1) return false;
+        rowBytes = (static_cast<int64_t>(b->Width) + 7) / 8;
+    } else {
+        if (b->BitsPerComponent != 8 && !(allow16 && b->BitsPerComponent == 16)) return false;
+        const int bpp = BytesPerPixelOf(b->PixelType, b->BitsPerComponent);
+        if (bpp == 0 || b->BytesPerPixel != bpp || b->ComponentsPerPixel != ComponentsOf(b->PixelType))
+            return false;
+        // An indexed bitmap of 16-bit samples has no DIB form.
+        if (b->PixelType == PX_INDEXED && b->BitsPerComponent != 8) return false;
+        rowBytes = static_cast<int64_t>(b->Width) * bpp;
+    }
+    if ((b->PixelType == PX_GREY || b->PixelType == PX_INDEXED) && (b->ColorCount < 0 || b->ColorCount > 256))
+        return false;
+    if (b->Width == 0 || b->Height == 0) return true;
+    return b->Data != nullptr && b->BytesPerLine >= rowBytes;
+}
+
+DibLayout PackedDibLayout(const BitmapRecord* b) {
+    DibLayout l;
+    switch (b->PixelType) {
+        case PX_BINARY:
+            l.entries = 2;
+            l.bitCount = 1;
+            l.rowLength = OneBitRowLength(b->Width);
+            break;
+        case PX_GREY:
+        case PX_INDEXED:
+            // Left open for counts 0 and 2: both keep 8-bit rows with a table
+            // that matches them (256 entries for 0, two for 2).
+            l.entries = b->ColorCount == 0 ? 256u : static_cast<uint32_t>(b->ColorCount);
+            l.bitCount = 8;
+            l.rowLength = ChannelRowLength(1, b->Width);
+            break;
+        default:
+            l.entries = 0;
+            l.bitCount = static_cast<uint16_t>(b->BytesPerPixel * 8);
+            l.rowLength = b->ComponentsPerPixel == 4 ? static_cast<size_t>(b->Width) * 4
+                                                     : ChannelRowLength(3, b->Width);
+            break;
+    }
+    return l;
+}
+
+bool PackedDibSize(const DibLayout& layout, int32_t height, size_t* bytes) {
+    const uint64_t image = static_cast<uint64_t>(layout.rowLength) * static_cast<uint64_t>(height);
+    const uint64_t total = sizeof(DibHeader) + 4ull * layout.entries + image;
+    if (image > UINT32_MAX || total > UINT32_MAX) return false;
+    *bytes = static_cast<size_t>(total);
+    return true;
+}
+
+void FillDibHeader(DibHeader* h, const BitmapRecord* b, const DibLayout& layout) {
+    std::memset(h, 0, sizeof *h);
+    h->biSize = sizeof(DibHeader);
+    h->biWidth = b->Width;
+    h->biHeight = b->Height;
+    h->biPlanes = 1;
+    h->biBitCount = layout.bitCount;
+    h->biCompression = platform::kBiRgb;
+    h->biSizeImage = static_cast<uint32_t>(layout.rowLength * static_cast<size_t>(b->Height));
+    h->biClrUsed = layout.entries;
+}
+
+void FillColorTable(RgbQuad* table, const BitmapRecord* b, uint32_t entries) {
+    for (uint32_t i = 0; i < entries; ++i) {
+        RgbQuad q{0, 0, 0, 0};
+        if (b->ColorMap != nullptr && i < 256) {
+            q.red = b->ColorMap[i];
+            q.green = b->ColorMap[256 + i];
+            q.blue = b->ColorMap[512 + i];
+        } else if (entries > 1) {
+            const uint8_t grey = static_cast<uint8_t>(i * 255 / (entries - 1));
+            q.red = q.green = q.blue = grey;
+        }
+        table[i] = q;
+    }
+}
+
+ChannelOrder DibOrderOf(uint16_t pixelType) {
+    switch (pixelType) {
+        case PX_RGB: return {2, 1, 0, -1};
+        case PX_BGR: return {0, 1, 2, -1};
+        case PX_RGBA: return {2, 1, 0, 3};
+        case PX_ABGR: return {1, 2, 3, 0};
+        case PX_BGRA: return {0, 1, 2, 3};
+        case PX_ARGB: return {3, 2, 1, 0};
+        default: return {0, 0, 0, -1};
+    }
+}
+
+bool InDibOrder(const BitmapRecord* b) {
+    switch (b->PixelType) {
+        case PX_BINARY:
+        case PX_GREY:
+        case PX_INDEXED: return true;
+        case PX_BGR: return b->ComponentsPerPixel == 3;
+        case PX_BGRA: return b->ComponentsPerPixel == 4;
+        default: return false;
+    }
+}
+
+void WritePackedRows(uint8_t* rows, const BitmapRecord* b, const DibLayout& layout) {
+    const int32_t h = b->Height;
+    if (b->Width == 0 || h == 0) return;
+    // One piece only when the stored rows are exactly DIB rows; a record whose
+    // BytesPerLine differs from the DIB row length despite RowAlignment 4 is
+    // copied row by row instead of being read past its buffer.
+    if (b->RowAlignment == 4 && b->Origin == ZEL_ORIGIN_BOTTOM_UP && InDibOrder(b) &&
+        static_cast<size_t>(b->BytesPerLine) == layout.rowLength) {
+        std::memcpy(rows, b->Data, layout.rowLength * static_cast<size_t>(h));
+        return;
+    }
+    const bool colour = b->PixelType == PX_RGB || b->PixelType == PX_RGBA || b->PixelType == PX_ABGR ||
+                        b->PixelType == PX_BGRA || b->PixelType == PX_ARGB;
+    for (int32_t r = 0; r < h; ++r) {
+        const uint8_t* src = SourceRowForDibRow(b, r);
+        uint8_t* dst = rows + static_cast<size_t>(r) * layout.rowLength;
+        if (!colour) {
+            std::memcpy(dst, src, std::min(layout.rowLength, static_cast<size_t>(b->BytesPerLine)));
+            continue;
+        }
+        const ChannelOrder o = DibOrderOf(b->PixelType);
+        const size_t step = b->BytesPerPixel;
+        const bool four = b->ComponentsPerPixel == 4;
+        for (int32_t x = 0; x < b->Width; ++x, src += step) {
+            dst[0] = src[o.blue];
+            dst[1] = src[o.green];
+            dst[2] = src[o.red];
+            if (four) {
+                dst[3] = src[o.alpha];
+                dst += 4;
+            } else {
+                dst += 3;
+            }
+        }
+    }
+}
+
+}  // namespace win
+}  // namespace zel
