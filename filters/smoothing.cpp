@@ -46,11 +46,22 @@ ZEL_INLINE void AverageRow(const FilterRows& rows, uint8_t* __restrict out, void
         const uint8_t* __restrict gone = rows.leaving;
         for (size_t c = lo; c < hi; ++c) col[c] = static_cast<uint16_t>(col[c] + in[c] - gone[c]);
     }
+    // Window sums chunk by chunk: each pass adds one column offset over a run of
+    // consecutive byte positions, so the loops run along the row.
     const float area = A.area;
-    for (size_t p = rows.begin; p < rows.end; ++p) {
-        uint32_t sum = 0;
-        for (size_t s = 0; s < n; ++s) sum += col[p + s * b];
-        out[p] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(sum)) / area));
+    constexpr size_t kChunk = 512;
+    for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
+        const size_t len = rows.end - p0 < kChunk ? rows.end - p0 : kChunk;
+        uint16_t acc[kChunk];
+        const uint16_t* __restrict first = col + p0;
+        for (size_t i = 0; i < len; ++i) acc[i] = first[i];
+        for (size_t s = 1; s < n; ++s) {
+            const uint16_t* __restrict src = col + p0 + s * b;
+            for (size_t i = 0; i < len; ++i) acc[i] = static_cast<uint16_t>(acc[i] + src[i]);
+        }
+        uint8_t* __restrict dst = out + p0;
+        for (size_t i = 0; i < len; ++i)
+            dst[i] = static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(static_cast<int32_t>(acc[i])) / area));
     }
 }
 

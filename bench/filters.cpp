@@ -1,0 +1,167 @@
+// Convolution, presets and smoothing on 4096 x 4096 PX_RGB and PX_GREY
+// bitmaps of random bytes, each beside the matching OpenCV call on the same
+// bytes (single-threaded, replicated borders) when OpenCV is installed. The
+// time reported is zel's; the counters give OpenCV's time and the ratio
+// zel / OpenCV (below 1: zel is faster).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+
+#include "zel.h"
+#include "zelbase.h"
+
+#ifdef ZEL_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+constexpr int kSide = 4096;
+
+BitmapRecord* MakeSource(uint16_t type) {
+    BitmapRecord* b = zelAllockBitmap(type, kSide, kSide, 4, nullptr);
+    std::mt19937 rng(42);
+    const size_t n = static_cast<size_t>(b->BytesPerLine) * b->Height;
+    for (size_t i = 0; i < n; i += 4) {
+        const uint32_t v = rng();
+        std::memcpy(b->Data + i, &v, n - i < 4 ? n - i : 4);
+    }
+    if (type == PX_GREY) b->ColorCount = 256;
+    return b;
+}
+
+BitmapRecord* Source(uint16_t type) {
+    static BitmapRecord* rgb = MakeSource(PX_RGB);
+    static BitmapRecord* grey = MakeSource(PX_GREY);
+    return type == PX_RGB ? rgb : grey;
+}
+
+using ZelCall = std::function<uint16_t(BitmapRecord*, BitmapRecord**)>;
+
+#ifdef ZEL_HAVE_OPENCV
+using CvCall = std::function<void(const cv::Mat&, cv::Mat&)>;
+cv::Mat View(BitmapRecord* b) {
+    return cv::Mat(b->Height, b->Width, b->PixelType == PX_RGB ? CV_8UC3 : CV_8UC1, b->Data,
+                   static_cast<size_t>(b->BytesPerLine));
+}
+#endif
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void Run(benchmark::State& state, uint16_t type, const ZelCall& zel
+#ifdef ZEL_HAVE_OPENCV
+         , const CvCall& cvCall
+#endif
+) {
+    BitmapRecord* src = Source(type);
+    double zelTime = 0;
+    double cvTime = 0;
+#ifdef ZEL_HAVE_OPENCV
+    cv::setNumThreads(1);
+    cv::Mat in = View(src), out;
+#endif
+    for (auto _ : state) {
+        BitmapRecord* dst = nullptr;
+        const auto t0 = std::chrono::steady_clock::now();
+        const uint16_t code = zel(src, &dst);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (code != ZEL_OK) state.SkipWithError("zel failed");
+        zelFreeBitmap(dst);
+        zelTime += Seconds(t0, t1);
+        state.SetIterationTime(Seconds(t0, t1));
+#ifdef ZEL_HAVE_OPENCV
+        const auto t2 = std::chrono::steady_clock::now();
+        cvCall(in, out);
+        const auto t3 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(out.data);
+        cvTime += Seconds(t2, t3);
+#endif
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["zel_ms"] = 1000 * zelTime / n;
+#ifdef ZEL_HAVE_OPENCV
+    state.counters["opencv_ms"] = 1000 * cvTime / n;
+    state.counters["ratio"] = zelTime / cvTime;
+#endif
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * (type == PX_RGB ? 3 : 1));
+}
+
+#ifdef ZEL_HAVE_OPENCV
+#define ZEL_PAIR(zelExpr, cvExpr) ZelCall(zelExpr), CvCall(cvExpr)
+CvCall Filter2D(std::vector<float> k, int n, double scale, double bias) {
+    for (float& w : k) w = static_cast<float>(w * scale);
+    cv::Mat kernel(n, n, CV_32F, k.data());
+    kernel = kernel.clone();
+    return [kernel, n, bias](const cv::Mat& in, cv::Mat& out) {
+        cv::filter2D(in, out, -1, kernel, cv::Point(n / 2, n / 2), bias, cv::BORDER_REPLICATE);
+    };
+}
+#else
+#define ZEL_PAIR(zelExpr, cvExpr) ZelCall(zelExpr)
+#endif
+
+std::string TypeName(uint16_t type) { return type == PX_RGB ? "RGB" : "GREY"; }
+
+void Register() {
+    for (uint16_t type : {PX_RGB, PX_GREY}) {
+        const std::string t = "/" + TypeName(type);
+        auto add = [&](const std::string& name, auto... calls) {
+            benchmark::RegisterBenchmark((name + t).c_str(), [=](benchmark::State& s) { Run(s, type, calls...); })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.5);
+        };
+        add("EnhanceDetail_vs_filter2D", ZEL_PAIR(zelEnhanceDetail, Filter2D({0, -1, 0, -1, 10, -1, 0, -1, 0}, 3, 1.0 / 6, 0)));
+        add("EdgeDetectMedium_vs_filter2D",
+            ZEL_PAIR(zelEdgeDetectMedium, Filter2D({-1, -1, -1, -1, 8, -1, -1, -1, -1}, 3, 1, 128)));
+        add("Emboss_vs_filter2D", ZEL_PAIR(zelEmboss, Filter2D({-1, 0, 0, 0, 0, 0, 0, 0, 1}, 3, 1, 128)));
+        add("Soften50_vs_filter2D",
+            ZEL_PAIR([](BitmapRecord* s, BitmapRecord** d) { return zelSoften(s, d, 50); },
+                     Filter2D({100, 100, 100, 100, 1612, 100, 100, 100, 100}, 3, 1.0 / 2412, 0)));
+        add("Blur50_vs_filter2D",
+            ZEL_PAIR([](BitmapRecord* s, BitmapRecord** d) { return zelBlur(s, d, 50); },
+                     Filter2D({100, 200, 100, 200, 1612, 200, 100, 200, 100}, 3, 1.0 / 2812, 0)));
+        add("Sharpen50_vs_filter2D",
+            ZEL_PAIR([](BitmapRecord* s, BitmapRecord** d) { return zelSharpen(s, d, 50); },
+                     Filter2D({-1, -1, -1, -1, 16, -1, -1, -1, -1}, 3, 1.0 / 8, 0)));
+        {
+            static FilterMatrix m5;
+            std::memset(&m5, 0, sizeof m5);
+            m5.Size = 5;
+            std::vector<float> k(25);
+            for (int i = 0; i < 25; ++i) k[i] = m5.Matrix[i] = static_cast<int16_t>((i * 7) % 11 - 5);
+            m5.Matrix[12] = 40;
+            k[12] = 40;
+            m5.Divisor = 9;
+            add("Convolve5x5_vs_filter2D",
+                ZEL_PAIR([](BitmapRecord* s, BitmapRecord** d) { return zelConvolve(s, d, &m5); },
+                         Filter2D(k, 5, 1.0 / 9, 0)));
+        }
+        for (int n : {3, 5, 7, 15}) {
+            add("Average" + std::to_string(n) + "_vs_boxFilter",
+                ZEL_PAIR([n](BitmapRecord* s, BitmapRecord** d) { return zelAverage(s, d, n); },
+                         [n](const cv::Mat& in, cv::Mat& out) {
+                             cv::blur(in, out, cv::Size(n, n), cv::Point(n / 2, n / 2), cv::BORDER_REPLICATE);
+                         }));
+        }
+        for (int n : {7, 25}) {
+            add("GaussianBlur" + std::to_string(n) + "_vs_GaussianBlur",
+                ZEL_PAIR([n](BitmapRecord* s, BitmapRecord** d) { return zelGaussianBlur(s, d, n); },
+                         [n](const cv::Mat& in, cv::Mat& out) {
+                             const double sigma = std::sqrt(-(n * n) / (std::log(1.0 / 255) * 2));
+                             cv::GaussianBlur(in, out, cv::Size(n, n), sigma, sigma, cv::BORDER_REPLICATE);
+                         }));
+        }
+    }
+}
+
+const int kRegistered = (Register(), 0);
+
+}  // namespace
