@@ -355,13 +355,15 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::vector<std::string> TempDir::Entries() const {
+std::vector<std::string> ListDirectory(const std::string& path) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(path_, ec)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(path, ec)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<std::string> TempDir::Entries() const { return ListDirectory(path_); }
 
 std::string JpegtranPath() {
     for (const char* p : {"/usr/bin/jpegtran", "/usr/local/bin/jpegtran"}) {

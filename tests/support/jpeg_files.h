@@ -85,7 +85,8 @@ uint16_t Read16(const Bytes& data, size_t at, bool bigEndian);
 
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
-bool FileExists(const std::string& path);
+bool FileExists(const std::string& path);  // anything of that name, a dangling symbolic link included
+std::vector<std::string> ListDirectory(const std::string& path);  // names, sorted
 
 // UTF-8 to UTF-16 for test names (no validation: tests pass valid UTF-8).
 WideString Wide(const std::string& utf8);

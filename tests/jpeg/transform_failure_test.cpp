@@ -1,0 +1,310 @@
+// Failures of zelJpegLosslessTransform: every one returns 255, leaves the
+// source byte for byte as it was and leaves no temporary file behind, except
+// the transformed copy when the source itself could not be replaced. Also the
+// temporary names: never a file that exists, a symbolic link, or the source.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "support/jpeg_files.h"
+#include "zel.h"
+
+namespace {
+
+using namespace zeltest;
+
+Bytes Sample() {
+    JpegSpec s;
+    s.width = 35, s.height = 19, s.components = 3, s.hSampling = 2, s.vSampling = 2, s.seed = 7;
+    return EncodeJpeg(s);
+}
+
+uint16_t Transform(const std::string& path, uint16_t code = 1) {
+    return zelJpegLosslessTransform(Wide(path).c_str(), code);
+}
+
+constexpr uid_t kNobody = 65534;
+
+// Runs fn in a child process and returns its exit status (-1 when it did not
+// exit). unprivileged: the child runs as user nobody when the tests run as
+// root, so that permissions apply to it.
+int InChild(bool unprivileged, const std::function<int()>& fn) {
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (unprivileged && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(200);
+        }
+        _exit(fn());
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(JpegTransformFailure, BadSourcesReturn255AndLeaveEverythingAsItWas) {
+    const Bytes jpeg = Sample();
+    struct Case {
+        const char* name;
+        Bytes content;
+    };
+    const Case cases[] = {
+        {"not a JPEG", Bytes{'P', 'N', 'G', ' ', 'n', 'o', 't', ' ', 'J', 'P', 'E', 'G'}},
+        {"an empty file", Bytes{}},
+        {"cut short inside the headers", Bytes(jpeg.begin(), jpeg.begin() + 120)},
+        {"cut short after the frame header", Bytes(jpeg.begin(), jpeg.begin() + 200)},
+        {"only the start-of-image marker", Bytes{0xFF, 0xD8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("image.jpg");
+        WriteFileBytes(path, c.content);
+        EXPECT_EQ(Transform(path), ZEL_ERR_SYSTEM);
+        EXPECT_TRUE(ReadFileBytes(path) == c.content);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"image.jpg"});
+    }
+}
+
+TEST(JpegTransformFailure, DataCutShortInsideTheScanIsOnlyAWarning) {
+    const Bytes jpeg = Sample();
+    TempDir dir;
+    const std::string path = dir.File("image.jpg");
+    WriteFileBytes(path, Bytes(jpeg.begin(), jpeg.end() - 40));
+    EXPECT_EQ(Transform(path), ZEL_OK);
+    Decoded after;
+    ASSERT_TRUE(DecodeJpeg(ReadFileBytes(path), &after));
+    EXPECT_EQ(after.width, 16);
+    EXPECT_EQ(after.height, 35);
+}
+
+TEST(JpegTransformFailure, NamesThatCannotBeUsedReturn255) {
+    TempDir dir;
+    EXPECT_EQ(Transform(dir.File("missing.jpg")), ZEL_ERR_SYSTEM);
+    EXPECT_EQ(Transform(dir.path()), ZEL_ERR_SYSTEM) << "a directory";
+    EXPECT_EQ(zelJpegLosslessTransform(nullptr, 1), ZEL_ERR_SYSTEM);
+    const ZELWCHAR empty[] = {0};
+    EXPECT_EQ(zelJpegLosslessTransform(empty, 1), ZEL_ERR_SYSTEM);
+    // Unpaired surrogates are not names.
+    WideString lone = Wide(dir.File("x"));
+    lone.push_back(0xD83D);
+    EXPECT_EQ(zelJpegLosslessTransform(lone.c_str(), 1), ZEL_ERR_SYSTEM);
+    EXPECT_TRUE(dir.Entries().empty());
+
+    // Up to 511 UTF-16 code units the name is used; from 512 on it is refused.
+    std::string deep = dir.path();
+    while (deep.size() < 511 - 20) {
+        deep += "/" + std::string(std::min<size_t>(60, 511 - 20 - deep.size()), 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    std::string longest = deep + "/";
+    longest += std::string(511 - longest.size() - 4, 'n') + ".jpg";
+    ASSERT_EQ(longest.size(), 511u);
+    WriteFileBytes(longest, Sample());
+    EXPECT_EQ(Transform(longest), ZEL_OK);
+    const std::string tooLong = longest.substr(0, longest.size() - 4) + "n.jpg";
+    WriteFileBytes(tooLong, Sample());
+    EXPECT_EQ(Transform(tooLong), ZEL_ERR_SYSTEM);
+    EXPECT_TRUE(ReadFileBytes(tooLong) == Sample());
+}
+
+TEST(JpegTransformFailure, AnUnwritableDirectoryReturns255) {
+    TempDir dir;
+    const std::string sub = dir.File("readonly");
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    const std::string path = sub + "/image.jpg";
+    const Bytes jpeg = Sample();
+    WriteFileBytes(path, jpeg);
+    ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    EXPECT_EQ(InChild(true, [&] { return Transform(path); }), ZEL_ERR_SYSTEM);
+    EXPECT_TRUE(ReadFileBytes(path) == jpeg);
+    EXPECT_EQ(ListDirectory(sub), std::vector<std::string>{"image.jpg"});
+}
+
+// A full disk, simulated by a file-size limit in a child process: the write
+// fails inside the image data or only at the last bytes, flushed on close.
+TEST(JpegTransformFailure, AWriteErrorReturns255WithTheSourceUntouched) {
+    const Bytes jpeg = Sample();
+    size_t outputSize;
+    {
+        TempDir probe;
+        WriteFileBytes(probe.File("image.jpg"), jpeg);
+        ASSERT_EQ(Transform(probe.File("image.jpg")), ZEL_OK);
+        outputSize = ReadFileBytes(probe.File("image.jpg")).size();
+    }
+    for (rlim_t limit : {rlim_t(300), rlim_t(outputSize - 1)}) {
+        SCOPED_TRACE(testing::Message() << "file size limit " << limit << " of " << outputSize);
+        TempDir dir;
+        const std::string path = dir.File("image.jpg");
+        WriteFileBytes(path, jpeg);
+        const int result = InChild(false, [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit r = {limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &r) != 0) return 201;
+            return static_cast<int>(Transform(path));
+        });
+        EXPECT_EQ(result, ZEL_ERR_SYSTEM);
+        EXPECT_TRUE(ReadFileBytes(path) == jpeg);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"image.jpg"});
+    }
+}
+
+// The source can be read but not replaced: in a sticky directory another user
+// may create files but not replace the owner's. The transformed copy stays
+// under the temporary name.
+TEST(JpegTransformFailure, ASourceThatCannotBeReplacedKeepsTheTransformedCopy) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+    TempDir dir;
+    const std::string sticky = dir.File("shared");
+    ASSERT_EQ(mkdir(sticky.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const std::string path = sticky + "/image.jpg";
+    const Bytes jpeg = Sample();
+    WriteFileBytes(path, jpeg);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(InChild(true, [&] { return Transform(path); }), ZEL_ERR_SYSTEM);
+    EXPECT_TRUE(ReadFileBytes(path) == jpeg);
+    ASSERT_TRUE(FileExists(sticky + "/image.jp_"));
+    Decoded copy;
+    ASSERT_TRUE(DecodeJpeg(ReadFileBytes(sticky + "/image.jp_"), &copy));
+    EXPECT_EQ(copy.width, 16);
+    EXPECT_EQ(copy.height, 35);
+}
+
+TEST(JpegTransformFailure, TakenTemporaryNamesAreNeverTouched) {
+    const Bytes jpeg = Sample();
+    const Bytes precious = {'k', 'e', 'e', 'p'};
+    auto linkTarget = [](const std::string& link) {
+        char buffer[4096];
+        const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+        return n < 0 ? std::string() : std::string(buffer, static_cast<size_t>(n));
+    };
+    struct Case {
+        const char* name;
+        const char* source;
+        std::function<void(const TempDir&)> prepare;  // takes the temporary name image.jp_
+        std::function<void(const TempDir&)> check;    // what was there is still there, as it was
+        std::vector<std::string> entries;
+    };
+    const Case cases[] = {
+        {"a file of the temporary name", "image.jpg",
+         [&](const TempDir& d) { WriteFileBytes(d.File("image.jp_"), precious); },
+         [&](const TempDir& d) { EXPECT_TRUE(ReadFileBytes(d.File("image.jp_")) == precious); },
+         {"image.jp_", "image.jpg"}},
+        {"a symbolic link of the temporary name", "image.jpg",
+         [&](const TempDir& d) {
+             WriteFileBytes(d.File("victim"), precious);
+             ASSERT_EQ(symlink(d.File("victim").c_str(), d.File("image.jp_").c_str()), 0);
+         },
+         [&](const TempDir& d) {
+             EXPECT_EQ(linkTarget(d.File("image.jp_")), d.File("victim"));
+             EXPECT_TRUE(ReadFileBytes(d.File("victim")) == precious);
+         },
+         {"image.jp_", "image.jpg", "victim"}},
+        {"a dangling symbolic link of the temporary name", "image.jpg",
+         [&](const TempDir& d) { ASSERT_EQ(symlink(d.File("victim").c_str(), d.File("image.jp_").c_str()), 0); },
+         [&](const TempDir& d) { EXPECT_EQ(linkTarget(d.File("image.jp_")), d.File("victim")); },
+         {"image.jp_", "image.jpg"}},
+        {"a source ending in an underscore", "image.jp_", [](const TempDir&) {}, [](const TempDir&) {},
+         {"image.jp_"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.prepare(dir);
+        const std::string path = dir.File(c.source);
+        WriteFileBytes(path, jpeg);
+        ASSERT_EQ(Transform(path), ZEL_OK);
+        Decoded after;
+        ASSERT_TRUE(DecodeJpeg(ReadFileBytes(path), &after));
+        EXPECT_EQ(after.width, 16);
+        EXPECT_EQ(dir.Entries(), c.entries);
+        c.check(dir);
+    }
+}
+
+TEST(JpegTransformFailure, ReplacementKeepsThePermissionsOfTheSource) {
+    TempDir dir;
+    const std::string path = dir.File("image.jpg");
+    WriteFileBytes(path, Sample());
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(Transform(path), ZEL_OK);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(JpegTransformNames, Utf16NamesWithSurrogatePairs) {
+    // Names outside ASCII, and a name whose last character is a surrogate
+    // pair: its temporary name replaces the pair as one character.
+    for (const char* name : {"фото-€.jpg", "image-\xF0\x9F\x98\x80"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string path = dir.File(name);
+        WriteFileBytes(path, Sample());
+        ASSERT_EQ(Transform(path), ZEL_OK);
+        Decoded after;
+        ASSERT_TRUE(DecodeJpeg(ReadFileBytes(path), &after));
+        EXPECT_EQ(after.width, 16);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{name});
+    }
+}
+
+TEST(JpegTransformNames, Utf16ToUtf8JoinsPairsAndRefusesUnpairedSurrogates) {
+    struct Case {
+        std::vector<ZELWCHAR> utf16;
+        const char* utf8;  // null: refused
+    };
+    const Case cases[] = {
+        {{'a', 'b'}, "ab"},
+        {{0xE9}, "\xC3\xA9"},
+        {{0x20AC}, "\xE2\x82\xAC"},
+        {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
+        {{0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
+        {{0xD83D}, nullptr},
+        {{0xD83D, 'a'}, nullptr},
+        {{0xDE00, 0xD83D}, nullptr},
+        {{'a', 0xDE00}, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<ZELWCHAR> text = c.utf16;
+        text.push_back(0);
+        std::string out;
+        const bool ok = zel::platform::Utf16ToUtf8(text.data(), &out);
+        EXPECT_EQ(ok, c.utf8 != nullptr) << "case " << (&c - cases);
+        if (ok && c.utf8 != nullptr) {
+            EXPECT_EQ(out, c.utf8);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Closing is writing: an error that shows only when the buffered bytes are
+// flushed is reported by the close.
+TEST(JpegTransformFiles, CloseReportsAWriteErrorOfTheLastBufferedBytes) {
+    FILE* full = std::fopen("/dev/full", "wb");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(std::fwrite("abc", 1, 3, full), 3u);  // buffered: no error yet
+    EXPECT_FALSE(zel::platform::CloseWrittenFile(full, false));
+    FILE* null = std::fopen("/dev/null", "wb");
+    ASSERT_NE(null, nullptr);
+    ASSERT_EQ(std::fwrite("abc", 1, 3, null), 3u);
+    EXPECT_TRUE(zel::platform::CloseWrittenFile(null, false));
+}
+
+}  // namespace
