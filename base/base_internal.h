@@ -28,7 +28,12 @@ bool LineBytes(uint16_t pixelType, const Layout& layout, int32_t width, uint16_t
 // Row bytes actually holding pixels (no padding).
 size_t PixelRowBytes(uint16_t pixelType, uint16_t bytesPerPixel, int32_t width);
 
-// height * bytesPerLine as size_t; false on overflow.
+// The largest pixel buffer the library allocates (256 GiB): larger requests
+// are refused before any allocation, so that an absurd size never reaches the
+// allocator (nor a zeroing loop over memory the system only pretends to have).
+constexpr uint64_t kMaxPixelBufferBytes = uint64_t(1) << 38;
+
+// height * bytesPerLine as size_t; false on overflow or above kMaxPixelBufferBytes.
 bool BufferBytes(int32_t bytesPerLine, int32_t height, size_t* bytes);
 
 // A new colour map (1024 bytes from zelMemoryAlloc) initialised for the type:

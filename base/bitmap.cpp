@@ -53,7 +53,7 @@ bool LineBytes(uint16_t pixelType, const Layout& layout, int32_t width, uint16_t
 bool BufferBytes(int32_t bytesPerLine, int32_t height, size_t* bytes) {
     if (bytesPerLine < 0 || height < 0) return false;
     const uint64_t total = static_cast<uint64_t>(bytesPerLine) * static_cast<uint64_t>(height);
-    if (total > SIZE_MAX) return false;
+    if (total > SIZE_MAX || total > kMaxPixelBufferBytes) return false;
     *bytes = static_cast<size_t>(total);
     return true;
 }

@@ -122,9 +122,9 @@ void WriteRowRgba(WorkBitmap* b, int32_t y, const uint8_t* rgba) {
 
 uint16_t ConvertBitmap(const WorkBitmap& s, uint16_t pixelType, WorkBitmap* out) {
     Layout layout;
-    if (!LayoutOf(pixelType, 8, &layout)) return ZELBASE_ERR_CONVERSION;
+    if (!LayoutOf(pixelType, 0, &layout)) return ZELBASE_ERR_CONVERSION;
     WorkBitmap d;
-    if (!zofAllockEx(&d, pixelType, s.RowAlignment, s.Width, s.Height, 8)) return ZELBASE_ERR_MEMORY;
+    if (!zofAllockEx(&d, pixelType, s.RowAlignment, s.Width, s.Height, 0)) return ZELBASE_ERR_MEMORY;
     const bool keepIndices = pixelType == PX_INDEXED && s.BitsPerComponent == 8 &&
                              (s.PixelType == PX_INDEXED || s.PixelType == PX_GREY);
     if (keepIndices) {

@@ -85,7 +85,7 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmap(const char* fileName, BitmapRecord
     uint16_t code = format == ZELBASE_FORMAT_PNG ? LoadPng(file, target, &w, &local) : LoadJpeg(file, target, &w, &local);
     std::fclose(file);
     if (code != 0) return code;
-    if (target.pixelType != 0 && (w.PixelType != target.pixelType || w.BitsPerComponent != 8)) {
+    if (target.pixelType != 0 && (w.PixelType != target.pixelType || w.BitsPerComponent == 16)) {
         WorkBitmap converted;
         code = ConvertBitmap(w, target.pixelType, &converted);
         zofFree(&w);

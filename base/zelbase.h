@@ -40,7 +40,14 @@ ZELBASE_API void *zelMemoryAlloc(size_t bytes);
 ZELBASE_API void zelMemoryFree(void *block);
 
 /* Bitmap records. zelAllockBitmap returns a record with zeroed pixels (and a
- * colour map for PX_GREY, PX_INDEXED and PX_BINARY), or null. reserved must be null. */
+ * colour map for PX_GREY, PX_INDEXED and PX_BINARY), or null. reserved must be null.
+ * BytesPerLine is the row's bytes rounded up to a multiple of rowAlignment (0
+ * means 1) and must fit in int32_t; a pixel buffer above 2^38 bytes is refused.
+ * New records: BitsPerComponent 8 (PX_BINARY: 1, BytesPerPixel 0, ColorCount 2,
+ * map black then white), ColorCount 256 and a grey-ramp map for PX_GREY and
+ * PX_INDEXED, 0 and no map for the colour types, TransparentColorIndex -1, no
+ * attached data, reserved fields 0. A zero width or height is allowed (Data
+ * is then null). */
 ZELBASE_API BitmapRecord *zelAllockBitmap(uint16_t pixelType, int32_t width, int32_t height,
                                           uint16_t rowAlignment, void *reserved);
 /* The same with a depth: bitsPerComponent 8 or 16 (16-bit samples are stored
