@@ -28,40 +28,53 @@ void MapColorMap(const WorkBitmap* S, WorkBitmap* O, const uint8_t* t0, const ui
     }
 }
 
+// Maps n bytes at p with the tables in turn (byte j uses table j % period).
+// The tables are local copies, so the compiler knows the stores into the
+// pixels cannot change them; 12 values are looked up before any is stored.
+template <int period>
+inline void MapBytes(uint8_t* p, size_t n, const uint8_t (&t)[3][256]) {
+    size_t j = 0;
+    for (; j + 12 <= n; j += 12) {
+        uint8_t v[12];
+        for (int k = 0; k < 12; ++k) v[k] = t[k % period][p[j + k]];
+        std::memcpy(p + j, v, 12);
+    }
+    for (int k = 0; j < n; ++j, ++k) p[j] = t[k % period][p[j]];
+}
+
 // Visits the pixels of the work region of O with one table per byte position.
 void MapPixels(WorkBitmap* O, const WorkRegion& r, const uint8_t* t0, const uint8_t* t1, const uint8_t* t2) {
     const int bpp = O->BytesPerPixel;
+    uint8_t t[3][256];
+    std::memcpy(t[0], t0, 256);
+    std::memcpy(t[1], t1, 256);
+    std::memcpy(t[2], t2, 256);
     for (int32_t y = r.Top; y < r.Top + r.Height; ++y) {
         uint8_t* p = O->Data + static_cast<size_t>(y) * O->BytesPerLine + static_cast<size_t>(r.Left) * bpp;
-        uint8_t* const end = p + static_cast<size_t>(r.Width) * bpp;
+        const size_t n = static_cast<size_t>(r.Width) * bpp;
+        uint8_t* const end = p + n;
         switch (bpp) {
             case 4:
                 if (FirstColorByte(O->PixelType) == 1) {
                     // Alpha-first types: byte 0 is alpha and is kept; the colour
                     // bytes 1..3 are mapped.
                     for (; p < end; p += 4) {
-                        p[1] = t0[p[1]];
-                        p[2] = t1[p[2]];
-                        p[3] = t2[p[3]];
+                        const uint8_t a = t[0][p[1]], b = t[1][p[2]], c = t[2][p[3]];
+                        p[1] = a, p[2] = b, p[3] = c;
                     }
                 } else {
                     // byte 3 (alpha of PX_RGBA and PX_BGRA) is kept
                     for (; p < end; p += 4) {
-                        p[0] = t0[p[0]];
-                        p[1] = t1[p[1]];
-                        p[2] = t2[p[2]];
+                        const uint8_t a = t[0][p[0]], b = t[1][p[1]], c = t[2][p[2]];
+                        p[0] = a, p[1] = b, p[2] = c;
                     }
                 }
                 break;
             case 3:
-                for (; p < end; p += 3) {
-                    p[0] = t0[p[0]];
-                    p[1] = t1[p[1]];
-                    p[2] = t2[p[2]];
-                }
+                MapBytes<3>(p, n, t);
                 break;
             default:
-                for (; p < end; ++p) *p = t0[*p];
+                MapBytes<1>(p, n, t);
                 break;
         }
     }
