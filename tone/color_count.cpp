@@ -55,12 +55,17 @@ bool ColorSet::Grow() {
 }
 
 bool ColorSet::Add(uint8_t k0, uint8_t k1, uint8_t k2) {
+    // A slot compares as one 32-bit word: occupancy byte 1 followed by the key.
+    const uint8_t wanted[4] = {1, k0, k1, k2};
+    uint32_t want;
+    std::memcpy(&want, wanted, 4);
     const size_t mask = Slots() - 1;
     size_t i = SlotIndex(level_, k0, k1, k2);
     for (;; i = (i + 1) & mask) {
-        const uint8_t* slot = slots_ + 4 * i;
-        if (slot[0] == 0) break;
-        if (slot[1] == k0 && slot[2] == k1 && slot[3] == k2) return true;
+        uint32_t slot;
+        std::memcpy(&slot, slots_ + 4 * i, 4);
+        if (slot == want) return true;
+        if (slot == 0) break;  // an empty slot's occupancy byte is 0 and its key bytes were never written
     }
     // Past the level-8 threshold (more than 3355443 distinct keys) the set stays
     // at level 8: there the index is the key itself, every possible key has its
@@ -69,11 +74,7 @@ bool ColorSet::Add(uint8_t k0, uint8_t k1, uint8_t k2) {
         if (!Grow()) return false;
         Place(slots_, level_, k0, k1, k2);
     } else {
-        uint8_t* slot = slots_ + 4 * i;
-        slot[0] = 1;
-        slot[1] = k0;
-        slot[2] = k1;
-        slot[3] = k2;
+        std::memcpy(slots_ + 4 * i, wanted, 4);
     }
     ++entries_;
     return true;
@@ -177,9 +178,19 @@ uint32_t CountValues(const WorkBitmap& W) {
 // Pixels of three or more 8-bit bytes: the colour set over the three colour
 // bytes (bytes 0..2, or 1..3 for the alpha-first types, whose byte 0 is
 // alpha). Alpha is never part of the key.
+constexpr int32_t kPrefetchAhead = 16;
+constexpr int kRecentBits = 14;
+constexpr uint32_t kSeenValid = 1u << 24;
+
 uint32_t CountColors(const WorkBitmap& W) {
     ColorSet set;
     if (!set.Create()) return kNoCount;
+    // Keys known to be in the set already, in a small direct-mapped table:
+    // photographs repeat their colours nearby, and a key found here needs no
+    // probing through the set's clusters. Every key enters the set through
+    // Add, so the set and the count are the same as without this table.
+    static_assert(kRecentBits <= 16, "kept small: it lives on the stack");
+    uint32_t recent[1u << kRecentBits] = {};
     const int bpp = W.BytesPerPixel;
     const int first = bpp == 4 ? FirstColorByte(W.PixelType) : 0;
     for (int32_t y = 0; y < W.Height; ++y) {
@@ -189,10 +200,20 @@ uint32_t CountColors(const WorkBitmap& W) {
         bool have = false;
         uint8_t k0 = 0, k1 = 0, k2 = 0;
         for (int32_t x = 0; x < W.Width; ++x, p += bpp) {
+            // The home slots of large sets are far apart in memory: ask for the
+            // one of a pixel further on while this one is looked up.
+            if (x + kPrefetchAhead < W.Width) {
+                const uint8_t* ahead = p + kPrefetchAhead * bpp;
+                set.Prefetch(ahead[0], ahead[1], ahead[2]);
+            }
             if (have && p[0] == k0 && p[1] == k1 && p[2] == k2) continue;
             k0 = p[0], k1 = p[1], k2 = p[2];
             have = true;
+            const uint32_t key = (uint32_t{k0} << 16 | uint32_t{k1} << 8 | k2) | kSeenValid;
+            uint32_t& seen = recent[(key * 0x9E3779B1u) >> (32 - kRecentBits)];
+            if (seen == key) continue;
             if (!set.Add(k0, k1, k2)) return kNoCount;
+            seen = key;
         }
     }
     return set.Entries();

@@ -26,6 +26,15 @@ public:
     // (the set then keeps its current array and entries).
     bool Add(uint8_t k0, uint8_t k1, uint8_t k2);
 
+    // A hint that the key's home slot will be looked at soon; changes nothing.
+    void Prefetch(uint8_t k0, uint8_t k1, uint8_t k2) const {
+#if defined(__GNUC__)
+        __builtin_prefetch(slots_ + 4 * SlotIndex(level_, k0, k1, k2));
+#else
+        (void)k0, (void)k1, (void)k2;
+#endif
+    }
+
     uint32_t Entries() const { return entries_; }
     int Level() const { return level_; }
     size_t Slots() const { return size_t{1} << (3 * level_); }
