@@ -18,7 +18,13 @@ uint8_t* RowStart(BitmapRecord* b, int64_t y) {
 void Plot(BitmapRecord* b, int64_t x, int64_t y, const Pen& pen, int32_t style, int64_t phase) {
     if (x < 0 || x >= b->Width || y < 0 || y >= b->Height) return;
     if (style != 0 && ((kLineStyleTable[style] >> (phase % kStylePeriod)) & 1u) == 0) return;
-    std::memcpy(RowStart(b, y) + static_cast<size_t>(x) * pen.size, pen.bytes, static_cast<size_t>(pen.size));
+    uint8_t* p = RowStart(b, y) + static_cast<size_t>(x) * pen.size;
+    switch (pen.size) {
+        case 1: *p = pen.bytes[0]; break;
+        case 3: std::memcpy(p, pen.bytes, 3); break;
+        case 4: std::memcpy(p, pen.bytes, 4); break;
+        default: std::memcpy(p, pen.bytes, static_cast<size_t>(pen.size)); break;
+    }
 }
 
 void FillSpan(BitmapRecord* b, int64_t x1, int64_t y, int64_t x2, const Pen& pen) {
@@ -36,7 +42,18 @@ void FillSpan(BitmapRecord* b, int64_t x1, int64_t y, int64_t x2, const Pen& pen
         std::memset(p, pen.bytes[0], n);
         return;
     }
-    for (size_t i = 0; i < n; ++i, p += pen.size) std::memcpy(p, pen.bytes, static_cast<size_t>(pen.size));
+    // Fixed-size copies per pixel width, so each pixel is a plain store.
+    switch (pen.size) {
+        case 3:
+            for (size_t i = 0; i < n; ++i, p += 3) std::memcpy(p, pen.bytes, 3);
+            break;
+        case 4:
+            for (size_t i = 0; i < n; ++i, p += 4) std::memcpy(p, pen.bytes, 4);
+            break;
+        default:
+            for (size_t i = 0; i < n; ++i, p += pen.size) std::memcpy(p, pen.bytes, static_cast<size_t>(pen.size));
+            break;
+    }
 }
 
 }  // namespace draw
