@@ -10,8 +10,12 @@
 #include <fstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <jpeglib.h>
 
@@ -334,12 +338,31 @@ WideString Wide(const std::string& s) {
     return out;
 }
 
+#ifdef _WIN32
+// Windows has no mkdtemp: the first new name of the process id and a counter
+// in the temporary directory.
+TempDir::TempDir() {
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::filesystem::path p =
+            base / ("zel-jpeg-test-" + std::to_string(_getpid()) + "-" + std::to_string(counter++));
+        std::error_code ec;
+        if (std::filesystem::create_directory(p, ec)) {
+            path_ = p.generic_string();
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary directory could be made");
+}
+#else
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/zel-jpeg-test-XXXXXX";
     if (mkdtemp(&pattern[0]) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }
+#endif
 
 TempDir::~TempDir() {
     std::error_code ec;
@@ -365,6 +388,13 @@ std::vector<std::string> ListDirectory(const std::string& path) {
 
 std::vector<std::string> TempDir::Entries() const { return ListDirectory(path_); }
 
+#ifdef _WIN32
+// Debian's jpegtran is a Linux program: the side-by-side comparisons run in
+// the Linux build only.
+std::string JpegtranPath() { return ""; }
+
+bool RunJpegtran(const std::vector<std::string>&, const std::string&, const std::string&) { return false; }
+#else
 std::string JpegtranPath() {
     for (const char* p : {"/usr/bin/jpegtran", "/usr/local/bin/jpegtran"}) {
         if (access(p, X_OK) == 0) return p;
@@ -393,5 +423,6 @@ bool RunJpegtran(const std::vector<std::string>& args, const std::string& input,
     if (waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 }  // namespace zeltest
