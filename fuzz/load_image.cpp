@@ -1,0 +1,61 @@
+// Fuzz target for the file readers of the base library: the input bytes are
+// written to a temporary file and loaded, once as the file's natural type and
+// once as a bottom-up, 4-byte-aligned PX_BGRA bitmap (what the DIB loaders
+// ask for). Every outcome must be a code or a bitmap, never a crash or a leak.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "zelbase.h"
+
+namespace {
+
+const std::string& ScratchPath() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        std::string p = (dir != nullptr && *dir != '\0') ? dir : "/tmp";
+        p += "/zel-fuzz-load-" + std::to_string(static_cast<long>(getpid()));
+        return p;
+    }();
+    return path;
+}
+
+void LoadOnce(const char* path, LoadParameters* params) {
+    BitmapRecord* bitmap = nullptr;
+    LoadInfo info;
+    const uint16_t code = zelLoadBitmap(path, &bitmap, params, &info);
+    if (code == 0) {
+        // Touch every stored byte so that a wrong buffer size shows.
+        volatile uint8_t sink = 0;
+        const size_t bytes = static_cast<size_t>(bitmap->BytesPerLine) * static_cast<size_t>(bitmap->Height);
+        for (size_t i = 0; i < bytes; ++i) sink = sink ^ bitmap->Data[i];
+        (void)sink;
+    } else if (bitmap != nullptr) {
+        std::abort();  // a failed load must not hand out a bitmap
+    }
+    zelFreeBitmap(bitmap);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = ScratchPath();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return 0;
+    if (size != 0 && std::fwrite(data, 1, size, f) != size) {
+        std::fclose(f);
+        return 0;
+    }
+    std::fclose(f);
+    LoadOnce(path.c_str(), nullptr);
+    LoadParameters params = {};
+    params.Origin = ZEL_ORIGIN_BOTTOM_UP;
+    params.PixelType = PX_BGRA;
+    params.RowAlignment = 4;
+    LoadOnce(path.c_str(), &params);
+    std::remove(path.c_str());
+    return 0;
+}
