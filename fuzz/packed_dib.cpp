@@ -1,0 +1,30 @@
+// Fuzz target of the packed-DIB reader. The reader has no length argument of
+// its own: the input goes into a global block of exactly its size and is read
+// through zelConvertDIBIntoBitmap, which bounds every read by the block's
+// size. A bitmap that reads is written back as a packed DIB and read again, so
+// the writer sees every shape the reader can produce.
+#include <cstring>
+
+#include "platform/memory.h"
+#include "zel.h"
+#include "zelbase.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    HGLOBAL block = zel::platform::AllocateBlock(size);
+    if (block == nullptr) return 0;
+    void* p = zel::platform::LockBlock(block);
+    if (p != nullptr && size != 0) std::memcpy(p, data, size);
+    zel::platform::UnlockBlock(block);
+    BitmapRecord* bitmap = nullptr;
+    if (zelConvertDIBIntoBitmap(block, &bitmap) == ZEL_OK) {
+        HGLOBAL again = nullptr;
+        if (zelConvertBitmapIntoDIB(bitmap, &again) == ZEL_OK) {
+            BitmapRecord* back = nullptr;
+            if (zelConvertDIBIntoBitmap(again, &back) == ZEL_OK) zelFreeBitmap(back);
+            zel::platform::FreeBlock(again);
+        }
+        zelFreeBitmap(bitmap);
+    }
+    zel::platform::FreeBlock(block);
+    return 0;
+}
