@@ -10,21 +10,71 @@
 
 namespace zel {
 
-int ChannelHistograms(const WorkBitmap* S, Histogram H[3]) {
-    std::memset(H, 0, sizeof(Histogram) * 3);
-    const int bpp = S->BytesPerPixel;
-    const int n = bpp == 4 ? 3 : bpp;
-    const int first = bpp == 4 ? FirstColorByte(S->PixelType) : 0;
+namespace {
+
+// Counting spreads consecutive pixels over four banks of counters, so that
+// runs of equal values (common in photographs) do not wait on one counter;
+// the banks are added up at the end.
+constexpr int kBanks = 4;
+using Banks = int64_t[kBanks][3][256];
+
+template <int bpp, int n>
+void CountChannels(const WorkBitmap* S, int first, Banks& banks) {
     for (int32_t y = 0; y < S->Height; ++y) {
         const uint8_t* p = S->Data + static_cast<size_t>(y) * S->BytesPerLine + first;
-        for (int32_t x = 0; x < S->Width; ++x, p += bpp)
-            for (int k = 0; k < n; ++k) ++H[k][p[k]];
+        int32_t x = 0;
+        for (; x + kBanks <= S->Width; x += kBanks, p += kBanks * bpp)
+            for (int b = 0; b < kBanks; ++b)
+                for (int k = 0; k < n; ++k) ++banks[b][k][p[b * bpp + k]];
+        for (; x < S->Width; ++x, p += bpp)
+            for (int k = 0; k < n; ++k) ++banks[0][k][p[k]];
     }
+}
+
+// The luminance (or the byte itself) of every pixel, through a table of
+// intensities for one-byte pixels.
+template <int bpp>
+void CountLuminance(const WorkBitmap* S, int r, int g, int b, const int* intensity, Banks& banks) {
+    for (int32_t y = 0; y < S->Height; ++y) {
+        const uint8_t* p = S->Data + static_cast<size_t>(y) * S->BytesPerLine;
+        auto value = [&](const uint8_t* q) {
+            return bpp == 1 ? intensity[q[0]] : (77 * q[r] + 150 * q[g] + 29 * q[b]) >> 8;
+        };
+        int32_t x = 0;
+        for (; x + kBanks <= S->Width; x += kBanks, p += kBanks * bpp)
+            for (int k = 0; k < kBanks; ++k) ++banks[k][0][value(p + k * bpp)];
+        for (; x < S->Width; ++x, p += bpp) ++banks[0][0][value(p)];
+    }
+}
+
+void AddBanks(const Banks& banks, int n, Histogram* H) {
+    for (int k = 0; k < n; ++k)
+        for (int v = 0; v < 256; ++v) {
+            int64_t sum = 0;
+            for (int b = 0; b < kBanks; ++b) sum += banks[b][k][v];
+            H[k][v] = sum;
+        }
+}
+
+}  // namespace
+
+int ChannelHistograms(const WorkBitmap* S, Histogram H[3]) {
+    std::memset(H, 0, sizeof(Histogram) * 3);
+    Banks banks = {};
+    const int bpp = S->BytesPerPixel;
+    switch (bpp) {
+        case 1: CountChannels<1, 1>(S, 0, banks); break;
+        case 3: CountChannels<3, 3>(S, 0, banks); break;
+        case 4: CountChannels<4, 3>(S, FirstColorByte(S->PixelType), banks); break;
+        default: return 0;  // the frame admits no other byte pixels
+    }
+    const int n = bpp == 4 ? 3 : bpp;
+    AddBanks(banks, n, H);
     return n;
 }
 
 void LuminanceHistogram(const WorkBitmap* S, Histogram H) {
-    std::memset(H, 0, sizeof(Histogram));
+    Banks banks = {};
     const int bpp = S->BytesPerPixel;
     if (bpp == 1) {
         // A PX_GREY bitmap of fewer than 256 levels counts the intensity each
@@ -40,24 +90,22 @@ void LuminanceHistogram(const WorkBitmap* S, Histogram H) {
             const int i = reduced ? (v * 255) / (levels - 1) : v;
             intensity[v] = i > 255 ? 255 : i;
         }
-        for (int32_t y = 0; y < S->Height; ++y) {
-            const uint8_t* p = S->Data + static_cast<size_t>(y) * S->BytesPerLine;
-            for (int32_t x = 0; x < S->Width; ++x) ++H[intensity[p[x]]];
+        CountLuminance<1>(S, 0, 0, 0, intensity, banks);
+    } else {
+        int r = 0, g = 1, b = 2;
+        switch (S->PixelType) {
+            case PX_BGR:
+            case PX_BGRA: r = 2, g = 1, b = 0; break;
+            case PX_ABGR: r = 3, g = 2, b = 1; break;
+            case PX_ARGB: r = 1, g = 2, b = 3; break;
+            default: break;
         }
-        return;
+        if (bpp == 3)
+            CountLuminance<3>(S, r, g, b, nullptr, banks);
+        else
+            CountLuminance<4>(S, r, g, b, nullptr, banks);
     }
-    int r = 0, g = 1, b = 2;
-    switch (S->PixelType) {
-        case PX_BGR:
-        case PX_BGRA: r = 2, g = 1, b = 0; break;
-        case PX_ABGR: r = 3, g = 2, b = 1; break;
-        case PX_ARGB: r = 1, g = 2, b = 3; break;
-        default: break;
-    }
-    for (int32_t y = 0; y < S->Height; ++y) {
-        const uint8_t* p = S->Data + static_cast<size_t>(y) * S->BytesPerLine;
-        for (int32_t x = 0; x < S->Width; ++x, p += bpp) ++H[(77 * p[r] + 150 * p[g] + 29 * p[b]) >> 8];
-    }
+    AddBanks(banks, 1, reinterpret_cast<Histogram*>(H));
 }
 
 namespace {
