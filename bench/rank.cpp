@@ -3,8 +3,11 @@
 // bytes (single-threaded, replicated borders) when OpenCV is installed:
 // dilate/erode for maximum/minimum, medianBlur for the box median. The time
 // reported is zel's (with a destination, so it includes the result bitmap's
-// allocation); the counters give OpenCV's time and the ratio zel / OpenCV
-// (below 1: zel is faster). Filters without a peer report zel alone.
+// allocation by the base library, which zeroes it). The counters give
+// OpenCV's time writing into an output it reuses (opencv_ms, ratio = zel /
+// OpenCV, below 1: zel is faster) and writing into a fresh output each call,
+// as zel does (opencv_fresh_ms, ratio_fresh). Filters without a peer report
+// zel alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -56,7 +59,7 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 
 void Run(benchmark::State& state, uint16_t type, const ZelCall& zel, const CvCall& peer) {
     BitmapRecord* src = Source(type);
-    double zelTime = 0, cvTime = 0;
+    double zelTime = 0, cvTime = 0, cvFreshTime = 0;
 #ifdef ZEL_HAVE_OPENCV
     cv::setNumThreads(1);
     cv::Mat in(src->Height, src->Width, type == PX_RGB ? CV_8UC3 : CV_8UC1, src->Data,
@@ -79,6 +82,12 @@ void Run(benchmark::State& state, uint16_t type, const ZelCall& zel, const CvCal
             const auto t3 = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(out.data);
             cvTime += Seconds(t2, t3);
+            cv::Mat fresh;
+            const auto t4 = std::chrono::steady_clock::now();
+            peer(in, fresh);
+            const auto t5 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(fresh.data);
+            cvFreshTime += Seconds(t4, t5);
         }
 #endif
     }
@@ -87,6 +96,8 @@ void Run(benchmark::State& state, uint16_t type, const ZelCall& zel, const CvCal
     if (cvTime > 0) {
         state.counters["opencv_ms"] = 1000 * cvTime / n;
         state.counters["ratio"] = zelTime / cvTime;
+        state.counters["opencv_fresh_ms"] = 1000 * cvFreshTime / n;
+        state.counters["ratio_fresh"] = zelTime / cvFreshTime;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * (type == PX_RGB ? 3 : 1));
 }

@@ -4,12 +4,13 @@
 #include "core/frame.h"
 #include "filter_frame.h"
 #include "rank.h"
+#include "simd.h"
 #include "zel.h"
 
 namespace zel {
 namespace {
 
-void ReduceNoiseRow(const FilterRows& rows, uint8_t* out) {
+ZEL_INLINE void ReduceNoiseRow(const FilterRows& rows, uint8_t* out, void*) {
     const size_t b = static_cast<size_t>(rows.b);
     // Every component reads column offsets 0 .. 4 pixels of the padded rows;
     // offset 2 is the component itself.
@@ -32,11 +33,12 @@ void ReduceNoiseRow(const FilterRows& rows, uint8_t* out) {
     }
 }
 
+ZEL_DISPATCH_ROW_KERNEL(ReduceNoiseKernel, ReduceNoiseRow)
+
 }  // namespace
 
 uint16_t ReduceNoiseAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) {
-    auto kernel = [](const FilterRows& rows, uint8_t* out) { ReduceNoiseRow(rows, out); };
-    return RunFilterFrame(S, D, region, 5, true, kernel);
+    return RunFilterFrame(S, D, region, 5, true, ReduceNoiseKernel(), nullptr);
 }
 
 }  // namespace zel

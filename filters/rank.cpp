@@ -1,28 +1,40 @@
 // zelMaximum, zelMinimum, zelMedianBox and zelMedianCross: order statistics of
 // a window, every component on its own, through the filter frame.
 //
-// Maximum and minimum are separable: the vertical extreme of the n window rows
-// is taken for every byte of the cache row, then the horizontal extreme of n
-// pixels by doubling spans (1, 2, 4, 8 pixels) and one overlapping pair.
+// Maximum and minimum are separable. Vertically, windows of 2 or 3 rows take
+// the extreme of their rows directly; larger windows use the van Herk /
+// Gil-Werman scheme on the stream of window rows: the rows are cut into blocks
+// of n, and when a block is the whole window its suffix extremes are computed
+// (n - 1 row passes once per n output rows); each later window is the suffix
+// extreme of its part of that block combined with the running extreme of the
+// rows that entered since (two row passes). Horizontally, the extreme of n
+// pixels is built by doubling spans (1, 2, 4, 8 pixels) and one overlapping pair.
 //
 // The box median picks its method by window size. 3 x 3 sorts every column of
 // three once and combines the three column sorts of a window (the median of
 // nine is the median of the largest column minimum, the median of the column
 // medians and the smallest column maximum). Up to 5 x 5 a selection network
-// (filters/selection_network.h) runs on whole chunks of a row. Above that the
+// (filters/selection_network.h) runs on 32 components at a time in registers. Above that the
 // column histograms of filters/median_histogram.h do a constant amount of work
-// per component whatever the size. The cross median runs a selection network
-// for every size: it has at most 29 values. All of them store exactly the
-// value a full sort of the window puts at the chosen index.
+// per component whatever the size (on random 4096 x 4096 images the network is
+// about twice as fast at 5 x 5 and the histograms win from 6 x 6 on; see
+// bench/rank.cpp). The cross median runs a selection network for every size:
+// it has at most 29 values. All of them store exactly the value a full sort of
+// the window puts at the chosen index.
+//
+// The byte loops are compiled for the x86-64 baseline and for AVX2 and chosen
+// at run time (filters/simd.h); both give the same bytes.
 #include "rank.h"
 
 #include <cstring>
 
+#include "core/frame.h"
+#include "core/heap.h"
 #include "filter_frame.h"
 #include "median_histogram.h"
 #include "selection_network.h"
+#include "simd.h"
 #include "zel.h"
-#include "core/frame.h"
 
 namespace zel {
 namespace {
@@ -30,54 +42,99 @@ namespace {
 bool RankSizeValid(int32_t size) { return size >= 2 && size <= 15; }
 
 // Bytes of one cache row: (width + 2 * half) pixels.
-size_t ScratchRowBytes(const FilterRows& rows) {
+ZEL_INLINE size_t CacheRowBytes(const FilterRows& rows) {
     return (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * static_cast<size_t>(rows.b);
 }
 
 // ---- maximum and minimum -----------------------------------------------------
 
 struct Larger {
-    static uint8_t Pick(uint8_t a, uint8_t b) { return a < b ? b : a; }
+    static ZEL_INLINE uint8_t Pick(uint8_t a, uint8_t b) { return a < b ? b : a; }
 };
 struct Smaller {
-    static uint8_t Pick(uint8_t a, uint8_t b) { return a < b ? a : b; }
+    static ZEL_INLINE uint8_t Pick(uint8_t a, uint8_t b) { return a < b ? a : b; }
 };
 
 template <typename Op>
-void Combine(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict out, size_t length) {
+ZEL_INLINE void Combine(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict out,
+                        size_t length) {
     for (size_t t = 0; t < length; ++t) out[t] = Op::Pick(a[t], b[t]);
 }
 
 template <typename Op>
-void ExtremeRow(const FilterRows& rows, uint8_t* out) {
+ZEL_INLINE void Accumulate(uint8_t* __restrict acc, const uint8_t* __restrict b, size_t length) {
+    for (size_t t = 0; t < length; ++t) acc[t] = Op::Pick(acc[t], b[t]);
+}
+
+// Scratch of the extreme filters: a small header, then rows of the cache row's
+// length: n suffix rows, the running row, two horizontal rows.
+struct ExtremeState {
+    int32_t firstRow;
+};
+const size_t kExtremeHeader = 64;
+const int32_t kExtremeRows = 3;  // running + two horizontal, besides the n suffix rows
+
+size_t ExtremeScratch(const WorkBitmap* S, int32_t n) {
+    const size_t rows = ScratchPerCacheByte(S, n, static_cast<size_t>(n + kExtremeRows));
+    size_t total = 0;
+    if (rows == SIZE_MAX || !CheckedSizeAdd(rows, kExtremeHeader, &total)) return SIZE_MAX;
+    return total;
+}
+
+template <typename Op>
+ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = rows.n;
+    const size_t row = CacheRowBytes(rows);
     const size_t q0 = rows.begin, q1 = rows.end + static_cast<size_t>(n - 1) * b;
     const size_t length = q1 - q0;
-    uint8_t* column = static_cast<uint8_t*>(rows.scratch);
-    uint8_t* other = column + ScratchRowBytes(rows);
-    // Vertical: chunks small enough to stay in the first-level cache.
-    const size_t kChunk = 4096;
-    for (size_t c = 0; c < length; c += kChunk) {
-        const size_t len = length - c < kChunk ? length - c : kChunk;
-        uint8_t* __restrict acc = column + c;
-        Combine<Op>(rows.slot[0] + q0 + c, rows.slot[1] + q0 + c, acc, len);
-        for (int32_t r = 2; r < n; ++r) {
-            const uint8_t* __restrict row = rows.slot[r] + q0 + c;
-            for (size_t t = 0; t < len; ++t) acc[t] = Op::Pick(acc[t], row[t]);
+    ExtremeState* state = static_cast<ExtremeState*>(rows.scratch);
+    uint8_t* base = static_cast<uint8_t*>(rows.scratch) + kExtremeHeader;
+    uint8_t* suffix = base;                        // n rows
+    uint8_t* running = base + static_cast<size_t>(n) * row;
+    uint8_t* h1 = running + row;
+    uint8_t* h2 = h1 + row;
+
+    // Vertical extreme of the window's n rows for the byte positions q0 .. q1 - 1,
+    // at `column` (indexed from q0).
+    const uint8_t* column;
+    if (n <= 3) {
+        Combine<Op>(rows.slot[0] + q0, rows.slot[1] + q0, h1, length);
+        if (n == 3) Accumulate<Op>(h1, rows.slot[2] + q0, length);
+        column = h1;
+    } else {
+        if (rows.first) state->firstRow = rows.y;
+        const int32_t i = (rows.y - state->firstRow) % n;
+        if (i == 0) {
+            // The window is one whole block: its suffix extremes, from the last row up.
+            std::memcpy(suffix + static_cast<size_t>(n - 1) * row, rows.slot[n - 1] + q0, length);
+            for (int32_t r = n - 2; r >= 0; --r)
+                Combine<Op>(rows.slot[r] + q0, suffix + static_cast<size_t>(r + 1) * row, suffix + static_cast<size_t>(r) * row,
+                            length);
+            column = suffix;
+        } else {
+            // Rows i .. n - 1 of the block, and the i rows that entered since.
+            if (i == 1)
+                std::memcpy(running, rows.slot[n - 1] + q0, length);
+            else
+                Accumulate<Op>(running, rows.slot[n - 1] + q0, length);
+            Combine<Op>(suffix + static_cast<size_t>(i) * row, running, h1, length);
+            column = h1;
         }
     }
+
     // Horizontal: after the step with span w, entry t covers pixels t .. t + w - 1
     // (in steps of b bytes).
     size_t w = 1, valid = length;
-    uint8_t* cur = column;
+    const uint8_t* cur = column;
+    uint8_t* next = column == h1 ? h2 : h1;
     while (2 * w <= static_cast<size_t>(n)) {
         const size_t shift = w * b;
         valid -= shift;
-        Combine<Op>(cur, cur + shift, other, valid);
-        uint8_t* t = cur;
-        cur = other;
-        other = t;
+        Combine<Op>(cur, cur + shift, next, valid);
+        uint8_t* written = next;
+        next = (written == h1) ? h2 : h1;
+        cur = written;
         w *= 2;
     }
     // n = w + (n - w): two spans of w that overlap cover the n pixels.
@@ -89,51 +146,96 @@ void ExtremeRow(const FilterRows& rows, uint8_t* out) {
         Combine<Op>(cur, cur + shift, out + rows.begin, count);
 }
 
-template <typename Op>
-uint16_t ExtremeAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    const bool valid = RankSizeValid(size);
-    auto kernel = [](const FilterRows& rows, uint8_t* out) { ExtremeRow<Op>(rows, out); };
-    return RunFilterFrame(S, D, region, size, valid, kernel, valid ? ScratchPerCacheByte(S, size, 2) : 0);
-}
+ZEL_INLINE void MaximumBody(const FilterRows& rows, uint8_t* out, void* c) { ExtremeRow<Larger>(rows, out, c); }
+ZEL_INLINE void MinimumBody(const FilterRows& rows, uint8_t* out, void* c) { ExtremeRow<Smaller>(rows, out, c); }
+ZEL_DISPATCH_ROW_KERNEL(MaximumKernel, MaximumBody)
+ZEL_DISPATCH_ROW_KERNEL(MinimumKernel, MinimumBody)
 
 // ---- medians -----------------------------------------------------------------
 
-// A selection network over the lanes of a window; lane e reads byte p + column
-// offset of window row `row[e]`.
-struct NetworkMedian {
-    SelectionNetwork network;
-    int row[SelectionNetwork::kMaxLanes];
-    int column[SelectionNetwork::kMaxLanes];
-
-    NetworkMedian(int lanes, int k) : network(lanes, k) {}
-
-    void operator()(const FilterRows& rows, uint8_t* out) const {
-        uint8_t* scratch = static_cast<uint8_t*>(rows.scratch);
-        const uint8_t* input[SelectionNetwork::kMaxLanes];
-        for (size_t p = rows.begin; p < rows.end; p += SelectionNetwork::kChunk) {
-            const size_t length = rows.end - p < static_cast<size_t>(SelectionNetwork::kChunk)
-                                      ? rows.end - p
-                                      : static_cast<size_t>(SelectionNetwork::kChunk);
-            for (int e = 0; e < network.Lanes(); ++e)
-                input[e] = rows.slot[row[e]] + p + static_cast<size_t>(column[e]) * rows.b;
-            network.Select(input, out + p, length, scratch);
-        }
+// A selection network over the window: the whole n x n box, or the cross of
+// the middle column (without its middle element) and the middle row.
+template <int Size, bool Cross>
+ZEL_INLINE void NetworkMedianRow(const FilterRows& rows, uint8_t* out, void*) {
+    constexpr int kLanes = Cross ? 2 * Size - 1 : Size * Size;
+    constexpr int kRank = Cross ? Size - 1 : Size * Size / 2;
+    constexpr int h = Size / 2;
+    const size_t b = static_cast<size_t>(rows.b);
+    const uint8_t* input[kLanes];
+    int e = 0;
+    if (Cross) {
+        for (int r = 0; r < Size; ++r)
+            if (r != h) input[e++] = rows.slot[r] + rows.begin + h * b;
+        for (int s = 0; s < Size; ++s) input[e++] = rows.slot[h] + rows.begin + s * b;
+    } else {
+        for (int r = 0; r < Size; ++r)
+            for (int s = 0; s < Size; ++s) input[e++] = rows.slot[r] + rows.begin + s * b;
     }
-};
+    SelectBytes<kLanes, kRank>(input, out + rows.begin, rows.end - rows.begin);
+}
 
-inline uint8_t Lo(uint8_t a, uint8_t b) { return a < b ? a : b; }
-inline uint8_t Hi(uint8_t a, uint8_t b) { return a < b ? b : a; }
-inline uint8_t Middle(uint8_t a, uint8_t b, uint8_t c) { return Hi(Lo(a, b), Lo(Hi(a, b), c)); }
+#if ZEL_HAVE_AVX2_DISPATCH
+template <int Size, bool Cross>
+ZEL_TARGET_AVX2 void NetworkMedianAvx2(const FilterRows& rows, uint8_t* out, void* c) {
+    NetworkMedianRow<Size, Cross>(rows, out, c);
+}
+#endif
+template <int Size, bool Cross>
+void NetworkMedianBase(const FilterRows& rows, uint8_t* out, void* c) {
+    NetworkMedianRow<Size, Cross>(rows, out, c);
+}
+template <int Size, bool Cross>
+FilterRowKernel NetworkMedianKernel() {
+#if ZEL_HAVE_AVX2_DISPATCH
+    if (CpuHasAvx2()) return NetworkMedianAvx2<Size, Cross>;
+#endif
+    return NetworkMedianBase<Size, Cross>;
+}
+
+FilterRowKernel BoxNetworkKernel(int32_t size) {
+    switch (size) {
+        case 2: return NetworkMedianKernel<2, false>();
+        case 4: return NetworkMedianKernel<4, false>();
+        case 5: return NetworkMedianKernel<5, false>();
+        default: return nullptr;
+    }
+}
+
+FilterRowKernel CrossNetworkKernel(int32_t size) {
+    switch (size) {
+        case 2: return NetworkMedianKernel<2, true>();
+        case 3: return NetworkMedianKernel<3, true>();
+        case 4: return NetworkMedianKernel<4, true>();
+        case 5: return NetworkMedianKernel<5, true>();
+        case 6: return NetworkMedianKernel<6, true>();
+        case 7: return NetworkMedianKernel<7, true>();
+        case 8: return NetworkMedianKernel<8, true>();
+        case 9: return NetworkMedianKernel<9, true>();
+        case 10: return NetworkMedianKernel<10, true>();
+        case 11: return NetworkMedianKernel<11, true>();
+        case 12: return NetworkMedianKernel<12, true>();
+        case 13: return NetworkMedianKernel<13, true>();
+        case 14: return NetworkMedianKernel<14, true>();
+        case 15: return NetworkMedianKernel<15, true>();
+        default: return nullptr;
+    }
+}
+
+ZEL_INLINE uint8_t Lo(uint8_t a, uint8_t b) { return a < b ? a : b; }
+ZEL_INLINE uint8_t Hi(uint8_t a, uint8_t b) { return a < b ? b : a; }
+ZEL_INLINE uint8_t Middle(uint8_t a, uint8_t b, uint8_t c) { return Hi(Lo(a, b), Lo(Hi(a, b), c)); }
 
 // 3 x 3 box median from the sorted columns of three.
-void Median3x3Row(const FilterRows& rows, uint8_t* out) {
+const size_t kMedian3x3Chunk = 1024;
+const size_t kMedian3x3Scratch = 3 * (kMedian3x3Chunk + 8);
+
+ZEL_INLINE void Median3x3Row(const FilterRows& rows, uint8_t* out, void*) {
     const size_t b = static_cast<size_t>(rows.b);
-    enum { kChunk = 1024 };
     uint8_t* __restrict lo = static_cast<uint8_t*>(rows.scratch);
-    uint8_t* __restrict mid = lo + kChunk + 8;
-    uint8_t* __restrict hi = mid + kChunk + 8;
-    for (size_t p = rows.begin; p < rows.end; p += kChunk) {
-        const size_t count = rows.end - p < static_cast<size_t>(kChunk) ? rows.end - p : static_cast<size_t>(kChunk);
+    uint8_t* __restrict mid = lo + kMedian3x3Chunk + 8;
+    uint8_t* __restrict hi = mid + kMedian3x3Chunk + 8;
+    for (size_t p = rows.begin; p < rows.end; p += kMedian3x3Chunk) {
+        const size_t count = rows.end - p < kMedian3x3Chunk ? rows.end - p : kMedian3x3Chunk;
         const size_t columns = count + 2 * b;
         const uint8_t* __restrict r0 = rows.slot[0] + p;
         const uint8_t* __restrict r1 = rows.slot[1] + p;
@@ -154,62 +256,42 @@ void Median3x3Row(const FilterRows& rows, uint8_t* out) {
         }
     }
 }
-const size_t kMedian3x3Scratch = 3 * (1024 + 8);
+ZEL_DISPATCH_ROW_KERNEL(Median3x3Kernel, Median3x3Row)
+
+struct HistogramContext {
+    int32_t k;
+};
+void HistogramMedianKernel(const FilterRows& rows, uint8_t* out, void* context) {
+    HistogramMedianRow(rows, out, static_cast<const HistogramContext*>(context)->k);
+}
 
 // Largest box window run by a selection network; above it the histograms are
-// faster (measured with bench/rank.cpp).
+// faster.
 const int32_t kLargestNetworkBox = 5;
 
 }  // namespace
 
 uint16_t MaximumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    return ExtremeAlgorithm<Larger>(S, D, region, size);
+    const bool valid = RankSizeValid(size);
+    return RunFilterFrame(S, D, region, size, valid, MaximumKernel(), nullptr, valid ? ExtremeScratch(S, size) : 0);
 }
 
 uint16_t MinimumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    return ExtremeAlgorithm<Smaller>(S, D, region, size);
+    const bool valid = RankSizeValid(size);
+    return RunFilterFrame(S, D, region, size, valid, MinimumKernel(), nullptr, valid ? ExtremeScratch(S, size) : 0);
 }
 
 uint16_t MedianBoxAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    if (!RankSizeValid(size)) {
-        auto none = [](const FilterRows&, uint8_t*) {};
-        return RunFilterFrame(S, D, region, 1, false, none);
-    }
-    const int32_t k = size * size / 2;
-    if (size == 3) {
-        auto kernel = [](const FilterRows& rows, uint8_t* out) { Median3x3Row(rows, out); };
-        return RunFilterFrame(S, D, region, size, true, kernel, kMedian3x3Scratch);
-    }
-    if (size <= kLargestNetworkBox) {
-        NetworkMedian kernel(size * size, k);
-        for (int e = 0; e < size * size; ++e) {
-            kernel.row[e] = e / size;
-            kernel.column[e] = e % size;
-        }
-        return RunFilterFrame(S, D, region, size, true, kernel, SelectionNetwork::ScratchBytes());
-    }
-    auto kernel = [k](const FilterRows& rows, uint8_t* out) { HistogramMedianRow(rows, out, k); };
-    return RunFilterFrame(S, D, region, size, true, kernel, HistogramMedianScratch(S, size));
+    if (!RankSizeValid(size)) return RunFilterFrame(S, D, region, size, false, Median3x3Kernel(), nullptr);
+    if (size == 3) return RunFilterFrame(S, D, region, size, true, Median3x3Kernel(), nullptr, kMedian3x3Scratch);
+    if (size <= kLargestNetworkBox) return RunFilterFrame(S, D, region, size, true, BoxNetworkKernel(size), nullptr);
+    HistogramContext h{size * size / 2};
+    return RunFilterFrame(S, D, region, size, true, HistogramMedianKernel, &h, HistogramMedianScratch(S, size));
 }
 
 uint16_t MedianCrossAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    if (!RankSizeValid(size)) {
-        auto none = [](const FilterRows&, uint8_t*) {};
-        return RunFilterFrame(S, D, region, 1, false, none);
-    }
-    const int32_t h = size / 2;
-    NetworkMedian kernel(2 * size - 1, size - 1);
-    int e = 0;
-    for (int32_t r = 0; r < size; ++r)
-        if (r != h) {
-            kernel.row[e] = r;
-            kernel.column[e++] = h;
-        }
-    for (int32_t s = 0; s < size; ++s) {
-        kernel.row[e] = h;
-        kernel.column[e++] = s;
-    }
-    return RunFilterFrame(S, D, region, size, true, kernel, SelectionNetwork::ScratchBytes());
+    const bool valid = RankSizeValid(size);
+    return RunFilterFrame(S, D, region, size, valid, valid ? CrossNetworkKernel(size) : Median3x3Kernel(), nullptr);
 }
 
 }  // namespace zel

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "filters/simd.h"
 #include "reference/filters_rank.h"
 #include "support/bitmaps.h"
 
@@ -49,40 +50,56 @@ Bitmap Fixture(uint16_t type, const Shape& s, uint32_t seed, bool low) {
     return b;
 }
 
+// Runs the body with the kernels of every instruction set the machine has:
+// the AVX2 variants where available, then the baseline ones.
+template <typename F>
+void ForEachKernelVariant(F body) {
+    for (bool baseline : {false, true}) {
+        zel::BaselineKernelsOnly() = baseline;
+        body(baseline);
+    }
+    zel::BaselineKernelsOnly() = false;
+}
+
 std::string Where(const RankOp& op, uint16_t type, const Shape& s, int n, bool low) {
     return std::string(op.name) + " n=" + std::to_string(n) + " " +
            zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) + (low ? " low" : "");
 }
 
 TEST(RankFilters, EveryTypeSizeAndShapeGivesTheReferenceBytes) {
-    uint32_t seed = 1;
-    for (const RankOp& op : kRankOps)
-        for (int n = 2; n <= 15; ++n)
-            for (uint16_t type : zeltest::kBytePixelTypes)
-                for (const Shape& s : kShapes)
-                    for (bool low : {false, true}) {
-                        Bitmap src = Fixture(type, s, seed++, low);
-                        const auto expected = zelref::RankFilter(src.get(), op.rank, n);
-                        BitmapRecord* dst = nullptr;
-                        ASSERT_EQ(op.run(src.get(), &dst, n), ZEL_OK) << Where(op, type, s, n, low);
-                        Bitmap out(dst);
-                        ASSERT_EQ(zeltest::PixelBytes(out.get()), expected) << Where(op, type, s, n, low);
-                    }
+    ForEachKernelVariant([](bool baseline) {
+        uint32_t seed = 1;
+        for (const RankOp& op : kRankOps)
+            for (int n = 2; n <= 15; ++n)
+                for (uint16_t type : zeltest::kBytePixelTypes)
+                    for (const Shape& s : kShapes)
+                        for (bool low : {false, true}) {
+                            Bitmap src = Fixture(type, s, seed++, low);
+                            const auto expected = zelref::RankFilter(src.get(), op.rank, n);
+                            BitmapRecord* dst = nullptr;
+                            ASSERT_EQ(op.run(src.get(), &dst, n), ZEL_OK) << Where(op, type, s, n, low);
+                            Bitmap out(dst);
+                            ASSERT_EQ(zeltest::PixelBytes(out.get()), expected)
+                                << Where(op, type, s, n, low) << (baseline ? " baseline" : "");
+                        }
+    });
 }
 
 TEST(RankFilters, ReduceNoiseGivesTheReferenceBytes) {
-    uint32_t seed = 500;
-    for (uint16_t type : zeltest::kBytePixelTypes)
-        for (const Shape& s : kShapes)
-            for (bool low : {false, true}) {
-                Bitmap src = Fixture(type, s, seed++, low);
-                const auto expected = zelref::ReduceNoise(src.get());
-                BitmapRecord* dst = nullptr;
-                ASSERT_EQ(zelReduceNoise(src.get(), &dst), ZEL_OK);
-                Bitmap out(dst);
-                ASSERT_EQ(zeltest::PixelBytes(out.get()), expected)
-                    << zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp);
-            }
+    ForEachKernelVariant([](bool baseline) {
+        uint32_t seed = 500;
+        for (uint16_t type : zeltest::kBytePixelTypes)
+            for (const Shape& s : kShapes)
+                for (bool low : {false, true}) {
+                    Bitmap src = Fixture(type, s, seed++, low);
+                    const auto expected = zelref::ReduceNoise(src.get());
+                    BitmapRecord* dst = nullptr;
+                    ASSERT_EQ(zelReduceNoise(src.get(), &dst), ZEL_OK);
+                    Bitmap out(dst);
+                    ASSERT_EQ(zeltest::PixelBytes(out.get()), expected)
+                        << zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) << (baseline ? " baseline" : "");
+                }
+    });
 }
 
 // All five, by name, with a size argument where they take one.
