@@ -15,19 +15,32 @@ namespace {
 
 using namespace zeltest;
 
-// Points TMPDIR, where the scratch files go, at a directory of the test.
+// The variable the temporary directory comes from: TMPDIR on POSIX, TMP on
+// Windows (the first one GetTempPathW reads).
+#ifdef _WIN32
+constexpr const char* kTempVariable = "TMP";
+void SetVariable(const char* name, const char* value) { _putenv_s(name, value); }
+void UnsetVariable(const char* name) { _putenv_s(name, ""); }
+#else
+constexpr const char* kTempVariable = "TMPDIR";
+void SetVariable(const char* name, const char* value) { setenv(name, value, 1); }
+void UnsetVariable(const char* name) { unsetenv(name); }
+#endif
+
+// Points the temporary directory, where the scratch files go, at a directory
+// of the test.
 class ScratchDirectory {
 public:
     ScratchDirectory() {
-        const char* old = std::getenv("TMPDIR");
+        const char* old = std::getenv(kTempVariable);
         if (old != nullptr) old_ = old, hadOld_ = true;
-        setenv("TMPDIR", dir_.path().c_str(), 1);
+        SetVariable(kTempVariable, dir_.path().c_str());
     }
     ~ScratchDirectory() {
         if (hadOld_) {
-            setenv("TMPDIR", old_.c_str(), 1);
+            SetVariable(kTempVariable, old_.c_str());
         } else {
-            unsetenv("TMPDIR");
+            UnsetVariable(kTempVariable);
         }
     }
     std::vector<std::string> Entries() const { return dir_.Entries(); }

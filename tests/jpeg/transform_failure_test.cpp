@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+// The cases that need a second process, another user, resource limits, POSIX
+// permission bits or symbolic links run on Linux only.
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "platform/files.h"
 #include "support/jpeg_files.h"
@@ -33,6 +38,7 @@ uint16_t Transform(const std::string& path, uint16_t code = 1) {
     return zelJpegLosslessTransform(Wide(path).c_str(), code);
 }
 
+#ifndef _WIN32
 constexpr uid_t kNobody = 65534;
 
 // Runs fn in a child process and returns its exit status (-1 when it did not
@@ -51,6 +57,7 @@ int InChild(bool unprivileged, const std::function<int()>& fn) {
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
+#endif
 
 TEST(JpegTransformFailure, BadSourcesReturn255AndLeaveEverythingAsItWas) {
     const Bytes jpeg = Sample();
@@ -105,7 +112,7 @@ TEST(JpegTransformFailure, NamesThatCannotBeUsedReturn255) {
     std::string deep = dir.path();
     while (deep.size() < 511 - 20) {
         deep += "/" + std::string(std::min<size_t>(60, 511 - 20 - deep.size()), 'd');
-        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(deep)));
     }
     std::string longest = deep + "/";
     longest += std::string(511 - longest.size() - 4, 'n') + ".jpg";
@@ -118,6 +125,7 @@ TEST(JpegTransformFailure, NamesThatCannotBeUsedReturn255) {
     EXPECT_TRUE(ReadFileBytes(tooLong) == Sample());
 }
 
+#ifndef _WIN32
 TEST(JpegTransformFailure, AnUnwritableDirectoryReturns255) {
     TempDir dir;
     const std::string sub = dir.File("readonly");
@@ -182,15 +190,18 @@ TEST(JpegTransformFailure, ASourceThatCannotBeReplacedKeepsTheTransformedCopy) {
     EXPECT_EQ(copy.width, 16);
     EXPECT_EQ(copy.height, 35);
 }
+#endif
 
 TEST(JpegTransformFailure, TakenTemporaryNamesAreNeverTouched) {
     const Bytes jpeg = Sample();
     const Bytes precious = {'k', 'e', 'e', 'p'};
+#ifndef _WIN32
     auto linkTarget = [](const std::string& link) {
         char buffer[4096];
         const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
         return n < 0 ? std::string() : std::string(buffer, static_cast<size_t>(n));
     };
+#endif
     struct Case {
         const char* name;
         const char* source;
@@ -203,6 +214,7 @@ TEST(JpegTransformFailure, TakenTemporaryNamesAreNeverTouched) {
          [&](const TempDir& d) { WriteFileBytes(d.File("image.jp_"), precious); },
          [&](const TempDir& d) { EXPECT_TRUE(ReadFileBytes(d.File("image.jp_")) == precious); },
          {"image.jp_", "image.jpg"}},
+#ifndef _WIN32
         {"a symbolic link of the temporary name", "image.jpg",
          [&](const TempDir& d) {
              WriteFileBytes(d.File("victim"), precious);
@@ -217,6 +229,7 @@ TEST(JpegTransformFailure, TakenTemporaryNamesAreNeverTouched) {
          [&](const TempDir& d) { ASSERT_EQ(symlink(d.File("victim").c_str(), d.File("image.jp_").c_str()), 0); },
          [&](const TempDir& d) { EXPECT_EQ(linkTarget(d.File("image.jp_")), d.File("victim")); },
          {"image.jp_", "image.jpg"}},
+#endif
         {"a source ending in an underscore", "image.jp_", [](const TempDir&) {}, [](const TempDir&) {},
          {"image.jp_"}},
     };
@@ -235,6 +248,7 @@ TEST(JpegTransformFailure, TakenTemporaryNamesAreNeverTouched) {
     }
 }
 
+#ifndef _WIN32
 TEST(JpegTransformFailure, ReplacementKeepsThePermissionsOfTheSource) {
     TempDir dir;
     const std::string path = dir.File("image.jpg");
@@ -245,6 +259,7 @@ TEST(JpegTransformFailure, ReplacementKeepsThePermissionsOfTheSource) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+#endif
 
 TEST(JpegTransformNames, Utf16NamesWithSurrogatePairs) {
     // Names outside ASCII, and a name whose last character is a surrogate
@@ -262,6 +277,8 @@ TEST(JpegTransformNames, Utf16NamesWithSurrogatePairs) {
     }
 }
 
+#ifndef _WIN32
+// Linux only: Windows takes the UTF-16 names as they are.
 TEST(JpegTransformNames, Utf16ToUtf8JoinsPairsAndRefusesUnpairedSurrogates) {
     struct Case {
         std::vector<ZELWCHAR> utf16;
@@ -289,6 +306,7 @@ TEST(JpegTransformNames, Utf16ToUtf8JoinsPairsAndRefusesUnpairedSurrogates) {
         }
     }
 }
+#endif
 
 }  // namespace
 

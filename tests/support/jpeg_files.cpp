@@ -301,20 +301,22 @@ uint16_t Read16(const Bytes& data, size_t at, bool bigEndian) {
                      : static_cast<uint16_t>(data.at(at + 1) << 8 | data.at(at));
 }
 
+// Paths are UTF-8: through std::filesystem::u8path, which on Windows becomes
+// the UTF-16 name (a narrow name there would be read in the ANSI code page).
 Bytes ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteFileBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(std::filesystem::u8path(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found &&
+    return std::filesystem::symlink_status(std::filesystem::u8path(path), ec).type() != std::filesystem::file_type::not_found &&
            !ec;
 }
 
@@ -381,7 +383,8 @@ TempDir::~TempDir() {
 std::vector<std::string> ListDirectory(const std::string& path) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(path, ec)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::u8path(path), ec))
+        names.push_back(e.path().filename().u8string());
     std::sort(names.begin(), names.end());
     return names;
 }
