@@ -3,8 +3,17 @@
 // bytes (single-threaded, replicated borders) when OpenCV is installed. The
 // time reported is zel's; the counters give OpenCV's time and the ratio
 // zel / OpenCV (below 1: zel is faster).
+//
+// Every zel filter returns a new result bitmap from the base library, while
+// OpenCV reuses its output matrix from the second call on. result_ms is the
+// time of allocating and releasing that result bitmap alone (the base library
+// zeroes it, so its pages are touched), and ratio_compute compares the times
+// without it. Fresh 48 MB blocks fault page by page; with transparent huge
+// pages for malloc (GLIBC_TUNABLES=glibc.malloc.hugetlb=1) that cost drops
+// several-fold on most machines.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -85,10 +94,20 @@ void Run(benchmark::State& state, uint16_t type, const ZelCall& zel
 #endif
     }
     const double n = static_cast<double>(state.iterations());
+    double result = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        WorkBitmap w;
+        const auto a = std::chrono::steady_clock::now();
+        if (zofAllockEx(&w, src->PixelType, src->RowAlignment, src->Width, src->Height, 8)) zofFree(&w);
+        const auto b = std::chrono::steady_clock::now();
+        result = std::min(result, Seconds(a, b));
+    }
     state.counters["zel_ms"] = 1000 * zelTime / n;
+    state.counters["result_ms"] = 1000 * result;
 #ifdef ZEL_HAVE_OPENCV
     state.counters["opencv_ms"] = 1000 * cvTime / n;
     state.counters["ratio"] = zelTime / cvTime;
+    state.counters["ratio_compute"] = (zelTime / n - result) / (cvTime / n);
 #endif
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * (type == PX_RGB ? 3 : 1));
 }

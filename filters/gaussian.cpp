@@ -40,9 +40,8 @@ struct GaussianKernel {
     double g[kMaxGaussianSize];                           // one-dimensional weights, index = tap (0 .. n - 1)
     float gf[kMaxGaussianSize];                           // the same in single precision
     double inverseTotal;
-    float inverseTotalF;
+    float scaleLo, scaleHi;  // (1 -/+ tolerance) / W: the stage 1 bounds of the quotient from its sum
     double toleranceD;  // relative bound of stage 2
-    float toleranceF;   // relative bound of stage 1
     uint8_t flat[256];  // literal result of a window whose values are all v
 };
 
@@ -84,19 +83,24 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
         K->gf[k] = static_cast<float>(K->g[k]);
     }
     K->inverseTotal = 1.0 / W;
-    K->inverseTotalF = static_cast<float>(K->inverseTotal);
 
     const double ud = std::ldexp(1.0, -53), uf = std::ldexp(1.0, -24);
     // The literal sum: n x n products and sums, and its quotient.
     const double literal = static_cast<double>(n * n + 2) * ud;
-    // An estimate: conversions are exact; per path at most n / 2 + 2 roundings
-    // vertically (mirrored sums, products, sums) and as many horizontally, the
-    // product with the rounded 1 / W (2), and the check's own arithmetic (4).
-    const double steps = static_cast<double>(2 * (n / 2 + 2) + 2 + 4);
-    const double relativeF = WeightMismatch(*K, K->gf) + 2 * uf + steps * uf + literal;
-    const double relativeD = WeightMismatch(*K, K->g) + 2 * ud + steps * ud + literal;
+    // Stage 1: conversions and the vertical mirrored sums are exact; a term
+    // passes at most n / 2 + 2 roundings vertically (product, sums of a pass,
+    // one per pass) and as many horizontally (plus the mirrored sum), then the
+    // product with the rounded 1 / W (2) and the check's own arithmetic (4).
+    const double stepsF = static_cast<double>(2 * (n / 2 + 2) + 1 + 2 + 4);
+    // Stage 2 sums serially: n + 1 roundings for a row sum, n + 1 for the
+    // total, then the same quotient and check.
+    const double stepsD = static_cast<double>(2 * n + 2 + 2 + 4);
+    const double relativeF = WeightMismatch(*K, K->gf) + stepsF * uf + literal;
+    const double relativeD = WeightMismatch(*K, K->g) + ud + stepsD * ud + literal;
     // Doubled for the second-order terms of the bounds.
-    K->toleranceF = static_cast<float>(2 * relativeF);
+    const double toleranceF = 2 * relativeF;
+    K->scaleLo = static_cast<float>((1 - toleranceF) / W);
+    K->scaleHi = static_cast<float>((1 + toleranceF) / W);
     K->toleranceD = 2 * relativeD;
 
     for (int32_t v = 0; v < 256; ++v) {
@@ -143,112 +147,110 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
     return static_cast<uint8_t>(static_cast<int32_t>(t / K.total));
 }
 
-// Stage 1 for one output row. The taps of a window are symmetric about the
-// component (index h = n / 2): tap h + j and tap h - j weigh the same, so their
-// values are added first (exactly, as integers vertically). For an even n tap
-// 0 has no mirror.
+// Adds the taps of one pass: out[i] (+)= sum over k of g[k] x (a_k[i] + b_k[i])
+// for up to three mirrored pairs (b_k null for a tap without mirror). T is
+// uint8_t for the vertical pass (the mirrored sum is then an exact integer) and
+// float for the horizontal one.
+template <bool kFirst, typename T>
+ZEL_INLINE void TapPass(float* __restrict acc, size_t len, int count, const T* const* a, const T* const* b,
+                        const float* g) {
+    const T* __restrict a0 = a[0];
+    const T* __restrict a1 = count > 1 ? a[1] : a[0];
+    const T* __restrict a2 = count > 2 ? a[2] : a[0];
+    const T* __restrict b0 = b[0] ? b[0] : a[0];
+    const T* __restrict b1 = count > 1 && b[1] ? b[1] : a1;
+    const T* __restrict b2 = count > 2 && b[2] ? b[2] : a2;
+    // A tap without mirror is passed with its weight halved and itself as its
+    // mirror, so every pass has the same shape.
+    const float g0 = g[0], g1 = count > 1 ? g[1] : 0.0f, g2 = count > 2 ? g[2] : 0.0f;
+    auto pairSum = [](T x, T y) -> float {
+        if constexpr (sizeof(T) == 1)
+            return static_cast<float>(static_cast<int32_t>(x) + static_cast<int32_t>(y));
+        else
+            return x + y;
+    };
+    if (count == 1) {
+#pragma GCC ivdep
+        for (size_t i = 0; i < len; ++i) {
+            const float t = g0 * pairSum(a0[i], b0[i]);
+            acc[i] = kFirst ? t : acc[i] + t;
+        }
+    } else if (count == 2) {
+#pragma GCC ivdep
+        for (size_t i = 0; i < len; ++i) {
+            const float t = g0 * pairSum(a0[i], b0[i]) + g1 * pairSum(a1[i], b1[i]);
+            acc[i] = kFirst ? t : acc[i] + t;
+        }
+    } else {
+#pragma GCC ivdep
+        for (size_t i = 0; i < len; ++i) {
+            const float t = g0 * pairSum(a0[i], b0[i]) + g1 * pairSum(a1[i], b1[i]) + g2 * pairSum(a2[i], b2[i]);
+            acc[i] = kFirst ? t : acc[i] + t;
+        }
+    }
+}
+
+// The taps of a window as mirrored pairs: the middle tap h and tap 0 of an
+// even window have no mirror and are given as (x, x) with half their weight
+// (halving and doubling are exact). Taps h - j and h + j weigh the same.
+template <typename T>
+ZEL_INLINE void AllTaps(float* __restrict acc, size_t len, const GaussianKernel& K, const T* const* tap) {
+    const int32_t n = K.n, h = n / 2;
+    const T* a[kMaxGaussianSize];
+    const T* b[kMaxGaussianSize];
+    float g[kMaxGaussianSize];
+    int count = 0;
+    a[count] = tap[h], b[count] = tap[h], g[count++] = K.gf[h] * 0.5f;
+    for (int32_t j = 1; h + j < n; ++j) a[count] = tap[h - j], b[count] = tap[h + j], g[count++] = K.gf[h + j];
+    if (n % 2 == 0) a[count] = tap[0], b[count] = tap[0], g[count++] = K.gf[0] * 0.5f;
+    int k = 0;
+    const int first = count < 3 ? count : 3;
+    TapPass<true>(acc, len, first, a, b, g);
+    for (k = first; k < count; k += 3) {
+        const int m = count - k < 3 ? count - k : 3;
+        TapPass<false>(acc, len, m, a + k, b + k, g + k);
+    }
+}
+
+// Stage 1 for one output row, chunk by chunk: the vertical pass fills a local
+// run of column sums (the chunk plus the n - 1 pixels its windows reach), the
+// horizontal pass reads it while it is in the first-level cache.
 ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
     const GaussianKernel& K = *static_cast<const GaussianKernel*>(context);
-    float* __restrict col = static_cast<float*>(rows.scratch);
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = K.n;
-    const int32_t h = n / 2;
-    const int32_t pairs = (n - 1) / 2;  // mirrored pairs h - j, h + j for j = 1 .. pairs
-    const bool lone = (n % 2) == 0;     // tap 0 of an even window
-    const size_t lo = rows.begin, hi = rows.end + static_cast<size_t>(n - 1) * b;
-
-    for (size_t c0 = lo; c0 < hi; c0 += kChunk) {
-        const size_t len = hi - c0 < kChunk ? hi - c0 : kChunk;
-        float acc[kChunk];
-        {
-            const uint8_t* __restrict mid = rows.slot[h] + c0;
-            const float g = K.gf[h];
-#pragma GCC ivdep
-            for (size_t i = 0; i < len; ++i) acc[i] = g * static_cast<float>(mid[i]);
-        }
-        // Two mirrored pairs per pass (fewer passes over acc).
-        int32_t j = 1;
-        for (; j + 1 <= pairs; j += 2) {
-            const uint8_t* __restrict up1 = rows.slot[h - j] + c0;
-            const uint8_t* __restrict down1 = rows.slot[h + j] + c0;
-            const uint8_t* __restrict up2 = rows.slot[h - j - 1] + c0;
-            const uint8_t* __restrict down2 = rows.slot[h + j + 1] + c0;
-            const float g1 = K.gf[h + j], g2 = K.gf[h + j + 1];
-#pragma GCC ivdep
-            for (size_t i = 0; i < len; ++i)
-                acc[i] += g1 * static_cast<float>(static_cast<int32_t>(up1[i]) + down1[i]) +
-                          g2 * static_cast<float>(static_cast<int32_t>(up2[i]) + down2[i]);
-        }
-        if (j <= pairs) {
-            const uint8_t* __restrict up = rows.slot[h - j] + c0;
-            const uint8_t* __restrict down = rows.slot[h + j] + c0;
-            const float g = K.gf[h + j];
-#pragma GCC ivdep
-            for (size_t i = 0; i < len; ++i) acc[i] += g * static_cast<float>(static_cast<int32_t>(up[i]) + down[i]);
-        }
-        if (lone) {
-            const uint8_t* __restrict top = rows.slot[0] + c0;
-            const float g = K.gf[0];
-#pragma GCC ivdep
-            for (size_t i = 0; i < len; ++i) acc[i] += g * static_cast<float>(top[i]);
-        }
-        std::memcpy(col + c0, acc, len * sizeof(float));
-    }
-
-    const float inv = K.inverseTotalF;
-    const float tol = K.toleranceF;
+    const size_t reach = static_cast<size_t>(n - 1) * b;
+    const float scaleLo = K.scaleLo, scaleHi = K.scaleHi;
     for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
         const size_t len = rows.end - p0 < kChunk ? rows.end - p0 : kChunk;
+        float col[kChunk + (kMaxGaussianSize - 1) * 4];
         float acc[kChunk];
-        uint8_t unsure[kChunk];
         {
-            const float* __restrict mid = col + p0 + static_cast<size_t>(h) * b;
-            const float g = K.gf[h];
-#pragma GCC ivdep
-            for (size_t i = 0; i < len; ++i) acc[i] = g * mid[i];
+            const uint8_t* taps[kMaxGaussianSize];
+            for (int32_t r = 0; r < n; ++r) taps[r] = rows.slot[r] + p0;
+            AllTaps(col, len + reach, K, taps);
         }
-        int32_t j = 1;
-        for (; j + 1 <= pairs; j += 2) {
-            const float* __restrict left1 = col + p0 + static_cast<size_t>(h - j) * b;
-            const float* __restrict right1 = col + p0 + static_cast<size_t>(h + j) * b;
-            const float* __restrict left2 = col + p0 + static_cast<size_t>(h - j - 1) * b;
-            const float* __restrict right2 = col + p0 + static_cast<size_t>(h + j + 1) * b;
-            const float g1 = K.gf[h + j], g2 = K.gf[h + j + 1];
-#pragma GCC ivdep
-            for (size_t i = 0; i < len; ++i) acc[i] += g1 * (left1[i] + right1[i]) + g2 * (left2[i] + right2[i]);
+        {
+            const float* taps[kMaxGaussianSize];
+            for (int32_t s = 0; s < n; ++s) taps[s] = col + static_cast<size_t>(s) * b;
+            AllTaps(acc, len, K, taps);
         }
-        if (j <= pairs) {
-            const float* __restrict left = col + p0 + static_cast<size_t>(h - j) * b;
-            const float* __restrict right = col + p0 + static_cast<size_t>(h + j) * b;
-            const float g = K.gf[h + j];
-#pragma GCC ivdep
-            for (size_t i = 0; i < len; ++i) acc[i] += g * (left[i] + right[i]);
-        }
-        if (lone) {
-            const float* __restrict first = col + p0;
-            const float g = K.gf[0];
-#pragma GCC ivdep
-            for (size_t i = 0; i < len; ++i) acc[i] += g * first[i];
-        }
-        int32_t any = 0;
+        // Blocks of 64: unsure components are rare, so a block is fixed up
+        // only when one of its components could not be decided.
         uint8_t* __restrict dst = out + p0;
-        for (size_t i = 0; i < len; ++i) {
-            const float q = acc[i] * inv;
-            const int32_t a = static_cast<int32_t>(q - q * tol);
-            const int32_t c = static_cast<int32_t>(q + q * tol);
-            dst[i] = static_cast<uint8_t>(a);
-            unsure[i] = static_cast<uint8_t>(a != c);
-            any |= a ^ c;
-        }
-        if (any) {
-            // Eight flags at a time: unsure components are rare.
-            for (size_t i0 = 0; i0 < len; i0 += 8) {
-                uint64_t word = 0;
-                std::memcpy(&word, unsure + i0, len - i0 < 8 ? len - i0 : 8);
-                if (word == 0) continue;
-                for (size_t i = i0; i < i0 + 8 && i < len; ++i)
-                    if (unsure[i]) dst[i] = ExactComponent(rows, K, p0 + i);
+        for (size_t b0 = 0; b0 < len; b0 += 64) {
+            const size_t bend = len - b0 < 64 ? len : b0 + 64;
+            int32_t any = 0;
+            for (size_t i = b0; i < bend; ++i) {
+                const int32_t lo = static_cast<int32_t>(acc[i] * scaleLo);
+                const int32_t hi = static_cast<int32_t>(acc[i] * scaleHi);
+                dst[i] = static_cast<uint8_t>(lo);
+                any |= lo ^ hi;
             }
+            if (any == 0) continue;
+            for (size_t i = b0; i < bend; ++i)
+                if (static_cast<int32_t>(acc[i] * scaleLo) != static_cast<int32_t>(acc[i] * scaleHi))
+                    dst[i] = ExactComponent(rows, K, p0 + i);
         }
     }
 }
@@ -262,7 +264,7 @@ uint16_t GaussianBlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* r
     const int32_t n = valid ? size : 2;
     GaussianKernel K;
     if (valid && S->PixelType != PX_BINARY) BuildKernel(&K, n);
-    return RunFilterFrame(S, D, region, n, valid, GaussianRowKernel(), &K, ScratchPerCacheByte(S, n, sizeof(float)));
+    return RunFilterFrame(S, D, region, n, valid, GaussianRowKernel(), &K, 0);
 }
 
 }  // namespace zel
