@@ -1,0 +1,128 @@
+// The two lookup-table engines against their literal versions: every byte
+// type, padded rows, bottom-up bitmaps, regions, in place and into a
+// destination.
+#include <cstring>
+#include <random>
+
+#include "core/engines.h"
+#include "core/records.h"
+#include "reference/core_engines.h"
+#include "support/bitmaps.h"
+
+using zeltest::Bitmap;
+
+namespace {
+
+struct Shape {
+    int32_t width, height;
+    uint16_t align;
+    bool bottomUp;
+};
+const Shape kShapes[] = {{1, 1, 1, false}, {5, 3, 1, false}, {13, 7, 4, true}, {17, 4, 8, false}, {32, 2, 4, true}};
+
+struct RegionCase {
+    bool whole;
+    WorkRegion region;  // clipped by the bitmap
+};
+const RegionCase kRegions[] = {{true, {}}, {false, {1, 1, 3, 2}}, {false, {-2, 0, 4, 100}}};
+
+void RandomTables(uint8_t* t, int n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < n; ++i) t[i] = static_cast<uint8_t>(rng());
+}
+
+// The bitmap D of an engine run as a record owned by the test.
+Bitmap Adopt(const WorkBitmap& D) {
+    auto* r = static_cast<BitmapRecord*>(zelMemoryAlloc(sizeof(BitmapRecord)));
+    std::memset(r, 0, sizeof *r);
+    zel::ToBitmapRecord(r, &D);
+    return Bitmap(r);
+}
+
+// The work region, or false when the region misses the bitmap.
+bool Clip(const BitmapRecord* b, const RegionCase& rc, WorkRegion* r) {
+    WorkBitmap w;
+    zel::ToWorkBitmap(&w, b);
+    return zofGetClippingRect(&w, rc.whole ? nullptr : &rc.region, r) == 0;
+}
+
+TEST(Engines, MatchTheLiteralEnginesOnEveryByteType) {
+    uint32_t seed = 1;
+    for (bool three : {false, true})
+        for (uint16_t type : zeltest::kBytePixelTypes)
+            for (const Shape& s : kShapes)
+                for (const RegionCase& rc : kRegions)
+                    for (bool withDestination : {false, true}) {
+                        SCOPED_TRACE(zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) +
+                                     (three ? " three" : " single") + (withDestination ? " dst" : " in place") +
+                                     (rc.whole ? " whole" : " region"));
+                        ++seed;
+                        Bitmap b = zeltest::RandomBitmap(type, s.width, s.height, seed, s.align, s.bottomUp);
+                        if (type == PX_INDEXED) b->ColorCount = 200;
+                        if (type == PX_GREY && seed % 2 == 0) b->ColorCount = 16;
+                        if (type == PX_GREY && b->ColorCount == 16)
+                            for (int i = 0; i < b->BytesPerLine * b->Height; ++i) b->Data[i] &= 15;
+                        uint8_t T[768];
+                        RandomTables(T, 768, seed * 7);
+                        Bitmap expected = zeltest::Clone(b.get());
+                        WorkRegion r;
+                        if (!Clip(b.get(), rc, &r)) continue;
+                        if (three) coreref::ThreeTable(expected.get(), r, T);
+                        else coreref::SingleTable(expected.get(), r, T);
+                        const Bitmap original = zeltest::Clone(b.get());
+
+                        WorkBitmap S, D;
+                        zel::ToWorkBitmap(&S, b.get());
+                        std::memset(&D, 0, sizeof D);
+                        uint8_t single[256];
+                        std::memcpy(single, T, 256);
+                        const WorkRegion* region = rc.whole ? nullptr : &rc.region;
+                        const uint16_t code = three ? zel::ThreeTableEngine(&S, withDestination ? &D : nullptr, region, T)
+                                                    : zel::SingleTableEngine(&S, withDestination ? &D : nullptr, region, single);
+                        ASSERT_EQ(code, 0);
+                        if (withDestination) {
+                            Bitmap out = Adopt(D);
+                            EXPECT_EQ(zeltest::RawBytes(b.get()), zeltest::RawBytes(original.get())) << "source changed";
+                            EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(original.get()));
+                            EXPECT_EQ(zeltest::RawBytes(out.get()), zeltest::RawBytes(expected.get()));
+                            if (type == PX_INDEXED || three) {
+                                EXPECT_EQ(zeltest::ColorMapBytes(out.get()), zeltest::ColorMapBytes(expected.get()));
+                            }
+                            EXPECT_EQ(out->ColorCount, b->ColorCount);
+                        } else {
+                            // In place the padding bytes are untouched too.
+                            EXPECT_EQ(zeltest::RawBytes(b.get()), zeltest::RawBytes(expected.get()));
+                            EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(expected.get()));
+                        }
+                    }
+}
+
+TEST(Engines, EmptyRegionIsRefusedWithNothingChanged) {
+    Bitmap b = zeltest::RandomBitmap(PX_RGB, 6, 6, 3);
+    const auto raw = zeltest::RawBytes(b.get());
+    WorkBitmap S, D;
+    zel::ToWorkBitmap(&S, b.get());
+    std::memset(&D, 0, sizeof D);
+    uint8_t T[768] = {0};
+    const WorkRegion outside{10, 10, 2, 2};
+    zelTestFailAllocation(0);
+    EXPECT_EQ(zel::SingleTableEngine(&S, nullptr, &outside, T), ZEL_ERR_PARAMETER);
+    EXPECT_EQ(zel::ThreeTableEngine(&S, &D, &outside, T), ZEL_ERR_PARAMETER);
+    EXPECT_EQ(zelTestAllocationCount(), 0);
+    EXPECT_EQ(D.Data, nullptr);
+    EXPECT_EQ(zeltest::RawBytes(b.get()), raw);
+}
+
+TEST(Engines, GreyLevelReduction) {
+    uint8_t T[256];
+    for (int v = 0; v < 256; ++v) T[v] = static_cast<uint8_t>(v);
+    zel::ReduceGreyLevels(T, 16);
+    for (int v = 0; v < 16; ++v) EXPECT_EQ(T[v], v);  // identity stays identity
+    for (int v = 16; v < 256; ++v) EXPECT_EQ(T[v], 0);
+    for (int v = 0; v < 256; ++v) T[v] = static_cast<uint8_t>(v < 128 ? 0 : 255);
+    zel::ReduceGreyLevels(T, 4);  // levels 0, 85, 170, 255
+    const uint8_t want[4] = {0, 0, 3, 3};
+    for (int v = 0; v < 4; ++v) EXPECT_EQ(T[v], want[v]);
+}
+
+}  // namespace
