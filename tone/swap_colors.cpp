@@ -52,9 +52,13 @@ uint16_t SwapAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, u
             std::memcpy(N.Data + static_cast<size_t>(y) * N.BytesPerLine,
                         S->Data + static_cast<size_t>(y) * S->BytesPerLine, row);
 
+    // The whole colour map is carried over: for PX_INDEXED before its entries
+    // are permuted, and for PX_GREY too, whose pixels come out unchanged and
+    // which would otherwise get the base library's default map in place of its
+    // own.
+    if (S->ColorMap != nullptr && N.ColorMap != nullptr) std::memcpy(N.ColorMap, S->ColorMap, ZEL_COLORMAP_BYTES);
     if (S->PixelType == PX_INDEXED) {
         if (S->ColorMap != nullptr && N.ColorMap != nullptr) {
-            std::memcpy(N.ColorMap, S->ColorMap, ZEL_COLORMAP_BYTES);
             if (mode < 5) {
                 const uint8_t* order = kSwapOrder[mode];
                 for (int i = 0; i < S->ColorCount; ++i)

@@ -83,7 +83,7 @@ TEST(SwapColors, IndexedPermutesOnlyTheEntriesInUse) {
 }
 
 // The result never has a transparent colour; otherwise one-byte pixels and
-// modes from 5 on leave the bitmap as it was.
+// modes from 5 on leave the bitmap, colour map included, as it was.
 TEST(SwapColors, UnchangedBitmapsLoseOnlyTheirTransparentIndex) {
     struct Case {
         uint16_t type, mode;
@@ -92,6 +92,8 @@ TEST(SwapColors, UnchangedBitmapsLoseOnlyTheirTransparentIndex) {
         SCOPED_TRACE(zeltest::PixelTypeName(c.type));
         Bitmap b = zeltest::RandomBitmap(c.type, 9, 4, 3, 4, true);
         b->TransparentColorIndex = 5;
+        if (c.type == PX_GREY)  // a grey bitmap's own map is kept, not replaced by a default one
+            for (int i = 0; i < 768; ++i) b->ColorMap[i] = static_cast<uint8_t>(i * 7);
         Bitmap before = zeltest::Clone(b.get());
         ASSERT_EQ(zelSwapColors(b.get(), nullptr, c.mode), ZEL_OK);
         EXPECT_TRUE(zeltest::SameImage(b.get(), before.get()));
