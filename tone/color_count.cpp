@@ -250,6 +250,9 @@ extern "C" ZEL_API uint32_t zelGetNumberOfColorsUsed(BitmapRecord* bitmap) {
     // refuse one above 256).
     BitmapRecord probe = *bitmap;
     if (probe.PixelType == PX_INDEXED && (probe.ColorCount < 0 || probe.ColorCount > 256)) probe.ColorCount = 0;
+    // No depth is refused either: the layout is checked against the container
+    // its depth needs (one byte per component up to 8 bits, two above).
+    probe.BitsPerComponent = probe.BitsPerComponent > 8 ? 16 : 8;
     if (!zel::RecordIsUsable(&probe)) return zel::kNoCount;
     // The count works on the WorkBitmap view, whose colour count keeps only the
     // low 16 bits of the record's.

@@ -172,6 +172,10 @@ TEST(ColorCount, SixteenBitPixelsCountTheirFullValues) {
     std::memcpy(argb.pixels.data(), px, sizeof px);
     EXPECT_EQ(zelGetNumberOfColorsUsed(&argb.record), 3u);
 
+    // Any depth above 8 bits in two-byte components is counted the same way.
+    rgb.record.BitsPerComponent = 12;
+    EXPECT_EQ(zelGetNumberOfColorsUsed(&rgb.record), keys.size());
+
     WideRecord grey;
     MakeWide(&grey, PX_GREY, 1000, 1);
     for (int x = 0; x < 1000; ++x) {
