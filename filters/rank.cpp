@@ -13,14 +13,14 @@
 // The box median picks its method by window size. 3 x 3 sorts every column of
 // three once and combines the three column sorts of a window (the median of
 // nine is the median of the largest column minimum, the median of the column
-// medians and the smallest column maximum). Up to 5 x 5 a selection network
-// (filters/selection_network.h) runs on 32 components at a time in registers. Above that the
-// column histograms of filters/median_histogram.h do a constant amount of work
-// per component whatever the size (on random 4096 x 4096 images the network is
-// about twice as fast at 5 x 5 and the histograms win from 6 x 6 on; see
-// bench/rank.cpp). The cross median runs a selection network for every size:
-// it has at most 29 values. All of them store exactly the value a full sort of
-// the window puts at the chosen index.
+// medians and the smallest column maximum). Up to 8 x 8 selection networks
+// (filters/selection_network.h) run on 32 components at a time in registers,
+// on the whole window or on its sorted columns, whichever measured faster.
+// From 9 x 9 on, the column histograms of filters/median_histogram.h do a
+// near-constant amount of work per component whatever the size. The cross
+// median runs a selection network for every size: it has at most 29 values.
+// All of them store exactly the value a full sort of the window puts at the
+// chosen index.
 //
 // The byte loops are compiled for the x86-64 baseline and for AVX2 and chosen
 // at run time (filters/simd.h); both give the same bytes.
@@ -153,70 +153,89 @@ ZEL_DISPATCH_ROW_KERNEL(MinimumKernel, MinimumBody)
 
 // ---- medians -----------------------------------------------------------------
 
-// A selection network over the window: the whole n x n box, or the cross of
-// the middle column (without its middle element) and the middle row.
-template <int Size, bool Cross>
+// The windows a selection network takes: the cross of the middle column
+// (without its middle element) and the middle row; the whole box as n x n
+// lanes; the whole box from its sorted columns.
+enum class Window { Cross, Box, SortedColumns };
+
+template <int Size, Window W>
 ZEL_INLINE void NetworkMedianRow(const FilterRows& rows, uint8_t* out, void*) {
-    constexpr int kLanes = Cross ? 2 * Size - 1 : Size * Size;
-    constexpr int kRank = Cross ? Size - 1 : Size * Size / 2;
-    constexpr int h = Size / 2;
     const size_t b = static_cast<size_t>(rows.b);
-    const uint8_t* input[kLanes];
-    int e = 0;
-    if (Cross) {
+    const size_t length = rows.end - rows.begin;
+    if constexpr (W == Window::Cross) {
+        constexpr int h = Size / 2;
+        const uint8_t* input[2 * Size - 1];
+        int e = 0;
         for (int r = 0; r < Size; ++r)
             if (r != h) input[e++] = rows.slot[r] + rows.begin + h * b;
         for (int s = 0; s < Size; ++s) input[e++] = rows.slot[h] + rows.begin + s * b;
-    } else {
+        SelectBytes<2 * Size - 1, Size - 1>(input, out + rows.begin, length);
+    } else if constexpr (W == Window::Box) {
+        const uint8_t* input[Size * Size];
         for (int r = 0; r < Size; ++r)
-            for (int s = 0; s < Size; ++s) input[e++] = rows.slot[r] + rows.begin + s * b;
+            for (int s = 0; s < Size; ++s) input[r * Size + s] = rows.slot[r] + rows.begin + s * b;
+        SelectBytes<Size * Size, Size * Size / 2>(input, out + rows.begin, length);
+    } else {
+        const uint8_t* input[Size];
+        for (int r = 0; r < Size; ++r) input[r] = rows.slot[r] + rows.begin;
+        BoxMedianBytes<Size>(input, b, out + rows.begin, length);
     }
-    SelectBytes<kLanes, kRank>(input, out + rows.begin, rows.end - rows.begin);
 }
 
 #if ZEL_HAVE_AVX2_DISPATCH
-template <int Size, bool Cross>
+template <int Size, Window W>
 ZEL_TARGET_AVX2 void NetworkMedianAvx2(const FilterRows& rows, uint8_t* out, void* c) {
-    NetworkMedianRow<Size, Cross>(rows, out, c);
+    NetworkMedianRow<Size, W>(rows, out, c);
 }
 #endif
-template <int Size, bool Cross>
+template <int Size, Window W>
 void NetworkMedianBase(const FilterRows& rows, uint8_t* out, void* c) {
-    NetworkMedianRow<Size, Cross>(rows, out, c);
+    NetworkMedianRow<Size, W>(rows, out, c);
 }
-template <int Size, bool Cross>
+template <int Size, Window W>
 FilterRowKernel NetworkMedianKernel() {
 #if ZEL_HAVE_AVX2_DISPATCH
-    if (CpuHasAvx2()) return NetworkMedianAvx2<Size, Cross>;
+    if (CpuHasAvx2()) return NetworkMedianAvx2<Size, W>;
 #endif
-    return NetworkMedianBase<Size, Cross>;
+    return NetworkMedianBase<Size, W>;
 }
+
+// The box median's network for each size up to kLargestNetworkBox (3 has its
+// own kernel), the faster of the two forms as measured on random 4096-wide
+// rows (nanoseconds per component with AVX2: 4: 0.7 sorted columns / 0.8 whole
+// box; 5: 2.5 / 1.4; 6, 7, 8: about 4, 7 and 10 from sorted columns, against
+// about 20 for the histograms, which stay near that whatever the size and win
+// from 9 on).
+const int32_t kLargestNetworkBox = 8;
 
 FilterRowKernel BoxNetworkKernel(int32_t size) {
     switch (size) {
-        case 2: return NetworkMedianKernel<2, false>();
-        case 4: return NetworkMedianKernel<4, false>();
-        case 5: return NetworkMedianKernel<5, false>();
+        case 2: return NetworkMedianKernel<2, Window::Box>();
+        case 4: return NetworkMedianKernel<4, Window::SortedColumns>();
+        case 5: return NetworkMedianKernel<5, Window::Box>();
+        case 6: return NetworkMedianKernel<6, Window::SortedColumns>();
+        case 7: return NetworkMedianKernel<7, Window::SortedColumns>();
+        case 8: return NetworkMedianKernel<8, Window::SortedColumns>();
         default: return nullptr;
     }
 }
 
 FilterRowKernel CrossNetworkKernel(int32_t size) {
     switch (size) {
-        case 2: return NetworkMedianKernel<2, true>();
-        case 3: return NetworkMedianKernel<3, true>();
-        case 4: return NetworkMedianKernel<4, true>();
-        case 5: return NetworkMedianKernel<5, true>();
-        case 6: return NetworkMedianKernel<6, true>();
-        case 7: return NetworkMedianKernel<7, true>();
-        case 8: return NetworkMedianKernel<8, true>();
-        case 9: return NetworkMedianKernel<9, true>();
-        case 10: return NetworkMedianKernel<10, true>();
-        case 11: return NetworkMedianKernel<11, true>();
-        case 12: return NetworkMedianKernel<12, true>();
-        case 13: return NetworkMedianKernel<13, true>();
-        case 14: return NetworkMedianKernel<14, true>();
-        case 15: return NetworkMedianKernel<15, true>();
+        case 2: return NetworkMedianKernel<2, Window::Cross>();
+        case 3: return NetworkMedianKernel<3, Window::Cross>();
+        case 4: return NetworkMedianKernel<4, Window::Cross>();
+        case 5: return NetworkMedianKernel<5, Window::Cross>();
+        case 6: return NetworkMedianKernel<6, Window::Cross>();
+        case 7: return NetworkMedianKernel<7, Window::Cross>();
+        case 8: return NetworkMedianKernel<8, Window::Cross>();
+        case 9: return NetworkMedianKernel<9, Window::Cross>();
+        case 10: return NetworkMedianKernel<10, Window::Cross>();
+        case 11: return NetworkMedianKernel<11, Window::Cross>();
+        case 12: return NetworkMedianKernel<12, Window::Cross>();
+        case 13: return NetworkMedianKernel<13, Window::Cross>();
+        case 14: return NetworkMedianKernel<14, Window::Cross>();
+        case 15: return NetworkMedianKernel<15, Window::Cross>();
         default: return nullptr;
     }
 }
@@ -265,9 +284,6 @@ void HistogramMedianKernel(const FilterRows& rows, uint8_t* out, void* context) 
     HistogramMedianRow(rows, out, static_cast<const HistogramContext*>(context)->k);
 }
 
-// Largest box window run by a selection network; above it the histograms are
-// faster.
-const int32_t kLargestNetworkBox = 5;
 
 }  // namespace
 

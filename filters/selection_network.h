@@ -109,4 +109,175 @@ ZEL_INLINE void SelectBytes(const uint8_t* const* input, uint8_t* out, size_t le
     }
 }
 
+// The box median of n x n windows from sorted columns. Every column of n
+// values is sorted once (by a Batcher network on n lanes) and shared by the n
+// windows that contain it; a window then merges its n sorted columns with the
+// merging stages of Batcher's network on blocks of n (padded with +infinity
+// to powers of two, tracked at compile time so that a comparator with an
+// infinite lane becomes a move or nothing). Backwards from the median's lane,
+// only the comparators (and halves) that reach it are kept, and of the column
+// sorts only the ranks the merge reads. The result is the value a full sort
+// of the n x n values puts at index n * n / 2.
+template <int n>
+struct BoxMedianNetwork {
+    static_assert(n >= 2 && n <= 16, "window sizes 2 .. 16");
+    enum { kLanes = n * n, kMaxMerge = 4096, kMaxColumn = 64 };
+    struct Merge {
+        uint8_t a = 0, b = 0;  // value ids: column s, rank r is id s * n + r
+        bool keepMin = false, keepMax = false;
+    };
+    Merge merge[kMaxMerge] = {};
+    int mergeCount = 0;
+    int result = 0;              // the id that holds the median at the end
+    bool laneNeeded[kLanes] = {};  // ids the merge reads
+    NetworkComparator column[kMaxColumn] = {};
+    int columnCount = 0;
+    bool rankNeeded[n] = {};
+
+    static constexpr int PowerOfTwo(int v) {
+        int size = 1;
+        while (size < v) size <<= 1;
+        return size;
+    }
+
+    constexpr BoxMedianNetwork() {
+        const int m = PowerOfTwo(n), blocks = PowerOfTwo(n), size = m * blocks;
+        int at[256] = {};  // position -> id, -1 for +infinity
+        for (int block = 0; block < blocks; ++block)
+            for (int r = 0; r < m; ++r) at[block * m + r] = (block < n && r < n) ? block * n + r : -1;
+        Merge all[kMaxMerge] = {};
+        int total = 0;
+        // Batcher's merging stages from runs of m on: the runs are sorted columns.
+        for (int p = m; p < size; p <<= 1)
+            for (int k = p; k >= 1; k >>= 1)
+                for (int j = k % p; j + k < size; j += 2 * k)
+                    for (int i = 0; i < k && i + j + k < size; ++i) {
+                        if ((i + j) / (2 * p) != (i + j + k) / (2 * p)) continue;
+                        const int a = i + j, b = i + j + k;
+                        if (at[b] < 0) continue;  // max with +infinity: nothing moves
+                        if (at[a] < 0) {          // the value moves down, +infinity up
+                            at[a] = at[b];
+                            at[b] = -1;
+                            continue;
+                        }
+                        all[total].a = static_cast<uint8_t>(at[a]);
+                        all[total].b = static_cast<uint8_t>(at[b]);
+                        ++total;
+                    }
+        result = at[kLanes / 2];
+        bool needed[kLanes] = {};
+        needed[result] = true;
+        Merge kept[kMaxMerge] = {};
+        int count = 0;
+        for (int c = total - 1; c >= 0; --c) {
+            Merge x = all[c];
+            x.keepMin = needed[x.a];
+            x.keepMax = needed[x.b];
+            if (!x.keepMin && !x.keepMax) continue;
+            needed[x.a] = needed[x.b] = true;
+            kept[count++] = x;
+        }
+        mergeCount = count;
+        for (int c = 0; c < count; ++c) merge[c] = kept[count - 1 - c];
+        for (int id = 0; id < kLanes; ++id) {
+            laneNeeded[id] = needed[id];
+            if (needed[id]) rankNeeded[id % n] = true;
+        }
+
+        // The column sort on n lanes, cut to the ranks the merge reads.
+        NetworkComparator sorter[kMaxColumn] = {};
+        int sorters = 0;
+        for (int p = 1; p < m; p <<= 1)
+            for (int k = p; k >= 1; k >>= 1)
+                for (int j = k % p; j + k < m; j += 2 * k)
+                    for (int i = 0; i < k && i + j + k < m; ++i)
+                        if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < n) {
+                            sorter[sorters].a = static_cast<uint8_t>(i + j);
+                            sorter[sorters].b = static_cast<uint8_t>(i + j + k);
+                            ++sorters;
+                        }
+        bool rankRead[16] = {};
+        for (int r = 0; r < n; ++r) rankRead[r] = rankNeeded[r];
+        NetworkComparator keptColumn[kMaxColumn] = {};
+        int columns = 0;
+        for (int c = sorters - 1; c >= 0; --c) {
+            NetworkComparator x = sorter[c];
+            x.keepMin = rankRead[x.a];
+            x.keepMax = rankRead[x.b];
+            if (!x.keepMin && !x.keepMax) continue;
+            rankRead[x.a] = rankRead[x.b] = true;
+            keptColumn[columns++] = x;
+        }
+        columnCount = columns;
+        for (int c = 0; c < columns; ++c) column[c] = keptColumn[columns - 1 - c];
+    }
+};
+
+template <int n>
+inline constexpr BoxMedianNetwork<n> kBoxMedianNetwork{};
+
+template <int n>
+ZEL_INLINE void SortColumns(Bytes32* v) {
+    constexpr const BoxMedianNetwork<n>& net = kBoxMedianNetwork<n>;
+#pragma GCC unroll 64
+    for (int c = 0; c < net.columnCount; ++c) {
+        const NetworkComparator x = net.column[c];
+        const Bytes32 lo = v[x.a], hi = v[x.b];
+        if (x.keepMin) v[x.a] = lo < hi ? lo : hi;
+        if (x.keepMax) v[x.b] = lo < hi ? hi : lo;
+    }
+}
+
+template <int n>
+ZEL_INLINE void MergeColumns(Bytes32* v) {
+    constexpr const BoxMedianNetwork<n>& net = kBoxMedianNetwork<n>;
+#pragma GCC unroll 4096
+    for (int c = 0; c < net.mergeCount; ++c) {
+        const auto x = net.merge[c];
+        const Bytes32 lo = v[x.a], hi = v[x.b];
+        if (x.keepMin) v[x.a] = lo < hi ? lo : hi;
+        if (x.keepMax) v[x.b] = lo < hi ? hi : lo;
+    }
+}
+
+// out[t] for t < length: the box median of the window whose rows are
+// rows[0 .. n - 1], component t at rows[r][t + s * b] for column s.
+template <int n>
+ZEL_INLINE void BoxMedianBytes(const uint8_t* const* rows, size_t b, uint8_t* out, size_t length) {
+    constexpr const BoxMedianNetwork<n>& net = kBoxMedianNetwork<n>;
+    constexpr size_t kChunk = 1024;
+    constexpr size_t kSpare = 16 * 4 + 32;  // (n - 1) * b plus a vector
+    // Sorted columns: rank r of the column at byte q is sorted[r][q - p].
+    alignas(32) uint8_t sorted[n][kChunk + kSpare];
+    std::memset(sorted, 0, sizeof sorted);
+    for (size_t p = 0; p < length; p += kChunk) {
+        const size_t count = length - p < kChunk ? length - p : kChunk;
+        const size_t span = count + static_cast<size_t>(n - 1) * b;
+        for (size_t u = 0; u < span; u += 32) {
+            Bytes32 v[n];
+            if (span - u >= 32) {
+                for (int r = 0; r < n; ++r) std::memcpy(&v[r], rows[r] + p + u, 32);
+            } else {
+                for (int r = 0; r < n; ++r) {
+                    std::memset(&v[r], 0, 32);
+                    std::memcpy(&v[r], rows[r] + p + u, span - u);
+                }
+            }
+            SortColumns<n>(v);
+            for (int r = 0; r < n; ++r)
+                if (net.rankNeeded[r]) std::memcpy(sorted[r] + u, &v[r], 32);
+        }
+        for (size_t t = 0; t < count; t += 32) {
+            Bytes32 v[n * n];
+            for (int id = 0; id < n * n; ++id)
+                if (net.laneNeeded[id]) std::memcpy(&v[id], sorted[id % n] + t + static_cast<size_t>(id / n) * b, 32);
+            MergeColumns<n>(v);
+            if (count - t >= 32)
+                std::memcpy(out + p + t, &v[net.result], 32);
+            else
+                std::memcpy(out + p + t, &v[net.result], count - t);
+        }
+    }
+}
+
 }  // namespace zel
