@@ -1,6 +1,8 @@
 // Segments: integer clipping of both ends against the bitmap, then stepping
 // along the major axis with the minor coordinate in fixed point (13 fraction
 // bits); and chains of segments.
+#include <algorithm>
+
 #include "pen.h"
 
 namespace zel {
@@ -18,6 +20,27 @@ constexpr int64_t kHalf = 4096;  // the minor coordinate starts half a pixel in
 using Wide = __int128;
 
 Wide Abs(Wide v) { return v < 0 ? -v : v; }
+
+// The stepping of a segment along its major axis: step k = 0 .. n is drawn at
+// major coordinate a0 + k * s and minor coordinate b0 for k = 0, otherwise
+// (b0 * 8192 + 4096 + k * slope) / 8192, with phase k: one addition per step.
+//
+// Only steps whose major coordinate lies in lo .. hi (the bitmap's extent on
+// that axis widened by the pen's reach) can put a pixel inside the bitmap, and
+// the major coordinate moves monotonically, so the steps before that range are
+// skipped in one jump (with the accumulator and phase they would have reached)
+// and the loop ends where the range ends. The pixels are those of the full
+// loop; a segment clipped to a start far outside the bitmap then costs no more
+// than the bitmap is wide.
+template <typename Plot>
+void StepAlongMajorAxis(int64_t a0, int64_t b0, int64_t n, int64_t s, int64_t slope, int64_t lo, int64_t hi,
+                        Plot&& plot) {
+    const int64_t first = std::max<int64_t>(0, s > 0 ? lo - a0 : a0 - hi);
+    const int64_t last = std::min<int64_t>(n, s > 0 ? hi - a0 : a0 - lo);
+    int64_t a = a0 + first * s;
+    int64_t acc = b0 * kOne + kHalf + first * slope;
+    for (int64_t k = first; k <= last; ++k, a += s, acc += slope) plot(a, k == 0 ? b0 : acc / kOne, k);
+}
 
 }  // namespace
 
@@ -82,31 +105,16 @@ void DrawSegment(BitmapRecord* b, int64_t x0, int64_t y0, int64_t x1, int64_t y1
     // Both ends are drawn; the phase counts every step from the clipped start,
     // inside the bitmap or not.
     const Wide dx = xb - xa, dy = yb - ya;
-    int64_t phase = 0;
+    const int64_t reach = IsMaskWidth(width) ? width / 2 : 0;
+    auto dot = [&](int64_t x, int64_t y, int64_t phase) { DrawPenDot(b, x, y, pen, width, style, phase); };
     if (Abs(dx) > Abs(dy)) {
-        const int64_t sx = xb > xa ? 1 : -1;
-        const int64_t slope = static_cast<int64_t>(dy * kOne / Abs(dx));
-        int64_t acc = static_cast<int64_t>(ya) * kOne + kHalf;
-        int64_t x = static_cast<int64_t>(xa);
-        const int64_t xEnd = static_cast<int64_t>(xb);
-        DrawPenDot(b, x, static_cast<int64_t>(ya), pen, width, style, phase);
-        while (x != xEnd) {
-            x += sx;
-            acc += slope;
-            DrawPenDot(b, x, acc / kOne, pen, width, style, ++phase);
-        }
+        StepAlongMajorAxis(static_cast<int64_t>(xa), static_cast<int64_t>(ya), static_cast<int64_t>(Abs(dx)),
+                           xb > xa ? 1 : -1, static_cast<int64_t>(dy * kOne / Abs(dx)), -reach, b->Width - 1 + reach,
+                           [&](int64_t major, int64_t minor, int64_t phase) { dot(major, minor, phase); });
     } else {
-        const int64_t sy = yb > ya ? 1 : -1;
-        const int64_t slope = static_cast<int64_t>(dx * kOne / Abs(dy));
-        int64_t acc = static_cast<int64_t>(xa) * kOne + kHalf;
-        int64_t y = static_cast<int64_t>(ya);
-        const int64_t yEnd = static_cast<int64_t>(yb);
-        DrawPenDot(b, static_cast<int64_t>(xa), y, pen, width, style, phase);
-        while (y != yEnd) {
-            y += sy;
-            acc += slope;
-            DrawPenDot(b, acc / kOne, y, pen, width, style, ++phase);
-        }
+        StepAlongMajorAxis(static_cast<int64_t>(ya), static_cast<int64_t>(xa), static_cast<int64_t>(Abs(dy)),
+                           yb > ya ? 1 : -1, static_cast<int64_t>(dx * kOne / Abs(dy)), -reach, b->Height - 1 + reach,
+                           [&](int64_t major, int64_t minor, int64_t phase) { dot(minor, major, phase); });
     }
 }
 
