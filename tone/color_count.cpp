@@ -175,12 +175,13 @@ uint32_t CountValues(const WorkBitmap& W) {
     return AsCount(used);
 }
 
+constexpr int32_t kPrefetchAhead = 16;  // pixels
+constexpr int kRecentBits = 14;         // 16384 keys known present (64 KiB)
+constexpr uint32_t kSeenValid = 1u << 24;
+
 // Pixels of three or more 8-bit bytes: the colour set over the three colour
 // bytes (bytes 0..2, or 1..3 for the alpha-first types, whose byte 0 is
 // alpha). Alpha is never part of the key.
-constexpr int32_t kPrefetchAhead = 16;
-constexpr int kRecentBits = 14;
-constexpr uint32_t kSeenValid = 1u << 24;
 
 uint32_t CountColors(const WorkBitmap& W) {
     ColorSet set;
