@@ -1,12 +1,12 @@
 // Convolution with a caller's matrix and the preset 3 x 3 kernels.
 //
 // The weighted sum is exact in 32-bit integers. The quotient is truncated
-// toward zero as an integer division would; the row loops divide in floating
-// point instead (which vectorises), and that is exact: for |sum| < 2^p (p the
-// precision of the format, 24 for float and 53 for double) the rounded
-// quotient lies closer to sum / d than 1 / |d|, and a quotient that is not an
-// integer is at least 1 / |d| away from every integer, so truncating the
-// rounded quotient truncates the exact one.
+// toward zero as an integer division would. The presets divide by constants
+// (which the compiler turns into multiplications). A caller's matrix divides
+// in double precision, which vectorises and is exact: for |sum| < 2^53 the
+// rounded quotient lies closer to sum / d than 1 / |d|, and a quotient that is
+// not an integer is at least 1 / |d| away from every integer, so truncating
+// the rounded quotient truncates the exact one.
 #include "convolution.h"
 
 #include <cstring>
@@ -45,7 +45,7 @@ ZEL_INLINE void PresetRow(const FilterRows& rows, uint8_t* __restrict out, void*
         const int32_t sum = K.weight[0] * a[p] + K.weight[1] * a[p + b] + K.weight[2] * a[p + 2 * b] +
                             K.weight[3] * m[p] + K.weight[4] * m[p + b] + K.weight[5] * m[p + 2 * b] +
                             K.weight[6] * c[p] + K.weight[7] * c[p + b] + K.weight[8] * c[p + 2 * b];
-        const int32_t q = K.divisor == 1 ? sum : static_cast<int32_t>(static_cast<float>(sum) / static_cast<float>(K.divisor));
+        const int32_t q = sum / K.divisor;  // a constant: multiply-high sequences, no division
         out[p] = Clamp255(q + K.bias);
     }
 }

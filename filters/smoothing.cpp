@@ -4,7 +4,8 @@
 // row loops divide in single precision, which is exact for the numerators
 // that occur here (all below 2^24 in magnitude): the rounded quotient lies
 // closer to the exact one than 1 / d, and a quotient that is not an integer is
-// at least 1 / d away from every integer.
+// at least 1 / d away from every integer. (Measured: faster here than an
+// integer division by a reciprocal with a correction step.)
 #include "smoothing.h"
 
 #include <cstring>
@@ -46,18 +47,38 @@ ZEL_INLINE void AverageRow(const FilterRows& rows, uint8_t* __restrict out, void
         const uint8_t* __restrict gone = rows.leaving;
         for (size_t c = lo; c < hi; ++c) col[c] = static_cast<uint16_t>(col[c] + in[c] - gone[c]);
     }
-    // Window sums chunk by chunk: each pass adds one column offset over a run of
-    // consecutive byte positions, so the loops run along the row.
+    // Window sums chunk by chunk, by doubling: span[k] holds sums of 2^k
+    // consecutive column sums (one pass each from the previous), and the window
+    // of n columns adds the spans of n's binary digits side by side. All sums
+    // are exact in 16 bits (at most 15 x 15 x 255).
     const float area = A.area;
     constexpr size_t kChunk = 512;
+    constexpr size_t kReach = 14 * 4;  // (n - 1) x b at most
     for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
         const size_t len = rows.end - p0 < kChunk ? rows.end - p0 : kChunk;
+        uint16_t span[3][kChunk + kReach];
+        const uint16_t* level[4] = {col + p0, span[0], span[1], span[2]};
+        // span k (2^(k+1) columns) is needed over len + (n - 2^(k+1)) x b positions.
+        for (size_t k = 0; (size_t{2} << k) <= n; ++k) {
+            const size_t width = size_t{1} << k;
+            const size_t count = len + (n - 2 * width) * b;
+            const uint16_t* __restrict from = level[k];
+            uint16_t* __restrict to = span[k];
+            for (size_t i = 0; i < count; ++i) to[i] = static_cast<uint16_t>(from[i] + from[i + width * b]);
+        }
         uint16_t acc[kChunk];
-        const uint16_t* __restrict first = col + p0;
-        for (size_t i = 0; i < len; ++i) acc[i] = first[i];
-        for (size_t s = 1; s < n; ++s) {
-            const uint16_t* __restrict src = col + p0 + s * b;
-            for (size_t i = 0; i < len; ++i) acc[i] = static_cast<uint16_t>(acc[i] + src[i]);
+        bool started = false;
+        size_t offset = 0;
+        for (size_t k = 4; k-- > 0;) {
+            if ((n & (size_t{1} << k)) == 0) continue;
+            const uint16_t* __restrict from = level[k] + offset;
+            if (started) {
+                for (size_t i = 0; i < len; ++i) acc[i] = static_cast<uint16_t>(acc[i] + from[i]);
+            } else {
+                for (size_t i = 0; i < len; ++i) acc[i] = from[i];
+                started = true;
+            }
+            offset += (size_t{1} << k) * b;
         }
         uint8_t* __restrict dst = out + p0;
         for (size_t i = 0; i < len; ++i)
