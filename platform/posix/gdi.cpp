@@ -527,9 +527,10 @@ bool DeleteGdiObject(void* object) {
 HPALETTE GetDefaultPalette() { return StockDefaultPalette(); }
 
 HPALETTE SelectPaletteInto(DeviceContext dc, HPALETTE palette, bool) {
+    zelGdiObject* stock = StockDefaultPalette();  // made (under the lock) before the lock is taken here
     std::lock_guard<std::mutex> guard(ObjectLock());
     if (dc == nullptr || !IsLiveObject(palette) || palette->kind != zelGdiObject::Kind::Palette) return nullptr;
-    HPALETTE previous = dc->palette != nullptr ? dc->palette : StockDefaultPalette();
+    HPALETTE previous = dc->palette != nullptr ? dc->palette : stock;
     dc->palette = palette;
     return previous;
 }
@@ -575,8 +576,9 @@ bool PlayMetafile(DeviceContext, MetafileHandle) { return false; }
 bool ClientToScreenPoint(HWND window, Point* point) {
     std::lock_guard<std::mutex> guard(ObjectLock());
     if (!IsLiveWindow(window) || point == nullptr) return false;
-    point->x += window->clientLeft;
-    point->y += window->clientTop;
+    // Saturating, as coordinates beyond the 32-bit range mean nothing on a screen.
+    point->x = static_cast<int32_t>(std::clamp<int64_t>(int64_t(point->x) + window->clientLeft, INT32_MIN, INT32_MAX));
+    point->y = static_cast<int32_t>(std::clamp<int64_t>(int64_t(point->y) + window->clientTop, INT32_MIN, INT32_MAX));
     return true;
 }
 
