@@ -16,6 +16,8 @@
 #include <random>
 #include <string>
 
+#include "core/frame.h"
+#include "filters/filter_frame.h"
 #include "zel.h"
 #include "zelbase.h"
 
@@ -124,6 +126,18 @@ ZelCall Sized(uint16_t (*f)(BitmapRecord*, BitmapRecord**, int32_t), int n) {
     return [f, n](BitmapRecord* s, BitmapRecord** d) { return f(s, d, n); };
 }
 
+// The floor every filter pays: the operation and filter frames, the result
+// bitmap (allocated and zeroed by the base library) and the row cache, with a
+// kernel that only copies the middle window row.
+uint16_t FrameFloor(BitmapRecord* src, BitmapRecord** dst) {
+    return zel::RunOperationFrame(src, dst, [](WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) {
+        auto copy = [](const zel::FilterRows& rows, uint8_t* out) {
+            std::memcpy(out + rows.begin, rows.slot[1] + rows.begin + rows.b, rows.end - rows.begin);
+        };
+        return zel::RunFilterFrame(S, D, region, 3, true, copy);
+    });
+}
+
 void Register() {
     for (uint16_t type : {PX_RGB, PX_GREY}) {
         const std::string t = type == PX_RGB ? "/RGB" : "/GREY";
@@ -133,6 +147,7 @@ void Register() {
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.5);
         };
+        add("FrameFloor", FrameFloor, {});
         for (int n : {3, 5, 7, 15}) {
             const std::string size = std::to_string(n);
             add("Maximum" + size + "_vs_dilate", Sized(zelMaximum, n), Morphology(true, n));
