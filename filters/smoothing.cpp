@@ -181,7 +181,8 @@ uint16_t BlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, i
 
 uint16_t SharpenAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t percent) {
     const bool valid = PercentInRange(percent);
-    SharpenContext C{percent, static_cast<float>(percent == 100 ? 1 : 100 - percent)};
+    const int32_t w = !valid ? 1 : (percent == 100 ? 1 : 100 - percent);
+    SharpenContext C{percent, static_cast<float>(w)};
     return RunFilterFrame(S, D, region, 3, valid, SharpenKernel(), &C);
 }
 
