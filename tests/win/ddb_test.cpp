@@ -12,10 +12,6 @@ namespace {
 using namespace wintest;
 using zeltest::Bitmap;
 
-struct Rgb {
-    int r, g, b;
-};
-
 // PackRowsForDdb on a one-pixel bitmap of an alpha type.
 Rgb Flatten(uint16_t type, Rgb c, int alpha, const ColorRecord* background) {
     Bitmap b = zeltest::MakeBitmap(type, 1, 1);
@@ -60,27 +56,6 @@ TEST(Ddb, AlphaFlattening) {
         }
 }
 
-// The colour of displayed pixel (x, y) of a byte or binary bitmap.
-Rgb ColourAt(const BitmapRecord* b, int x, int y) {
-    const int sy = (b->Origin & ZEL_ORIGIN_BOTTOM_UP) ? b->Height - 1 - y : y;
-    const uint8_t* row = b->Data + sy * b->BytesPerLine;
-    if (b->PixelType == PX_BINARY) {
-        const int v = (row[x / 8] >> (7 - x % 8)) & 1;
-        return {b->ColorMap[v], b->ColorMap[256 + v], b->ColorMap[512 + v]};
-    }
-    const uint8_t* p = row + x * b->BytesPerPixel;
-    switch (b->PixelType) {
-        case PX_GREY:
-        case PX_INDEXED: return {b->ColorMap[p[0]], b->ColorMap[256 + p[0]], b->ColorMap[512 + p[0]]};
-        case PX_RGB:
-        case PX_RGBA: return {p[0], p[1], p[2]};
-        case PX_BGR:
-        case PX_BGRA: return {p[2], p[1], p[0]};
-        case PX_ABGR: return {p[3], p[2], p[1]};
-        default: return {p[1], p[2], p[3]};
-    }
-}
-
 // Bitmap -> DDB -> bitmap keeps every colour (the read-back is 24-bit).
 TEST(Ddb, RoundTripKeepsColours) {
     for (uint16_t type : zeltest::kAllPixelTypes)
@@ -98,11 +73,7 @@ TEST(Ddb, RoundTripKeepsColours) {
                 ASSERT_EQ(back->PixelType, PX_BGR);
                 ASSERT_EQ(back->Width, 5);
                 ASSERT_EQ(back->Height, 3);
-                for (int y = 0; y < 3; ++y)
-                    for (int x = 0; x < 5; ++x) {
-                        const Rgb a = ColourAt(src.get(), x, y), b = ColourAt(back.get(), x, y);
-                        ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << x << "," << y;
-                    }
+                EXPECT_TRUE(SameColours(src.get(), back.get()));
             }
 }
 

@@ -111,4 +111,42 @@ inline zeltest::Bitmap Random16(uint16_t type, int32_t w, int32_t h, uint32_t se
     return b;
 }
 
+struct Rgb {
+    int r, g, b;
+};
+
+// The colour of displayed pixel (x, y) (y from the top) of a bitmap.
+inline Rgb ColourAt(const BitmapRecord* b, int x, int y) {
+    const int sy = (b->Origin & ZEL_ORIGIN_BOTTOM_UP) ? b->Height - 1 - y : y;
+    const uint8_t* row = b->Data + static_cast<size_t>(sy) * b->BytesPerLine;
+    if (b->PixelType == PX_BINARY) {
+        const int v = (row[x / 8] >> (7 - x % 8)) & 1;
+        return {b->ColorMap[v], b->ColorMap[256 + v], b->ColorMap[512 + v]};
+    }
+    const uint8_t* p = row + static_cast<size_t>(x) * b->BytesPerPixel;
+    switch (b->PixelType) {
+        case PX_GREY:
+        case PX_INDEXED: return {b->ColorMap[p[0]], b->ColorMap[256 + p[0]], b->ColorMap[512 + p[0]]};
+        case PX_RGB:
+        case PX_RGBA: return {p[0], p[1], p[2]};
+        case PX_BGR:
+        case PX_BGRA: return {p[2], p[1], p[0]};
+        case PX_ABGR: return {p[3], p[2], p[1]};
+        default: return {p[1], p[2], p[3]};
+    }
+}
+
+// Same size and the same colour at every displayed pixel.
+inline ::testing::AssertionResult SameColours(const BitmapRecord* a, const BitmapRecord* b) {
+    if (a->Width != b->Width || a->Height != b->Height)
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < a->Height; ++y)
+        for (int x = 0; x < a->Width; ++x) {
+            const Rgb p = ColourAt(a, x, y), q = ColourAt(b, x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b)
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
+        }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace wintest
