@@ -320,6 +320,17 @@ TEST(DropShadow, AllocationFailuresLeaveTheSourceUnchanged) {
                 ASSERT_EQ(src->Width, 80);
             }
         }
+
+    // Too small for a shadow: the base library's copy reports its own failure
+    // (5) and the destination is handed back as null.
+    Bitmap small = zeltest::RandomBitmap(PX_GREY, 40, 100, 3, 4);
+    for (int64_t i = 1; i <= 2; ++i) {
+        BitmapRecord* dst = nullptr;
+        zelTestFailAllocation(i);
+        EXPECT_EQ(zelDropShadow(small.get(), &dst, 2, 3, 0), ZEL_ERR_MEMORY) << "allocation " << i;
+        zelTestFailAllocation(0);
+        EXPECT_EQ(dst, nullptr);
+    }
 }
 
 }  // namespace
