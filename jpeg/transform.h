@@ -29,7 +29,17 @@ enum class TransformKind : int {
 struct TransformRequest {
     TransformKind kind = TransformKind::None;
     bool orientByExif = false;
+    // Scratch work in a shared temporary directory (the thumbnail): the files
+    // made for it are readable by their owner only.
+    bool privateFiles = false;
+    // How many thumbnail steps this request runs inside (0 for the caller's
+    // file). A thumbnail may carry an EXIF thumbnail of its own; past a few
+    // levels those are left alone, so that a crafted file cannot nest the
+    // transform without bound.
+    int nesting = 0;
 };
+
+constexpr int kMaxThumbnailNesting = 3;
 
 // The caller's transform code: 1 rotate 90, 2 rotate 180, 3 rotate 270,
 // 4 flip vertical, 5 flip horizontal, 6 by EXIF; every other code no change.

@@ -103,7 +103,8 @@ FILE* OpenScratchFile(ZELWCHAR* name, size_t capacity) {
 // through a scratch file and a nested LosslessTransformFile. Nothing in it
 // fails the main transform; the thumbnail bytes are replaced only by a
 // complete transformed thumbnail that is not larger than the old one.
-void ThumbnailStep(j_decompress_ptr source, TransformKind kind) {
+void ThumbnailStep(j_decompress_ptr source, TransformKind kind, int nesting) {
+    if (nesting >= kMaxThumbnailNesting) return;
     jpeg_saved_marker_ptr app1 = FirstApp1(source);
     if (app1 == nullptr) return;
     ThumbInfo info;
@@ -122,6 +123,8 @@ void ThumbnailStep(j_decompress_ptr source, TransformKind kind) {
     if (platform::CloseWrittenFile(file, false) && written) {
         TransformRequest nested;
         nested.kind = kind;
+        nested.privateFiles = true;
+        nested.nesting = nesting + 1;
         if (LosslessTransformFile(scratch, nested)) {
             FILE* in = platform::OpenFileForReading(scratch);
             if (in != nullptr) {
@@ -198,7 +201,7 @@ int RunCopy(CopyState* s) {
         s->options.transform = static_cast<JXFORM_CODE>(OrientationStep(&s->source));
     }
     if (s->options.transform != JXFORM_NONE) {
-        ThumbnailStep(&s->source, static_cast<TransformKind>(s->options.transform));
+        ThumbnailStep(&s->source, static_cast<TransformKind>(s->options.transform), s->request.nesting);
     }
     // With crop and perfect off the request cannot be refused; should it be,
     // that is a failure like any other of this stage.
@@ -215,7 +218,7 @@ int RunCopy(CopyState* s) {
     s->destination.optimize_coding = TRUE;
 
     platform::CreateOutcome outcome;
-    s->output = platform::CreateFileExclusive(s->destinationName, false, &outcome);
+    s->output = platform::CreateFileExclusive(s->destinationName, s->request.privateFiles, &outcome);
     if (s->output == nullptr) {
         if (s->detail != nullptr) s->detail->destinationExisted = outcome == platform::CreateOutcome::Exists;
         jpeg_destroy_compress(&s->destination);

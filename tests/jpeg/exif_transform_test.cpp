@@ -10,6 +10,7 @@
 #include "jpeg/transform.h"
 #include "support/jpeg_files.h"
 #include "zel.h"
+#include "zelbase.h"
 
 namespace {
 
@@ -248,6 +249,42 @@ TEST(JpegExifTransform, AThumbnailThatCannotBeTurnedInPlaceStaysAsItWas) {
         Bytes want = exif;
         Put16(want, layout.orientationValue, 1, false);
         EXPECT_TRUE(app1->data == want);
+    }
+}
+
+// A thumbnail may carry an EXIF thumbnail of its own: the nested runs turn
+// those too, down to a fixed depth, and leave deeper ones alone.
+TEST(JpegExifTransform, NestedThumbnailsAreTurnedToAFixedDepth) {
+    // Five levels of 32 x 16 pictures, each the thumbnail of the one above.
+    const int kLevels = 5;
+    Bytes inner = EncodeJpeg(Picture(32, 16, 2, 2, 20));
+    for (int level = kLevels - 1; level >= 1; --level) {
+        JpegSpec spec = Picture(32, 16, 2, 2, 20 + level);
+        spec.markers = {{0xE1, BuildExif({level % 2 == 0, 1, inner, 1, 1})}};
+        inner = EncodeJpeg(spec);
+    }
+    TempDir dir;
+    ScratchDirectory scratch;
+    const std::string path = dir.File("photo.jpg");
+    WriteFileBytes(path, inner);
+    ASSERT_EQ(zelJpegLosslessTransform(Wide(path).c_str(), 1), ZEL_OK);
+    EXPECT_TRUE(scratch.Entries().empty());
+
+    Bytes current = ReadFileBytes(path);
+    for (int level = 0; level < kLevels; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        Decoded d;
+        ASSERT_TRUE(DecodeJpeg(current, &d));
+        // The main image and three levels of thumbnails below it are turned.
+        const bool turned = level <= zel::jpeg::kMaxThumbnailNesting;
+        EXPECT_EQ(d.width, turned ? 16 : 32);
+        EXPECT_EQ(d.height, turned ? 32 : 16);
+        if (level == kLevels - 1) break;
+        const Marker* app1 = FirstApp1(d);
+        ASSERT_NE(app1, nullptr);
+        ThumbInfo info;
+        ASSERT_NE(EXIFThumbGet(app1->data.data(), static_cast<uint32_t>(app1->data.size()), &info), 0);
+        current.assign(app1->data.begin() + info.Offset, app1->data.begin() + info.Offset + info.Size);
     }
 }
 
