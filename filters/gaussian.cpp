@@ -147,46 +147,46 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
     return static_cast<uint8_t>(static_cast<int32_t>(t / K.total));
 }
 
-// Adds the taps of one pass: out[i] (+)= sum over k of g[k] x (a_k[i] + b_k[i])
-// for up to three mirrored pairs (b_k null for a tap without mirror). T is
-// uint8_t for the vertical pass (the mirrored sum is then an exact integer) and
-// float for the horizontal one.
+// Adds the taps of one pass: acc[i] (+)= sum over k of g[k] x (a_k[i] + b_k[i])
+// for up to four mirrored pairs. T is uint8_t for the vertical pass (the
+// mirrored sum is then an exact integer) and float for the horizontal one.
+template <typename T>
+ZEL_INLINE float PairSum(T x, T y) {
+    if constexpr (sizeof(T) == 1)
+        return static_cast<float>(static_cast<int32_t>(x) + static_cast<int32_t>(y));
+    else
+        return x + y;
+}
+
+template <bool kFirst, int kCount, typename T>
+ZEL_INLINE void TapPassOf(float* __restrict acc, size_t len, const T* const* a, const T* const* b, const float* g) {
+    const T* __restrict a0 = a[0];
+    const T* __restrict b0 = b[0];
+    const T* __restrict a1 = a[kCount > 1 ? 1 : 0];
+    const T* __restrict b1 = b[kCount > 1 ? 1 : 0];
+    const T* __restrict a2 = a[kCount > 2 ? 2 : 0];
+    const T* __restrict b2 = b[kCount > 2 ? 2 : 0];
+    const T* __restrict a3 = a[kCount > 3 ? 3 : 0];
+    const T* __restrict b3 = b[kCount > 3 ? 3 : 0];
+    const float g0 = g[0], g1 = g[kCount > 1 ? 1 : 0], g2 = g[kCount > 2 ? 2 : 0], g3 = g[kCount > 3 ? 3 : 0];
+#pragma GCC ivdep
+    for (size_t i = 0; i < len; ++i) {
+        float t = g0 * PairSum(a0[i], b0[i]);
+        if (kCount > 1) t = t + g1 * PairSum(a1[i], b1[i]);
+        if (kCount > 2) t = t + g2 * PairSum(a2[i], b2[i]);
+        if (kCount > 3) t = t + g3 * PairSum(a3[i], b3[i]);
+        acc[i] = kFirst ? t : acc[i] + t;
+    }
+}
+
 template <bool kFirst, typename T>
 ZEL_INLINE void TapPass(float* __restrict acc, size_t len, int count, const T* const* a, const T* const* b,
                         const float* g) {
-    const T* __restrict a0 = a[0];
-    const T* __restrict a1 = count > 1 ? a[1] : a[0];
-    const T* __restrict a2 = count > 2 ? a[2] : a[0];
-    const T* __restrict b0 = b[0] ? b[0] : a[0];
-    const T* __restrict b1 = count > 1 && b[1] ? b[1] : a1;
-    const T* __restrict b2 = count > 2 && b[2] ? b[2] : a2;
-    // A tap without mirror is passed with its weight halved and itself as its
-    // mirror, so every pass has the same shape.
-    const float g0 = g[0], g1 = count > 1 ? g[1] : 0.0f, g2 = count > 2 ? g[2] : 0.0f;
-    auto pairSum = [](T x, T y) -> float {
-        if constexpr (sizeof(T) == 1)
-            return static_cast<float>(static_cast<int32_t>(x) + static_cast<int32_t>(y));
-        else
-            return x + y;
-    };
-    if (count == 1) {
-#pragma GCC ivdep
-        for (size_t i = 0; i < len; ++i) {
-            const float t = g0 * pairSum(a0[i], b0[i]);
-            acc[i] = kFirst ? t : acc[i] + t;
-        }
-    } else if (count == 2) {
-#pragma GCC ivdep
-        for (size_t i = 0; i < len; ++i) {
-            const float t = g0 * pairSum(a0[i], b0[i]) + g1 * pairSum(a1[i], b1[i]);
-            acc[i] = kFirst ? t : acc[i] + t;
-        }
-    } else {
-#pragma GCC ivdep
-        for (size_t i = 0; i < len; ++i) {
-            const float t = g0 * pairSum(a0[i], b0[i]) + g1 * pairSum(a1[i], b1[i]) + g2 * pairSum(a2[i], b2[i]);
-            acc[i] = kFirst ? t : acc[i] + t;
-        }
+    switch (count) {
+        case 1: TapPassOf<kFirst, 1>(acc, len, a, b, g); break;
+        case 2: TapPassOf<kFirst, 2>(acc, len, a, b, g); break;
+        case 3: TapPassOf<kFirst, 3>(acc, len, a, b, g); break;
+        default: TapPassOf<kFirst, 4>(acc, len, a, b, g); break;
     }
 }
 
@@ -203,11 +203,10 @@ ZEL_INLINE void AllTaps(float* __restrict acc, size_t len, const GaussianKernel&
     a[count] = tap[h], b[count] = tap[h], g[count++] = K.gf[h] * 0.5f;
     for (int32_t j = 1; h + j < n; ++j) a[count] = tap[h - j], b[count] = tap[h + j], g[count++] = K.gf[h + j];
     if (n % 2 == 0) a[count] = tap[0], b[count] = tap[0], g[count++] = K.gf[0] * 0.5f;
-    int k = 0;
-    const int first = count < 3 ? count : 3;
+    const int first = count < 4 ? count : 4;
     TapPass<true>(acc, len, first, a, b, g);
-    for (k = first; k < count; k += 3) {
-        const int m = count - k < 3 ? count - k : 3;
+    for (int k = first; k < count; k += 4) {
+        const int m = count - k < 4 ? count - k : 4;
         TapPass<false>(acc, len, m, a + k, b + k, g + k);
     }
 }

@@ -131,6 +131,24 @@ TEST(FilterFrame, BinarySourceIsRefusedAndLeftAlone) {
     }
 }
 
+// A bitmap without pixels has no rows to load: the filters hand back an empty
+// result of the same size.
+TEST(FilterFrame, BitmapsWithoutPixels) {
+    const int sizes[][2] = {{0, 0}, {0, 5}, {5, 0}};
+    for (const Operation& op : Operations()) {
+        for (const auto& size : sizes) {
+            Bitmap src(zelAllockBitmap(PX_RGB, size[0], size[1], 4, nullptr));
+            ASSERT_TRUE(src);
+            BitmapRecord* out = nullptr;
+            ASSERT_EQ(op.run(src.get(), &out), ZEL_OK) << op.name << " " << size[0] << "x" << size[1];
+            Bitmap dst(out);
+            EXPECT_EQ(dst->Width, size[0]);
+            EXPECT_EQ(dst->Height, size[1]);
+            EXPECT_EQ(op.run(src.get(), nullptr), ZEL_OK) << op.name << " " << size[0] << "x" << size[1];
+        }
+    }
+}
+
 TEST(FilterFrame, ResultCarriesCountsAndColourMapAndDropsTransparency) {
     for (const Operation& op : Operations()) {
         for (uint16_t type : {PX_GREY, PX_INDEXED, PX_BGRA}) {
