@@ -3,10 +3,11 @@
 // The weighted sum is exact in 32-bit integers. The quotient is truncated
 // toward zero as an integer division would. The presets divide by constants
 // (which the compiler turns into multiplications). A caller's matrix divides
-// in double precision, which vectorises and is exact: for |sum| < 2^53 the
-// rounded quotient lies closer to sum / d than 1 / |d|, and a quotient that is
-// not an integer is at least 1 / |d| away from every integer, so truncating
-// the rounded quotient truncates the exact one.
+// in floating point, which vectorises and is exact: for |sum| < 2^p (p = 24
+// for float, used when the weights allow no larger sum, else 53 for double)
+// the rounded quotient lies closer to sum / d than 1 / |d|, and a quotient
+// that is not an integer is at least 1 / |d| away from every integer, so
+// truncating the rounded quotient truncates the exact one.
 #include "convolution.h"
 
 #include <cstring>
@@ -74,31 +75,47 @@ struct MatrixContext {
     int32_t n;
     int32_t divisor;
     int32_t bias;
+    bool singlePrecision;  // every |sum| is below 2^24: the quotient is exact in float
 };
 
-// Sums weight by weight over the whole row into a 32-bit accumulator (the
-// scratch block), then divides and clamps. |sum| <= 49 x 255 x 32768 < 2^31.
+// Sums weight by weight over a chunk of the row into a 32-bit accumulator that
+// stays in the first-level cache, then divides and clamps.
+// |sum| <= 49 x 255 x 32768 < 2^31.
 ZEL_INLINE void MatrixRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
     const MatrixContext& M = *static_cast<const MatrixContext*>(context);
-    int32_t* __restrict acc = static_cast<int32_t*>(rows.scratch);
-    const size_t count = rows.end - rows.begin;
     const size_t b = static_cast<size_t>(rows.b);
-    std::memset(acc, 0, count * sizeof *acc);
-    for (int32_t r = 0; r < M.n; ++r) {
-        for (int32_t s = 0; s < M.n; ++s) {
-            const int32_t w = M.weight[r * M.n + s];
-            if (w == 0) continue;
-            const uint8_t* __restrict src = rows.slot[r] + rows.begin + static_cast<size_t>(s) * b;
-            for (size_t i = 0; i < count; ++i) acc[i] += w * src[i];
+    constexpr size_t kChunk = 1024;
+    for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
+        const size_t len = rows.end - p0 < kChunk ? rows.end - p0 : kChunk;
+        int32_t acc[kChunk];
+        bool started = false;
+        for (int32_t r = 0; r < M.n; ++r) {
+            for (int32_t s = 0; s < M.n; ++s) {
+                const int32_t w = M.weight[r * M.n + s];
+                if (w == 0) continue;
+                const uint8_t* __restrict src = rows.slot[r] + p0 + static_cast<size_t>(s) * b;
+                if (started) {
+                    for (size_t i = 0; i < len; ++i) acc[i] += w * src[i];
+                } else {
+                    for (size_t i = 0; i < len; ++i) acc[i] = w * src[i];
+                    started = true;
+                }
+            }
         }
-    }
-    uint8_t* __restrict dst = out + rows.begin;
-    if (M.divisor == 1) {
-        for (size_t i = 0; i < count; ++i) dst[i] = Clamp255(acc[i] + M.bias);
-    } else {
-        const double d = M.divisor;
-        for (size_t i = 0; i < count; ++i)
-            dst[i] = Clamp255(static_cast<int32_t>(static_cast<double>(acc[i]) / d) + M.bias);
+        if (!started) std::memset(acc, 0, len * sizeof *acc);
+        uint8_t* __restrict dst = out + p0;
+        const int32_t bias = M.bias;
+        if (M.divisor == 1) {
+            for (size_t i = 0; i < len; ++i) dst[i] = Clamp255(acc[i] + bias);
+        } else if (M.singlePrecision) {
+            const float d = static_cast<float>(M.divisor);
+            for (size_t i = 0; i < len; ++i)
+                dst[i] = Clamp255(static_cast<int32_t>(static_cast<float>(acc[i]) / d) + bias);
+        } else {
+            const double d = M.divisor;
+            for (size_t i = 0; i < len; ++i)
+                dst[i] = Clamp255(static_cast<int32_t>(static_cast<double>(acc[i]) / d) + bias);
+        }
     }
 }
 
@@ -117,11 +134,16 @@ uint16_t ConvolveAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* regio
     std::memset(&M, 0, sizeof M);
     M.n = valid ? matrix->Size : 1;
     if (valid) {
-        for (int32_t i = 0; i < M.n * M.n; ++i) M.weight[i] = matrix->Matrix[i];
+        int64_t reach = 0;
+        for (int32_t i = 0; i < M.n * M.n; ++i) {
+            M.weight[i] = matrix->Matrix[i];
+            reach += M.weight[i] < 0 ? -M.weight[i] : M.weight[i];
+        }
         M.divisor = matrix->Divisor;
         M.bias = matrix->Bias;
+        M.singlePrecision = reach * 255 < (int64_t{1} << 24);
     }
-    return RunFilterFrame(S, D, region, M.n, valid, MatrixKernel(), &M, ScratchPerCacheByte(S, M.n, sizeof(int32_t)));
+    return RunFilterFrame(S, D, region, M.n, valid, MatrixKernel(), &M);
 }
 
 uint16_t PresetAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, Preset preset) {
