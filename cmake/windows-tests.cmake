@@ -13,8 +13,7 @@ set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 # Test executables whose cases own the desktop: the clipboard is one per
 # display and a window capture reads whatever is on screen, so these never run
 # beside each other.
-set(ZEL_WINE_DESKTOP_TESTS test_win test_platform CACHE STRING
-  "Windows test executables that use the clipboard or on-screen windows")
+set(ZEL_WINE_DESKTOP_TESTS test_win test_win32 test_platform test_text)
 
 function(zel_wine_test name)
   set_tests_properties(${name} PROPERTIES
