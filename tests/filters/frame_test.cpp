@@ -172,6 +172,7 @@ TEST(FilterFrame, ResultCarriesCountsAndColourMapAndDropsTransparency) {
             EXPECT_EQ(dst->Width, 9);
             EXPECT_EQ(dst->Height, 4);
             EXPECT_EQ(dst->RowAlignment, 4);
+            EXPECT_EQ(dst->Origin, ZEL_ORIGIN_BOTTOM_UP) << op.name;
             EXPECT_EQ(dst->ColorCount, src->ColorCount) << op.name;
             EXPECT_EQ(dst->TransparentColorIndex, -1) << op.name;
             EXPECT_EQ(zeltest::ColorMapBytes(dst.get()), map) << op.name;
