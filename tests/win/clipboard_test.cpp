@@ -36,7 +36,15 @@ protected:
 };
 
 TEST_F(Clipboard, OpenOnlyOnceAtATime) {
+#ifdef _WIN32
+    // Held for a window of this thread: Wine lets a second thread in when both
+    // open the clipboard without a window (Windows does not).
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_TRUE(OpenClipboard(owner));
+#else
     ASSERT_TRUE(ClipboardOpen());
+#endif
     EXPECT_FALSE(Elsewhere([] { return ClipboardOpen(); }));
     EXPECT_FALSE(Elsewhere([] { return ClipboardClose(); }));
     BitmapRecord* out = nullptr;
@@ -46,6 +54,9 @@ TEST_F(Clipboard, OpenOnlyOnceAtATime) {
     EXPECT_TRUE(ClipboardClose());
     EXPECT_FALSE(ClipboardClose());
     EXPECT_TRUE(Elsewhere([] { return ClipboardOpen() && ClipboardClose(); }));
+#ifdef _WIN32
+    DestroyWindow(owner);
+#endif
 }
 
 TEST_F(Clipboard, DataOnlyWhileOpen) {
