@@ -32,6 +32,7 @@ namespace {
 
 constexpr int32_t kMaxGaussianSize = 25;
 constexpr size_t kChunk = 512;
+constexpr size_t kRingLimit = 1024 * 1024;
 
 struct GaussianKernel {
     int32_t n;
@@ -148,8 +149,9 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
 }
 
 // Adds the taps of one pass: acc[i] (+)= sum over k of g[k] x (a_k[i] + b_k[i])
-// for up to four mirrored pairs. T is uint8_t for the vertical pass (the
-// mirrored sum is then an exact integer) and float for the horizontal one.
+// for up to four mirrored pairs. T is uint8_t (rows of the byte cache) or
+// float (the ring) for the vertical pass, where mirrored sums of levels are
+// exact integers either way, and float for the horizontal one.
 template <typename T>
 ZEL_INLINE float PairSum(T x, T y) {
     if constexpr (sizeof(T) == 1)
@@ -220,11 +222,37 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
     const int32_t n = K.n;
     const size_t reach = static_cast<size_t>(n - 1) * b;
     const float scaleLo = K.scaleLo, scaleHi = K.scaleHi;
+    // Window rows in single precision, converted once when they enter the
+    // window: a ring of n rows in the scratch block (when the frame was given
+    // one), followed by the ring position of window row 0.
+    float* ring = static_cast<float*>(rows.scratch);
+    const size_t rowLen = static_cast<size_t>(rows.width + 2 * rows.half) * b;
+    int32_t start = 0;
+    if (ring != nullptr) {
+        int32_t* position = reinterpret_cast<int32_t*>(ring + static_cast<size_t>(n) * rowLen);
+        const size_t lo = rows.begin, hi = rows.end + reach;
+        auto convert = [&](float* __restrict to, const uint8_t* __restrict from) {
+            for (size_t c = lo; c < hi; ++c) to[c] = static_cast<float>(from[c]);
+        };
+        if (rows.first) {
+            for (int32_t r = 0; r < n; ++r) convert(ring + static_cast<size_t>(r) * rowLen, rows.slot[r]);
+        } else {
+            // The row that left was window row 0; the entering row takes its place.
+            const int32_t entering = *position;
+            start = (entering + 1) % n;
+            convert(ring + static_cast<size_t>(entering) * rowLen, rows.slot[n - 1]);
+        }
+        *position = start;
+    }
     for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
         const size_t len = rows.end - p0 < kChunk ? rows.end - p0 : kChunk;
         float col[kChunk + (kMaxGaussianSize - 1) * 4];
         float acc[kChunk];
-        {
+        if (ring != nullptr) {
+            const float* taps[kMaxGaussianSize];
+            for (int32_t r = 0; r < n; ++r) taps[r] = ring + static_cast<size_t>((start + r) % n) * rowLen + p0;
+            AllTaps(col, len + reach, K, taps);
+        } else {
             const uint8_t* taps[kMaxGaussianSize];
             for (int32_t r = 0; r < n; ++r) taps[r] = rows.slot[r] + p0;
             AllTaps(col, len + reach, K, taps);
@@ -263,7 +291,13 @@ uint16_t GaussianBlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* r
     const int32_t n = valid ? size : 2;
     GaussianKernel K;
     if (valid && S->PixelType != PX_BINARY) BuildKernel(&K, n);
-    return RunFilterFrame(S, D, region, n, valid, GaussianRowKernel(), &K, 0);
+    // The ring of single-precision rows saves a conversion per row and tap; it
+    // is used while it stays within kRingLimit (n rows of floats: 115 KB for a
+    // 4096-pixel grey row and size 7), wider rows convert on the fly.
+    size_t ring = ScratchPerCacheByte(S, n, sizeof(float) * static_cast<size_t>(n));
+    if (ring != SIZE_MAX) ring += sizeof(int32_t);
+    if (ring > kRingLimit) ring = 0;
+    return RunFilterFrame(S, D, region, n, valid, GaussianRowKernel(), &K, ring);
 }
 
 }  // namespace zel

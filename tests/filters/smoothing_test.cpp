@@ -80,6 +80,21 @@ TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
     zel::BaselineKernelsOnly() = false;
 }
 
+// Rows so wide that n rows of single-precision copies would exceed the
+// kernel's ring limit (1 MB): the vertical pass then reads the byte cache.
+TEST(GaussianBlur, WideRowsMatchLiteralReference) {
+    for (bool baseline : {false, true}) {
+        zel::BaselineKernelsOnly() = baseline;
+        for (bool structured : {false, true}) {
+            Bitmap src = zeltest::RandomBitmap(PX_RGBA, 2731, 3, 77, 8, true);
+            if (structured) zeltest::FillStructured(src.get(), 4);
+            ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, 25), zelref::GaussianBlur(src.get(), 25))
+                << (structured ? "structured" : "random") << (baseline ? " baseline" : "");
+        }
+    }
+    zel::BaselineKernelsOnly() = false;
+}
+
 TEST(GaussianBlur, FlatAreasKeepTheirLevelOrLoseOne) {
     for (int n : {2, 3, 7, 24, 25}) {
         for (int level : {0, 1, 128, 254, 255}) {
