@@ -24,7 +24,9 @@ run negative.png negative
 for cmd in "brightness 40:brightness.png" "gamma 1.8:gamma.png" "equalize:equalize.png" "sepia 30:sepia.png" \
            "hls 60 0 20:hls.png" "blur 100:blur.png" "gaussian-blur 7:gaussian.png" "sharpen 80:sharpen.png" \
            "median-box 5:median.png" "emboss:emboss.png" "edge-detect-heavy:edges.png" "drop-shadow 8 6:shadow.png"; do
-  if "$zel" --help | grep -q "^  ${cmd%% *} "; then run "${cmd##*:}" ${cmd%%:*}; fi
+  words=${cmd%%:*}
+  name=${words%% *}
+  if "$zel" --help | grep -q "^  $name "; then run "${cmd##*:}" $words; fi
 done
 if "$zel" --help | grep -q "^  line "; then
   run line.png line 10 10 300 200 --width 5 --color 255,0,0 --style 0
