@@ -154,7 +154,7 @@ void Register() {
             add("Minimum" + size + "_vs_erode", Sized(zelMinimum, n), Morphology(false, n));
             add("MedianBox" + size + "_vs_medianBlur", Sized(zelMedianBox, n), Median(n));
         }
-        for (int n : {2, 4, 6}) add("MedianBox" + std::to_string(n), Sized(zelMedianBox, n), {});
+        for (int n : {2, 4, 6, 8, 9, 11}) add("MedianBox" + std::to_string(n), Sized(zelMedianBox, n), {});
         for (int n : {3, 5, 7, 15}) add("MedianCross" + std::to_string(n), Sized(zelMedianCross, n), {});
         add("ReduceNoise", zelReduceNoise, {});
         for (int a : {2, 8})
