@@ -3,7 +3,13 @@
 # is looked at first: python3-pil installs there.
 add_dependencies(${target} zel_tool)
 set(_zel_pil_python "")
-foreach(_candidate IN ITEMS /usr/bin/python3 python3)
+if(CMAKE_CROSSCOMPILING)
+  # The test executable runs under an emulator that cannot start the host's Python.
+  set(_zel_candidates "")
+else()
+  set(_zel_candidates /usr/bin/python3 python3)
+endif()
+foreach(_candidate IN LISTS _zel_candidates)
   find_program(_zel_python_${_candidate} NAMES ${_candidate} NO_CACHE)
   if(_zel_python_${_candidate})
     execute_process(COMMAND ${_zel_python_${_candidate}} -c "import PIL" RESULT_VARIABLE _zel_pil OUTPUT_QUIET ERROR_QUIET)
