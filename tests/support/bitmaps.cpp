@@ -115,3 +115,12 @@ std::string CaseName(uint16_t type, int32_t width, int32_t height, uint16_t alig
 }
 
 }  // namespace zeltest
+
+// LeakSanitizer (sanitizer builds): fontconfig's first use allocates its
+// configuration in blocks it keeps no pointer to, once per process. The text
+// operations reach fontconfig, so every test executable ignores those.
+#if !defined(_WIN32)
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
