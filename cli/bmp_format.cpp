@@ -67,9 +67,11 @@ uint16_t LoadBmp(const std::string& path, BitmapRecord** image) {
             if (headerSize >= 52) {
                 packed.insert(packed.end(), dib + 40, dib + 52);  // masks inside the later headers
             } else {
-                if (tableAt + 12 > file.size()) return ZELBASE_ERR_FILE_DATA;
+                // After a 40-byte header: three masks, four with the alpha mask.
+                const uint64_t maskBytes = compression == 6 ? 16 : 12;
+                if (tableAt + maskBytes > file.size()) return ZELBASE_ERR_FILE_DATA;
                 packed.insert(packed.end(), file.begin() + tableAt, file.begin() + tableAt + 12);
-                tableAt += 12;
+                tableAt += maskBytes;
             }
         }
         const uint64_t tableEnd = tableAt + 4 * entries;
