@@ -48,9 +48,9 @@ bool KnownPixelType(uint16_t t) {
 // the fixed 3-3-2 palette, or by keeping the indices/levels of a palette or grey
 // file); Flags and the reserved fields have no effect here.
 //
-// Codes: 16 null name or bitmap address, 20 cannot open, 21 neither PNG nor
-// JPEG, 22 damaged or truncated, 5 out of memory or a decoded size beyond
-// 2^31 bytes, 23 PixelType not a pixel type or RowAlignment above 65535. On
+// Codes: 16 null name or bitmap address or RowAlignment above 65535, 20
+// cannot open, 21 neither PNG nor JPEG, 22 damaged or truncated, 5 out of
+// memory or a decoded size beyond 2^31 bytes, 23 PixelType not a pixel type. On
 // failure *bitmap is null. info (may be null) is filled on success and zeroed
 // otherwise.
 extern "C" ZELBASE_API uint16_t zelLoadBitmap(const char* fileName, BitmapRecord** bitmap, LoadParameters* params,
@@ -62,7 +62,7 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmap(const char* fileName, BitmapRecord
     LoadTarget target{false, 1, 0};
     if (params != nullptr) {
         target.bottomUp = (params->Origin & ZEL_ORIGIN_BOTTOM_UP) != 0;
-        if (params->RowAlignment > 0xFFFF) return ZELBASE_ERR_CONVERSION;
+        if (params->RowAlignment > 0xFFFF) return ZELBASE_ERR_PARAMETER;
         target.rowAlignment = params->RowAlignment == 0 ? 1 : static_cast<uint16_t>(params->RowAlignment);
         target.pixelType = params->PixelType;
         if (target.pixelType != 0 && !KnownPixelType(target.pixelType)) return ZELBASE_ERR_CONVERSION;

@@ -69,7 +69,16 @@ ZELBASE_API BitmapRecord *zelCloneBitmap(const BitmapRecord *bitmap);
 ZELBASE_API uint16_t zelAttachData(BitmapRecord *bitmap, int32_t slot, const void *bytes, size_t size);
 ZELBASE_API size_t zelAttachedDataSize(const void *block);
 
-/* Files. zelLoadBitmap reads PNG and JPEG files; params and info may be null. */
+/* Files. zelLoadBitmap reads PNG and JPEG files, recognised by their first
+ * bytes; params and info may be null. Natural types: PNG 1-bit grey PX_BINARY,
+ * other grey PX_GREY (16-bit files 16 bits per component), grey+alpha and RGBA
+ * PX_RGBA, palette PX_INDEXED (first fully transparent tRNS entry as
+ * TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour and CMYK
+ * PX_RGB. params: Origin bottom-up flag, RowAlignment (0 = 1) and PixelType
+ * (nonzero: converted, 8 bits per component; PX_BINARY by luminance >= 128,
+ * PX_INDEXED by a fixed 3-3-2 palette unless the file is palette or grey);
+ * Flags has no effect. Decoded buffers above 2^31 bytes are refused with 5.
+ * Codes: 5, 16, 20, 21, 22, 23 as above; *bitmap is null on failure. */
 ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, LoadParameters *params,
                                    LoadInfo *info);
 enum { ZELBASE_FORMAT_PNG = 1, ZELBASE_FORMAT_JPEG = 2 };
@@ -82,10 +91,24 @@ ZELBASE_API uint16_t zelSaveBitmap(const char *fileName, const BitmapRecord *bit
 enum { ZELBASE_DEPTH_RGB = 19, ZELBASE_DEPTH_GREY = 9 };
 ZELBASE_API uint16_t zelChangeColorDepth(BitmapRecord *bitmap, void *reserved1, int32_t mode, void *reserved2);
 
-/* The colour as BytesPerPixel bytes in the bitmap's own layout. */
+/* The colour as BytesPerPixel bytes in the bitmap's own layout (PX_BINARY:
+ * one byte, 1 when the luminance is at least 128). Fields above 255 count as
+ * 255; alpha is written as given. PX_GREY: the level nearest the luminance
+ * (299 R + 587 G + 114 B + 500) / 1000; PX_INDEXED: the nearest of the first
+ * ColorCount entries. 16 for 16-bit bitmaps and other unusable input. */
 ZELBASE_API uint16_t zelGetColorArray(const BitmapRecord *bitmap, const ColorRecord *color, uint8_t *buffer);
 
-/* Working bitmaps: nonzero on success. */
+/* Working bitmaps: nonzero on success. zofAllock/zofAllockEx set every field
+ * of a record whatever it held (ColorCount 256 and a grey ramp for PX_GREY and
+ * PX_INDEXED, 2 and black/white for PX_BINARY; TransparentColorIndex -1); on
+ * failure the record is zeroed. zofCopyExtendedData carries Origin, the base
+ * words and deep copies of the attached blocks (all or none). zofCopy and
+ * zofResize fill an uninitialised destination; zofCopy with a null
+ * destination or the source itself does nothing and returns 0. zofResize
+ * averages areas on a shrinking axis and interpolates linearly on a growing
+ * one (PX_BINARY and PX_INDEXED: nearest pixel). zofGetTemporaryFilenameW
+ * creates an empty file in TMPDIR (or /tmp; GetTempPathW on Windows) and gives
+ * its name as UTF-16: 0, 16 (buffer too small), 20 (no file created). */
 ZELBASE_API int32_t zofAllock(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
                               int32_t height);
 ZELBASE_API int32_t zofAllockEx(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
@@ -112,7 +135,8 @@ ZELBASE_API int32_t EXIFThumbGet(const uint8_t *data, uint32_t length, ThumbInfo
  * zelTestAllocationAllowed), counts. zelTestFailAllocation(n) makes the n-th
  * counted allocation from now fail (n = 0 turns failing off);
  * zelTestAllocationCount tells how many were counted since the last call of
- * zelTestFailAllocation. */
+ * zelTestFailAllocation. Only that one allocation fails; later ones succeed.
+ * libjpeg's own internal memory is not counted. */
 ZELBASE_API void zelTestFailAllocation(int64_t n);
 ZELBASE_API int64_t zelTestAllocationCount(void);
 ZELBASE_API int32_t zelTestAllocationAllowed(void);
