@@ -31,7 +31,7 @@ namespace zel {
 namespace {
 
 constexpr int32_t kMaxGaussianSize = 25;
-constexpr size_t kChunk = 512;
+constexpr size_t kChunk = 1024;
 constexpr size_t kRingLimit = 1024 * 1024;
 
 struct GaussianKernel {
