@@ -14,7 +14,7 @@ namespace {
 using zeltest::Bytes;
 using zeltest::BuildExif;
 using zeltest::ExifLayout;
-using zeltest::ExifSpec;
+using zeltest::ExifRecipe;
 
 // A heap copy of exactly the given length, so that AddressSanitizer reports
 // any read or write past its end.

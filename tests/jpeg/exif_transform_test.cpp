@@ -52,8 +52,8 @@ private:
     bool hadOld_ = false;
 };
 
-JpegSpec Picture(int w, int h, int hs, int vs, uint32_t seed) {
-    JpegSpec s;
+JpegRecipe Picture(int w, int h, int hs, int vs, uint32_t seed) {
+    JpegRecipe s;
     s.width = w, s.height = h, s.components = 3, s.hSampling = hs, s.vSampling = vs, s.seed = seed;
     return s;
 }
@@ -105,10 +105,10 @@ struct Outcome {
 };
 
 Outcome TransformWithExif(const Bytes& exif, uint16_t code, std::vector<Marker> extra = {}) {
-    JpegSpec spec = Picture(35, 19, 2, 2, 3);
-    spec.markers = {{0xE1, exif}, {0xFE, {'c'}}};
-    spec.markers.insert(spec.markers.end(), extra.begin(), extra.end());
-    const Bytes source = EncodeJpeg(spec);
+    JpegRecipe recipe = Picture(35, 19, 2, 2, 3);
+    recipe.markers = {{0xE1, exif}, {0xFE, {'c'}}};
+    recipe.markers.insert(recipe.markers.end(), extra.begin(), extra.end());
+    const Bytes source = EncodeJpeg(recipe);
     Outcome run;
     EXPECT_TRUE(DecodeJpeg(source, &run.before));
     TempDir dir;
@@ -167,10 +167,10 @@ TEST(JpegExifTransform, MatchesJpegtranForEveryOrientation) {
     if (JpegtranPath().empty()) GTEST_SKIP() << "jpegtran (libjpeg-turbo-progs) is not installed";
     for (int o = 2; o <= 8; ++o) {
         SCOPED_TRACE(testing::Message() << "orientation " << o);
-        JpegSpec spec = Picture(35, 19, 2, 2, 4);
-        spec.markers = {{0xE1, BuildExif({false, o, {}, -1, 1})}};
+        JpegRecipe recipe = Picture(35, 19, 2, 2, 4);
+        recipe.markers = {{0xE1, BuildExif({false, o, {}, -1, 1})}};
         TempDir dir;
-        WriteFileBytes(dir.File("photo.jpg"), EncodeJpeg(spec));
+        WriteFileBytes(dir.File("photo.jpg"), EncodeJpeg(recipe));
         ASSERT_TRUE(RunJpegtran(JpegtranOptions(KindOfOrientation(o)), dir.File("photo.jpg"), dir.File("peer.jpg")));
         ASSERT_EQ(zelJpegLosslessTransform(Wide(dir.File("photo.jpg")).c_str(), 6), ZEL_OK);
         Decoded ours, peer;
@@ -201,11 +201,11 @@ TEST(JpegExifTransform, WithoutAnOrientationInTheFirstApp1OnlyRewrites) {
     }
     // No APP1 at all.
     TempDir dir;
-    const JpegSpec spec = Picture(35, 19, 2, 2, 3);
-    WriteFileBytes(dir.File("plain.jpg"), EncodeJpeg(spec));
+    const JpegRecipe recipe = Picture(35, 19, 2, 2, 3);
+    WriteFileBytes(dir.File("plain.jpg"), EncodeJpeg(recipe));
     ASSERT_EQ(zelJpegLosslessTransform(Wide(dir.File("plain.jpg")).c_str(), 6), ZEL_OK);
     Decoded before, after;
-    ASSERT_TRUE(DecodeJpeg(EncodeJpeg(spec), &before));
+    ASSERT_TRUE(DecodeJpeg(EncodeJpeg(recipe), &before));
     ASSERT_TRUE(DecodeJpeg(ReadFileBytes(dir.File("plain.jpg")), &after));
     EXPECT_EQ(MaxDifference(after, before), 0);
 }
@@ -230,7 +230,7 @@ TEST(JpegExifTransform, OtherCodesTurnTheThumbnailButLeaveTheOrientation) {
 
 TEST(JpegExifTransform, AThumbnailThatCannotBeTurnedInPlaceStaysAsItWas) {
     // An arithmetic-coded thumbnail comes back Huffman-coded, and larger.
-    JpegSpec arithmetic = Picture(32, 32, 1, 1, 11);
+    JpegRecipe arithmetic = Picture(32, 32, 1, 1, 11);
     arithmetic.arithmetic = true;
     const Bytes grows = EncodeJpeg(arithmetic);
     ASSERT_GT(TransformedAlone(grows, 5).size(), grows.size());
@@ -259,9 +259,9 @@ TEST(JpegExifTransform, NestedThumbnailsAreTurnedToAFixedDepth) {
     const int kLevels = 5;
     Bytes inner = EncodeJpeg(Picture(32, 16, 2, 2, 20));
     for (int level = kLevels - 1; level >= 1; --level) {
-        JpegSpec spec = Picture(32, 16, 2, 2, 20 + level);
-        spec.markers = {{0xE1, BuildExif({level % 2 == 0, 1, inner, 1, 1})}};
-        inner = EncodeJpeg(spec);
+        JpegRecipe recipe = Picture(32, 16, 2, 2, 20 + level);
+        recipe.markers = {{0xE1, BuildExif({level % 2 == 0, 1, inner, 1, 1})}};
+        inner = EncodeJpeg(recipe);
     }
     TempDir dir;
     ScratchDirectory scratch;

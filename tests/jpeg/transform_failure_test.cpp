@@ -29,7 +29,7 @@ namespace {
 using namespace zeltest;
 
 Bytes Sample() {
-    JpegSpec s;
+    JpegRecipe s;
     s.width = 35, s.height = 19, s.components = 3, s.hSampling = 2, s.vSampling = 2, s.seed = 7;
     return EncodeJpeg(s);
 }

@@ -16,17 +16,17 @@ using namespace zeltest;
 
 struct Image {
     const char* name;
-    JpegSpec spec;
+    JpegRecipe recipe;
 };
 
-JpegSpec Spec(int w, int h, int components, int hs, int vs, bool progressive = false, uint32_t seed = 1) {
-    JpegSpec s;
+JpegRecipe Recipe(int w, int h, int components, int hs, int vs, bool progressive = false, uint32_t seed = 1) {
+    JpegRecipe s;
     s.width = w, s.height = h, s.components = components, s.hSampling = hs, s.vSampling = vs;
     s.progressive = progressive, s.seed = seed;
     return s;
 }
 
-JpegSpec WithMarkers(JpegSpec s) {
+JpegRecipe WithMarkers(JpegRecipe s) {
     s.markers = {{0xFE, {'h', 'e', 'l', 'l', 'o'}},
                  {0xE2, Bytes(300, 0x5A)},
                  {0xEC, {'D', 'u', 'c', 'k', 'y', 0, 1}},
@@ -35,18 +35,18 @@ JpegSpec WithMarkers(JpegSpec s) {
 }
 
 const std::vector<Image> kImages = {
-    {"grey_16x16", Spec(16, 16, 1, 1, 1)},
-    {"grey_13x11", Spec(13, 11, 1, 1, 1)},
-    {"yuv444_21x13", Spec(21, 13, 3, 1, 1)},
-    {"yuv420_32x48", Spec(32, 48, 3, 2, 2)},
-    {"yuv420_35x19", Spec(35, 19, 3, 2, 2)},
-    {"yuv422_27x17", Spec(27, 17, 3, 2, 1)},
-    {"yuv420_progressive_35x19", Spec(35, 19, 3, 2, 2, true)},
-    {"yuv420_markers_40x24", WithMarkers(Spec(40, 24, 3, 2, 2, false, 5))},
+    {"grey_16x16", Recipe(16, 16, 1, 1, 1)},
+    {"grey_13x11", Recipe(13, 11, 1, 1, 1)},
+    {"yuv444_21x13", Recipe(21, 13, 3, 1, 1)},
+    {"yuv420_32x48", Recipe(32, 48, 3, 2, 2)},
+    {"yuv420_35x19", Recipe(35, 19, 3, 2, 2)},
+    {"yuv422_27x17", Recipe(27, 17, 3, 2, 1)},
+    {"yuv420_progressive_35x19", Recipe(35, 19, 3, 2, 2, true)},
+    {"yuv420_markers_40x24", WithMarkers(Recipe(40, 24, 3, 2, 2, false, 5))},
 };
 
-int McuWidth(const JpegSpec& s) { return s.components == 1 ? 8 : 8 * s.hSampling; }
-int McuHeight(const JpegSpec& s) { return s.components == 1 ? 8 : 8 * s.vSampling; }
+int McuWidth(const JpegRecipe& s) { return s.components == 1 ? 8 : 8 * s.hSampling; }
+int McuHeight(const JpegRecipe& s) { return s.components == 1 ? 8 : 8 * s.vSampling; }
 
 // Code 1..5 to the libjpeg transform kind it stands for.
 int KindOfCode(uint16_t code) {
@@ -79,7 +79,7 @@ uint16_t Transform(const std::string& path, uint16_t code) {
 
 TEST(JpegTransform, EveryCodeMovesPixelsTrimsPartialMcusAndWritesOneOptimisedScan) {
     for (const Image& image : kImages) {
-        const Bytes source = EncodeJpeg(image.spec);
+        const Bytes source = EncodeJpeg(image.recipe);
         Decoded before;
         ASSERT_TRUE(DecodeJpeg(source, &before));
         for (uint16_t code = 1; code <= 5; ++code) {
@@ -94,7 +94,7 @@ TEST(JpegTransform, EveryCodeMovesPixelsTrimsPartialMcusAndWritesOneOptimisedSca
             Decoded after;
             ASSERT_TRUE(DecodeJpeg(output, &after));
             const Decoded expected =
-                TransformPixels(before, KindOfCode(code), McuWidth(image.spec), McuHeight(image.spec));
+                TransformPixels(before, KindOfCode(code), McuWidth(image.recipe), McuHeight(image.recipe));
             ASSERT_EQ(after.width, expected.width);
             ASSERT_EQ(after.height, expected.height);
             // The coefficients are moved, not recomputed: only the decoder's
@@ -114,7 +114,7 @@ TEST(JpegTransform, EveryCodeMovesPixelsTrimsPartialMcusAndWritesOneOptimisedSca
 TEST(JpegTransform, OutputEqualsJpegtranByteForByte) {
     if (JpegtranPath().empty()) GTEST_SKIP() << "jpegtran (libjpeg-turbo-progs) is not installed";
     for (const Image& image : kImages) {
-        const Bytes source = EncodeJpeg(image.spec);
+        const Bytes source = EncodeJpeg(image.recipe);
         for (uint16_t code = 0; code <= 5; ++code) {
             SCOPED_TRACE(testing::Message() << image.name << " code " << code);
             TempDir dir;
@@ -137,7 +137,7 @@ TEST(JpegTransform, CodesWithoutGeometricChangeRewriteTheFile) {
     // A sequential file with the standard tables and a progressive one: both
     // come back with the same pixels as one scan with optimised tables.
     for (const Image& image : {kImages[4], kImages[6]}) {
-        const Bytes source = EncodeJpeg(image.spec);
+        const Bytes source = EncodeJpeg(image.recipe);
         Decoded before;
         ASSERT_TRUE(DecodeJpeg(source, &before));
         for (uint16_t code : {0, 7, 8, 100, 65535}) {

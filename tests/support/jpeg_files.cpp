@@ -42,7 +42,7 @@ uint8_t Sample(uint32_t seed, int x, int y, int c) {
 
 }  // namespace
 
-Bytes EncodeJpeg(const JpegSpec& spec) {
+Bytes EncodeJpeg(const JpegRecipe& recipe) {
     jpeg_compress_struct cinfo;
     JumpingErrors errors;
     cinfo.err = jpeg_std_error(&errors.standard);
@@ -56,28 +56,28 @@ Bytes EncodeJpeg(const JpegSpec& spec) {
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = spec.width;
-    cinfo.image_height = spec.height;
-    cinfo.input_components = spec.components;
-    cinfo.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.image_width = recipe.width;
+    cinfo.image_height = recipe.height;
+    cinfo.input_components = recipe.components;
+    cinfo.in_color_space = recipe.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    if (spec.components == 3) {
-        cinfo.comp_info[0].h_samp_factor = spec.hSampling;
-        cinfo.comp_info[0].v_samp_factor = spec.vSampling;
+    jpeg_set_quality(&cinfo, recipe.quality, TRUE);
+    if (recipe.components == 3) {
+        cinfo.comp_info[0].h_samp_factor = recipe.hSampling;
+        cinfo.comp_info[0].v_samp_factor = recipe.vSampling;
     }
-    if (spec.progressive) jpeg_simple_progression(&cinfo);
-    cinfo.arith_code = spec.arithmetic ? TRUE : FALSE;
-    if (!spec.markers.empty()) cinfo.write_JFIF_header = FALSE;
+    if (recipe.progressive) jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = recipe.arithmetic ? TRUE : FALSE;
+    if (!recipe.markers.empty()) cinfo.write_JFIF_header = FALSE;
     jpeg_start_compress(&cinfo, TRUE);
-    for (const Marker& m : spec.markers) {
+    for (const Marker& m : recipe.markers) {
         jpeg_write_marker(&cinfo, m.code, m.data.data(), static_cast<unsigned>(m.data.size()));
     }
-    std::vector<uint8_t> row(static_cast<size_t>(spec.width) * spec.components);
+    std::vector<uint8_t> row(static_cast<size_t>(recipe.width) * recipe.components);
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < spec.width; ++x) {
-            for (int c = 0; c < spec.components; ++c) row[x * spec.components + c] = Sample(spec.seed, x, y, c);
+        for (int x = 0; x < recipe.width; ++x) {
+            for (int c = 0; c < recipe.components; ++c) row[x * recipe.components + c] = Sample(recipe.seed, x, y, c);
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
@@ -251,8 +251,8 @@ void Entry(Bytes& b, uint16_t tag, uint16_t type, uint32_t value, bool big) {
 
 }  // namespace
 
-Bytes BuildExif(const ExifSpec& spec, ExifLayout* layout) {
-    const bool big = spec.bigEndian;
+Bytes BuildExif(const ExifRecipe& recipe, ExifLayout* layout) {
+    const bool big = recipe.bigEndian;
     ExifLayout l;
     Bytes b = {'E', 'x', 'i', 'f', 0, 0};
     const size_t tiff = b.size();
@@ -261,36 +261,36 @@ Bytes BuildExif(const ExifSpec& spec, ExifLayout* layout) {
     Put16(b, 42, big);
     Put32(b, 8, big);  // IFD0 right after the header
     // IFD0: some other tags (resolution unit, YCbCr positioning...), then the orientation.
-    const int n0 = spec.extraIfd0Entries + (spec.orientation >= 0 ? 1 : 0);
+    const int n0 = recipe.extraIfd0Entries + (recipe.orientation >= 0 ? 1 : 0);
     Put16(b, static_cast<uint32_t>(n0), big);
-    for (int i = 0; i < spec.extraIfd0Entries; ++i) Entry(b, static_cast<uint16_t>(0x0128 + i), 3, 2, big);
-    if (spec.orientation >= 0) {
+    for (int i = 0; i < recipe.extraIfd0Entries; ++i) Entry(b, static_cast<uint16_t>(0x0128 + i), 3, 2, big);
+    if (recipe.orientation >= 0) {
         l.orientationValue = b.size() + 8;
-        Entry(b, 0x0112, 3, static_cast<uint32_t>(spec.orientation), big);
+        Entry(b, 0x0112, 3, static_cast<uint32_t>(recipe.orientation), big);
     }
     const size_t next = b.size();
     Put32(b, 0, big);
-    if (!spec.thumbnail.empty()) {
+    if (!recipe.thumbnail.empty()) {
         l.ifd1 = b.size();
         const uint32_t ifd1 = static_cast<uint32_t>(b.size() - tiff);
         b[next + 0] = big ? uint8_t(ifd1 >> 24) : uint8_t(ifd1);
         b[next + 1] = big ? uint8_t(ifd1 >> 16) : uint8_t(ifd1 >> 8);
         b[next + 2] = big ? uint8_t(ifd1 >> 8) : uint8_t(ifd1 >> 16);
         b[next + 3] = big ? uint8_t(ifd1) : uint8_t(ifd1 >> 24);
-        const int n1 = 3 + (spec.thumbOrientation >= 0 ? 1 : 0);
+        const int n1 = 3 + (recipe.thumbOrientation >= 0 ? 1 : 0);
         const size_t data = b.size() + 2 + 12 * n1 + 4;  // the thumbnail follows IFD1
         Put16(b, static_cast<uint32_t>(n1), big);
         Entry(b, 0x0103, 3, 6, big);  // compression: JPEG
-        if (spec.thumbOrientation >= 0) {
+        if (recipe.thumbOrientation >= 0) {
             l.thumbOrientationValue = b.size() + 8;
-            Entry(b, 0x0112, 3, static_cast<uint32_t>(spec.thumbOrientation), big);
+            Entry(b, 0x0112, 3, static_cast<uint32_t>(recipe.thumbOrientation), big);
         }
         Entry(b, 0x0201, 4, static_cast<uint32_t>(data - tiff), big);
-        Entry(b, 0x0202, 4, static_cast<uint32_t>(spec.thumbnail.size()), big);
+        Entry(b, 0x0202, 4, static_cast<uint32_t>(recipe.thumbnail.size()), big);
         Put32(b, 0, big);
         l.thumbnailOffset = b.size();
-        l.thumbnailSize = spec.thumbnail.size();
-        b.insert(b.end(), spec.thumbnail.begin(), spec.thumbnail.end());
+        l.thumbnailSize = recipe.thumbnail.size();
+        b.insert(b.end(), recipe.thumbnail.begin(), recipe.thumbnail.end());
     }
     if (layout != nullptr) *layout = l;
     return b;

@@ -19,7 +19,7 @@ struct Marker {
     Bytes data;
 };
 
-struct JpegSpec {
+struct JpegRecipe {
     int width = 16;
     int height = 16;
     int components = 3;        // 1 grey, 3 YCbCr
@@ -32,7 +32,7 @@ struct JpegSpec {
     std::vector<Marker> markers;  // the JFIF marker is left out when there is any
 };
 
-Bytes EncodeJpeg(const JpegSpec& spec);
+Bytes EncodeJpeg(const JpegRecipe& recipe);
 
 struct Decoded {
     int width = 0;
@@ -66,7 +66,7 @@ double MeanDifference(const Decoded& a, const Decoded& b);
 
 // An EXIF block (APP1 data, "Exif\0\0" first) with IFD0 and, when a thumbnail
 // is given, IFD1; offsets of what the tests look at are reported.
-struct ExifSpec {
+struct ExifRecipe {
     bool bigEndian = false;
     int orientation = -1;        // -1: no orientation tag
     Bytes thumbnail;             // empty: no IFD1
@@ -80,7 +80,7 @@ struct ExifLayout {
     size_t thumbnailOffset = 0;        // offset in the APP1 data of the thumbnail's first byte
     size_t thumbnailSize = 0;
 };
-Bytes BuildExif(const ExifSpec& spec, ExifLayout* layout = nullptr);
+Bytes BuildExif(const ExifRecipe& recipe, ExifLayout* layout = nullptr);
 uint16_t Read16(const Bytes& data, size_t at, bool bigEndian);
 
 Bytes ReadFileBytes(const std::string& path);
