@@ -231,6 +231,34 @@ TEST_F(XvfbCapture, WindowsOfTheScreen) {
     EXPECT_EQ(zelWindowFromX11(0x7FFFFFF), nullptr);  // no such window
 }
 
+#else
+
+// The real screen of the Windows build (under Wine, the virtual desktop): the
+// sizes of what the capture rules select.
+TEST(Capture, ScreenAreasOnWindows) {
+    HDC display = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(display, nullptr);
+    const int w = GetDeviceCaps(display, HORZRES), h = GetDeviceCaps(display, VERTRES);
+    DeleteDC(display);
+    BitmapRecord* raw = nullptr;
+    ASSERT_EQ(zelImportFromHWND(nullptr, nullptr, &raw), ZEL_OK);
+    Bitmap whole(raw);
+    EXPECT_EQ(whole->Width, w);
+    EXPECT_EQ(whole->Height, h);
+    const WorkRegion corner{-5, -5, 10, 10};
+    ASSERT_EQ(zelImportFromHWND(nullptr, &corner, &raw), ZEL_OK);
+    Bitmap part(raw);
+    EXPECT_EQ(part->Width, 5);
+    EXPECT_EQ(part->Height, 5);
+    const WorkRegion off{w + 10, 0, 5, 5};
+    EXPECT_EQ(zelImportFromHWND(nullptr, &off, &raw), ZEL_ERR_SYSTEM);
+    RECT desktop;
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &desktop));
+    ASSERT_EQ(zelImportFromHWND(GetDesktopWindow(), nullptr, &raw), ZEL_OK);
+    Bitmap window(raw);
+    EXPECT_EQ(window->Width, std::min<int>(desktop.right, w) - std::max<int>(desktop.left, 0));
+}
+
 #endif
 
 }  // namespace

@@ -196,6 +196,33 @@ TEST_F(Clipboard, MetafilePictureRendersOnWhite) {
         for (uint8_t v : zeltest::PixelBytes(back.get())) ASSERT_EQ(v, 255);
     }
 }
+#else
+// A real metafile: a black square of 100 x 100 device units, rendered at the
+// default 256 x 256 on white.
+TEST_F(Clipboard, MetafilePictureRendersOnWhite) {
+    HDC recorder = CreateMetaFileW(nullptr);
+    ASSERT_NE(recorder, nullptr);
+    SelectObject(recorder, GetStockObject(BLACK_BRUSH));
+    Rectangle(recorder, 0, 0, 100, 100);
+    HMETAFILE metafile = CloseMetaFile(recorder);
+    ASSERT_NE(metafile, nullptr);
+    HGLOBAL pict = AllocateBlock(sizeof(MetafilePicture));
+    MetafilePicture* mfp = static_cast<MetafilePicture*>(LockBlock(pict));
+    *mfp = MetafilePicture{MM_TEXT, 0, 0, metafile};
+    UnlockBlock(pict);
+    ASSERT_TRUE(ClipboardOpen());
+    ClipboardEmpty();
+    ASSERT_NE(ClipboardSetData(kClipboardMetafilePict, pict), nullptr);
+    ASSERT_TRUE(ClipboardClose());
+    BitmapRecord* raw = nullptr;
+    ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
+    Bitmap back(raw);
+    EXPECT_EQ(back->Width, 256);
+    EXPECT_EQ(back->Height, 256);
+    const Rgb inside = ColourAt(back.get(), 50, 50), outside = ColourAt(back.get(), 200, 200);
+    EXPECT_TRUE(inside.r == 0 && inside.g == 0 && inside.b == 0);
+    EXPECT_TRUE(outside.r == 255 && outside.g == 255 && outside.b == 255);
+}
 #endif
 
 }  // namespace
