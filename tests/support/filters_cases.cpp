@@ -7,7 +7,7 @@ namespace zeltest {
 const std::vector<FilterCase>& FilterCases() {
     static const std::vector<FilterCase> cases = [] {
         std::vector<FilterCase> out;
-        const int sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {7, 5}, {13, 11}, {97, 6}};
+        const int sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {7, 5}, {13, 11}, {97, 6}, {1031, 3}};
         for (uint16_t type : kBytePixelTypes)
             for (const auto& s : sizes)
                 for (uint16_t align : {1, 4, 8})

@@ -1,7 +1,8 @@
 // Bitmaps for the randomised comparisons of the filters with their literal
 // references: every byte pixel type, sizes from 1 x 1 up (single rows and
-// columns, odd widths, rows longer than the kernels' chunks), padded rows and
-// both origins.
+// columns, odd widths, rows that span several of the kernels' chunks of 512
+// and 1024 byte positions even with one byte per pixel), padded rows and both
+// origins.
 #pragma once
 
 #include <string>
