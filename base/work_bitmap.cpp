@@ -150,7 +150,9 @@ extern "C" ZELBASE_API uint16_t zofCopy(const WorkBitmap* source, WorkBitmap* de
         std::memcpy(destination->ColorMap, source->ColorMap, ZEL_COLORMAP_BYTES);
     destination->ColorCount = source->ColorCount;
     destination->TransparentColorIndex = source->TransparentColorIndex;
-    for (int32_t y = 0; y < r.Height; ++y) {
+    // A region without columns copies nothing: an empty bitmap has no pixel
+    // buffer, and memcpy must not be handed its null pointer.
+    for (int32_t y = 0; r.Width > 0 && y < r.Height; ++y) {
         const uint8_t* from = source->Data + static_cast<size_t>(r.Top + y) * source->BytesPerLine;
         uint8_t* to = destination->Data + static_cast<size_t>(y) * destination->BytesPerLine;
         if (source->PixelType == PX_BINARY) {

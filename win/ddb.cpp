@@ -39,7 +39,9 @@ uint8_t* PackRowsForDdb(const BitmapRecord* b, const ColorRecord* background) {
     const int bgBlue = background ? std::min<int>(background->Blue, 255) : 0;
     const int bgGreen = background ? std::min<int>(background->Green, 255) : 0;
     const int bgRed = background ? std::min<int>(background->Red, 255) : 0;
-    for (int32_t r = 0; r < b->Height; ++r) {
+    // Rows without pixels have nothing to pack (and an empty bitmap has no
+    // pixel buffer to hand to memcpy).
+    for (int32_t r = 0; b->Width > 0 && r < b->Height; ++r) {
         const uint8_t* src = SourceRowForDibRow(b, r);
         uint8_t* dst = rows + static_cast<size_t>(r) * rowLength;
         if (b->BytesPerPixel < 3) {

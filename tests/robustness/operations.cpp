@@ -219,7 +219,6 @@ std::vector<Operation> Build() {
         op.mayBeUnavailable = true;
         t.push_back(op);
     }
-#ifdef ZEL_ROBUST_HAVE_TEXT
     // Text: only the section header is the library's allocation that fails the
     // call; a missing alpha plane keeps the colour text and reports 0.
     {
@@ -242,7 +241,6 @@ std::vector<Operation> Build() {
     t.push_back(Other("GetTextExtent", Input::Nothing, Output::Extent, kOne, kMemory, [](Env& e) {
         return zelGetTextExtent("Extent", "DejaVu Sans", 12, 0, 0, 0, 0, 0, 1, &e.extent[0], &e.extent[1]);
     }));
-#endif
     // The lossless JPEG transform: 255 for every failure. A failed EXIF step
     // (the thumbnail's scratch transform) lets the main transform go on.
     {
@@ -308,19 +306,19 @@ Fixture::Fixture(const Operation& op, uint16_t type, uint32_t seed) : op_(op) {
     }
     if (op.input == Input::JpegFile) {
         dir_ = std::make_unique<zeltest::TempDir>();
-        zeltest::ExifSpec exif;
+        zeltest::ExifRecipe exif;
         exif.orientation = 6;
-        zeltest::JpegSpec thumb;
+        zeltest::JpegRecipe thumb;
         thumb.width = 8;
         thumb.height = 8;
         exif.thumbnail = zeltest::EncodeJpeg(thumb);
         exif.thumbOrientation = 6;
-        zeltest::JpegSpec spec;
-        spec.width = 37;
-        spec.height = 21;
-        spec.seed = seed;
-        spec.markers.push_back({0xE1, zeltest::BuildExif(exif)});
-        jpeg_ = zeltest::EncodeJpeg(spec);
+        zeltest::JpegRecipe recipe;
+        recipe.width = 37;
+        recipe.height = 21;
+        recipe.seed = seed;
+        recipe.markers.push_back({0xE1, zeltest::BuildExif(exif)});
+        jpeg_ = zeltest::EncodeJpeg(recipe);
     }
 }
 

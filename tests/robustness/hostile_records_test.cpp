@@ -1,0 +1,356 @@
+// Records whose fields contradict each other, handed to every operation that
+// reads a BitmapRecord, and null pointers for every required argument. Each
+// must be refused with the operation's code for an unusable argument (50; all
+// bits set for the colour count; 255 for the JPEG transform) without a write:
+// the record, its pixel buffer and its colour map stay as they were, no
+// destination or handle is handed out. Pixel buffers are exactly as long as
+// the record claims, so AddressSanitizer sees any read past them.
+#include <cstring>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/memory.h"
+#include "robustness/operations.h"
+#include "zelbase.h"
+
+namespace robust {
+namespace {
+
+constexpr uint32_t kNoCount = 0xFFFFFFFFu;
+
+int32_t RowBytes(const BitmapRecord& b) {
+    return b.PixelType == PX_BINARY ? (b.Width + 7) / 8 : b.Width * b.BytesPerPixel;
+}
+
+// One contradiction, applied to a valid bitmap of some pixel type. `applies`
+// false: the contradiction does not exist for that type.
+struct Mutation {
+    const char* name;
+    bool (*apply)(BitmapRecord& b);
+};
+
+const Mutation kMutations[] = {
+    {"negative_width", [](BitmapRecord& b) { b.Width = -b.Width; return true; }},
+    {"negative_height", [](BitmapRecord& b) { b.Height = -3; return true; }},
+    {"minimum_width", [](BitmapRecord& b) { b.Width = INT32_MIN; return true; }},
+    {"negative_row_length", [](BitmapRecord& b) { b.BytesPerLine = -b.BytesPerLine; return true; }},
+    {"rows_shorter_than_pixels", [](BitmapRecord& b) { b.BytesPerLine = RowBytes(b) - 1; return true; }},
+    {"null_data", [](BitmapRecord& b) { b.Data = nullptr; return true; }},
+    {"null_colour_map",
+     [](BitmapRecord& b) {
+         if (b.PixelType != PX_GREY && b.PixelType != PX_INDEXED) return false;
+         b.ColorMap = nullptr;
+         return true;
+     }},
+    {"unknown_type_8", [](BitmapRecord& b) { b.PixelType = 8; return true; }},
+    {"type_0", [](BitmapRecord& b) { b.PixelType = 0; return true; }},
+    {"two_type_bits", [](BitmapRecord& b) { b.PixelType = PX_RGB | PX_BGR; return true; }},
+    {"16_bits_on_8_bit_rows",
+     [](BitmapRecord& b) {
+         if (b.PixelType == PX_BINARY) return false;
+         b.BitsPerComponent = 16;
+         return true;
+     }},
+    {"bytes_per_pixel_too_large",
+     [](BitmapRecord& b) {
+         if (b.PixelType == PX_BINARY) return false;
+         b.BytesPerPixel = static_cast<uint16_t>(b.BytesPerPixel + 1);
+         return true;
+     }},
+    {"bytes_per_pixel_0",
+     [](BitmapRecord& b) {
+         if (b.PixelType == PX_BINARY) return false;
+         b.BytesPerPixel = 0;
+         return true;
+     }},
+    {"indexed_colour_count_300",
+     [](BitmapRecord& b) {
+         if (b.PixelType != PX_INDEXED) return false;
+         b.ColorCount = 300;
+         return true;
+     }},
+    {"indexed_colour_count_negative",
+     [](BitmapRecord& b) {
+         if (b.PixelType != PX_INDEXED) return false;
+         b.ColorCount = -1;
+         return true;
+     }},
+};
+
+// Operations that read these records and still have a defined answer:
+// - the colour count of a PX_BINARY bitmap is 2 without reading a pixel, and
+//   the count reads a PX_INDEXED ColorCount only to bound its merge of the
+//   colour map, so one outside 0 .. 256 still gives a count;
+// - the interchange writers give a bitmap without a colour map a grey ramp as
+//   its DIB colour table, reading nothing that is not there.
+bool Allowed(const Operation& op, const BitmapRecord& mutated, const char* mutation) {
+    if (op.output == Output::Count)
+        return mutated.PixelType == PX_BINARY || std::strncmp(mutation, "indexed_colour_count", 20) == 0;
+    const bool writer = op.output == Output::GlobalBlock || op.output == Output::GdiBitmap ||
+                        op.output == Output::ClipboardContents;
+    return writer && std::strcmp(mutation, "null_colour_map") == 0;
+}
+
+struct HostileCase {
+    size_t op;
+    uint16_t type;
+    size_t mutation;
+};
+
+std::vector<HostileCase> HostileCases() {
+    std::vector<HostileCase> cases;
+    const uint16_t types[] = {PX_BINARY, PX_GREY, PX_INDEXED, PX_RGB, PX_BGRA};
+    for (size_t i = 0; i < Operations().size(); ++i) {
+        if (Operations()[i].input != Input::Bitmap) continue;
+        for (uint16_t type : types)
+            for (size_t m = 0; m < sizeof kMutations / sizeof kMutations[0]; ++m) {
+                zeltest::Bitmap probe(zelAllockBitmap(type, 9, 7, 4, nullptr));
+                BitmapRecord r = *probe;
+                if (kMutations[m].apply(r)) cases.push_back({i, type, m});
+            }
+    }
+    return cases;
+}
+
+std::string HostileName(const ::testing::TestParamInfo<HostileCase>& info) {
+    return std::string(Operations()[info.param.op].name) + "_" + zeltest::PixelTypeName(info.param.type) + "_" +
+           kMutations[info.param.mutation].name;
+}
+
+class HostileRecord : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileRecord, IsRefusedWithoutAWrite) {
+    const HostileCase& c = GetParam();
+    const Operation& op = Operations()[c.op];
+    Fixture fixture(op, c.type);
+    for (bool withDestination : {false, true}) {
+        if (withDestination && !op.takesDestination) continue;
+        SCOPED_TRACE(withDestination ? "with a destination" : "in place");
+        Env env = fixture.Fresh(withDestination);
+        BitmapRecord& record = *env.src;
+        const BitmapRecord original = record;
+        uint8_t* const ownData = record.Data;
+        kMutations[c.mutation].apply(record);
+        // The pixels in a block of exactly the claimed length (at least one
+        // byte, so that a null Data stays a distinct case).
+        std::unique_ptr<uint8_t[]> claimed;
+        if (record.Data != nullptr) {
+            const int64_t bytes = int64_t(record.Height > 0 ? record.Height : 0) *
+                                  (record.BytesPerLine > 0 ? record.BytesPerLine : 0);
+            claimed.reset(new uint8_t[bytes > 0 ? bytes : 1]);
+            std::memcpy(claimed.get(), ownData, static_cast<size_t>(bytes > 0 ? std::min<int64_t>(bytes, 63) : 1));
+            record.Data = claimed.get();
+        }
+        const Snapshot before = Take(&record);
+        const uint32_t code = op.call(env);
+        if (!Allowed(op, record, kMutations[c.mutation].name)) {
+            EXPECT_EQ(code, op.output == Output::Count ? kNoCount : uint32_t{ZEL_ERR_UNUSABLE});
+            EXPECT_TRUE(Take(&record) == before) << "record or its buffers written";
+            if (env.dst != nullptr) {
+                EXPECT_TRUE(env.out == PoisonRecord() || env.out == nullptr);
+            }
+            EXPECT_EQ(env.outBlock, nullptr);
+            EXPECT_EQ(env.outGdi, nullptr);
+        }
+        if (env.out == env.src) env.out = nullptr;
+        // Give the record its own buffers back before the base library frees it.
+        record = original;
+        fixture.Release(env);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOperations, HostileRecord, ::testing::ValuesIn(HostileCases()), HostileName);
+
+// Records without pixels are well formed: every operation answers them
+// without reading a pixel (the colour count of an empty bitmap is 0). In the
+// sanitizer build this is also where a null pixel buffer handed to memcpy with
+// a length of 0 shows.
+TEST(EmptyBitmaps, EveryOperationAnswersWithoutReadingPixels) {
+    for (const Operation& op : Operations()) {
+        if (op.input != Input::Bitmap) continue;
+        for (const auto& size : {std::pair<int32_t, int32_t>{0, 5}, {6, 0}, {0, 0}})
+            for (uint16_t type : {PX_BINARY, PX_GREY, PX_INDEXED, PX_RGB, PX_BGRA}) {
+                SCOPED_TRACE(std::string(op.name) + " " + zeltest::PixelTypeName(type) + " " +
+                             std::to_string(size.first) + "x" + std::to_string(size.second));
+                Fixture fixture(op, type);
+                for (bool withDestination : {false, true}) {
+                    if (withDestination && !op.takesDestination) continue;
+                    Env env = fixture.Fresh(withDestination);
+                    zelFreeBitmap(env.src);
+                    env.src = zelAllockBitmap(type, size.first, size.second, 4, nullptr);
+                    ASSERT_NE(env.src, nullptr);
+                    const uint32_t code = op.call(env);
+                    if (op.output == Output::Count) {
+                        // PX_BINARY always counts its two colours.
+                        EXPECT_EQ(code, type == PX_BINARY ? 2u : 0u);
+                    } else {
+                        // Defined answers only: success or a named refusal.
+                        EXPECT_TRUE(code == 0 || code == ZEL_ERR_PARAMETER || code == ZEL_ERR_PIXEL_TYPE || code == ZEL_ERR_UNUSABLE ||
+                                    code == ZEL_ERR_WORK_BITMAP || code == ZEL_ERR_MEMORY)
+                            << "code " << code;
+                    }
+                    if (env.out == env.src) env.out = nullptr;
+                    fixture.Release(env);
+                }
+            }
+    }
+}
+
+// A null pointer for each required argument.
+struct NullCase {
+    const char* name;
+    uint32_t expected;
+    std::function<uint32_t(BitmapRecord* valid)> call;
+};
+
+const ColorRecord kColour{1, 2, 3, 4};
+const ZelPoint kTriangle[] = {{0, 0}, {5, 1}, {2, 6}};
+
+std::vector<NullCase> NullCases() {
+    std::vector<NullCase> t;
+    // Every operation that takes a source bitmap, with a null one.
+    for (const Operation& op : Operations())
+        if (op.input == Input::Bitmap)
+            t.push_back({op.name, op.output == Output::Count ? kNoCount : uint32_t{ZEL_ERR_UNUSABLE}, [&op](BitmapRecord*) {
+                             Env e;
+                             BitmapRecord* out = PoisonRecord();
+                             if (op.takesDestination) e.dst = &out;
+                             const uint32_t code = op.call(e);
+                             EXPECT_TRUE(out == PoisonRecord() || out == nullptr);
+                             return code;
+                         }});
+    // The other pointers.
+    t.push_back({"Balance_offsets", ZEL_ERR_UNUSABLE, [](BitmapRecord* b) { return zelBalance(b, nullptr, nullptr); }});
+    t.push_back({"SepiaEx_tint", ZEL_ERR_UNUSABLE, [](BitmapRecord* b) { return zelSepiaEx(b, nullptr, 50, nullptr); }});
+    // The convolution refuses a missing matrix as it refuses a bad one: 16.
+    t.push_back({"Convolve_matrix", ZEL_ERR_PARAMETER, [](BitmapRecord* b) { return zelConvolve(b, nullptr, nullptr); }});
+    t.push_back({"DrawPointColor_colour", ZEL_ERR_UNUSABLE,
+                 [](BitmapRecord* b) { return zelDrawPointColor(b, 1, 1, 1, nullptr, nullptr); }});
+    t.push_back({"DrawLineColor_colour", ZEL_ERR_UNUSABLE,
+                 [](BitmapRecord* b) { return zelDrawLineColor(b, 0, 0, 3, 3, 1, nullptr, 0, nullptr); }});
+    // Shapes: a null fill or line colour skips that half; with both null
+    // nothing is drawn and the call succeeds.
+    t.push_back({"DrawRectangleColor_both_colours", ZEL_OK,
+                 [](BitmapRecord* b) { return zelDrawRectangleColor(b, 0, 0, 3, 3, nullptr, 1, nullptr, 0, nullptr); }});
+    t.push_back({"DrawPolylineColor_points", ZEL_ERR_UNUSABLE,
+                 [](BitmapRecord* b) { return zelDrawPolylineColor(b, nullptr, 3, 1, &kColour, 0, nullptr); }});
+    t.push_back({"DrawPolylineColor_colour", ZEL_OK,
+                 [](BitmapRecord* b) { return zelDrawPolylineColor(b, kTriangle, 3, 1, nullptr, 0, nullptr); }});
+    t.push_back({"DrawPolygonColor_points", ZEL_ERR_UNUSABLE,
+                 [](BitmapRecord* b) { return zelDrawPolygonColor(b, nullptr, 3, &kColour, 1, &kColour, 0, nullptr); }});
+    t.push_back({"DrawPolygonColor_both_colours", ZEL_OK,
+                 [](BitmapRecord* b) { return zelDrawPolygonColor(b, kTriangle, 3, nullptr, 1, nullptr, 0, nullptr); }});
+    t.push_back({"DrawCircleColor_both_colours", ZEL_OK,
+                 [](BitmapRecord* b) { return zelDrawCircleColor(b, 3, 3, 2, nullptr, 1, nullptr, 0, nullptr); }});
+    t.push_back({"ConvertBitmapIntoDIB_handle_out", ZEL_ERR_UNUSABLE,
+                 [](BitmapRecord* b) { return zelConvertBitmapIntoDIB(b, nullptr); }});
+    t.push_back({"ConvertBitmapIntoDIBSection_handle_out", ZEL_ERR_UNUSABLE,
+                 [](BitmapRecord* b) { return zelConvertBitmapIntoDIBSection(b, nullptr); }});
+    t.push_back({"ConvertBitmapIntoDDB_handle_out", ZEL_ERR_UNUSABLE,
+                 [](BitmapRecord* b) { return zelConvertBitmapIntoDDB(b, nullptr); }});
+    t.push_back({"ConvertBitmapIntoDDBEx_handle_out", ZEL_ERR_UNUSABLE,
+                 [](BitmapRecord* b) { return zelConvertBitmapIntoDDBEx(b, nullptr, &kColour); }});
+    for (int which = 0; which < 3; ++which) {
+        static const char* const names[] = {"LoadBitmapIntoDIB", "LoadBitmapIntoDIBSection", "LoadBitmapIntoDDB"};
+        auto load = [which](const char* file, void** out, LoadParameters* p) -> uint32_t {
+            LoadInfo info{};
+            if (which == 0) return zelLoadBitmapIntoDIB(file, reinterpret_cast<HGLOBAL*>(out), p, &info);
+            if (which == 1) return zelLoadBitmapIntoDIBSection(file, reinterpret_cast<HBITMAP*>(out), p, &info);
+            return zelLoadBitmapIntoDDB(file, reinterpret_cast<HBITMAP*>(out), p, &info);
+        };
+        // The file is loaded before the conversion refuses the missing handle.
+        t.push_back({names[which], ZEL_ERR_UNUSABLE, [load](BitmapRecord* b) {
+                         zeltest::TempDir dir;
+                         const std::string file = dir.File("in.png");
+                         EXPECT_EQ(zelSaveBitmap(file.c_str(), b, ZELBASE_FORMAT_PNG, 0), 0);
+                         LoadParameters p{};
+                         return load(file.c_str(), nullptr, &p);
+                     }});
+        // A null file name reaches the base library, whose refusal passes through.
+        t.push_back({names[which], ZELBASE_ERR_PARAMETER, [load](BitmapRecord*) {
+                         LoadParameters p{};
+                         void* out = nullptr;
+                         const uint32_t code = load(nullptr, &out, &p);
+                         EXPECT_EQ(out, nullptr);
+                         return code;
+                     }});
+    }
+    t.push_back({"ConvertDIBMemoryIntoBitmap_dib", ZEL_ERR_UNUSABLE, [](BitmapRecord*) {
+                     BitmapRecord* out = PoisonRecord();
+                     const uint32_t code = zelConvertDIBMemoryIntoBitmap(nullptr, &out);
+                     EXPECT_TRUE(out == nullptr || out == PoisonRecord());
+                     return code;
+                 }});
+    t.push_back({"ConvertDIBMemoryIntoBitmap_result", ZEL_ERR_UNUSABLE, [](BitmapRecord* b) {
+                     HGLOBAL block = nullptr;
+                     EXPECT_EQ(zelConvertBitmapIntoDIB(b, &block), 0);
+                     const void* dib = zel::platform::LockBlock(block);
+                     const uint32_t code = zelConvertDIBMemoryIntoBitmap(dib, nullptr);
+                     zel::platform::UnlockBlock(block);
+                     zel::platform::FreeBlock(block);
+                     return code;
+                 }});
+    t.push_back({"ConvertDIBIntoBitmap_handle", ZEL_ERR_UNUSABLE, [](BitmapRecord*) {
+                     BitmapRecord* out = PoisonRecord();
+                     const uint32_t code = zelConvertDIBIntoBitmap(nullptr, &out);
+                     EXPECT_TRUE(out == nullptr || out == PoisonRecord());
+                     return code;
+                 }});
+    t.push_back({"ConvertDIBIntoBitmap_result", ZEL_ERR_UNUSABLE, [](BitmapRecord* b) {
+                     HGLOBAL block = nullptr;
+                     EXPECT_EQ(zelConvertBitmapIntoDIB(b, &block), 0);
+                     const uint32_t code = zelConvertDIBIntoBitmap(block, nullptr);
+                     zel::platform::FreeBlock(block);
+                     return code;
+                 }});
+    t.push_back({"ConvertDDBIntoBitmap_handle", ZEL_ERR_UNUSABLE, [](BitmapRecord*) {
+                     BitmapRecord* out = PoisonRecord();
+                     const uint32_t code = zelConvertDDBIntoBitmap(nullptr, &out);
+                     EXPECT_TRUE(out == nullptr || out == PoisonRecord());
+                     return code;
+                 }});
+    t.push_back({"ImportFromClipboard_result", ZEL_ERR_UNUSABLE,
+                 [](BitmapRecord*) { return zelImportFromClipboard(nullptr); }});
+    t.push_back({"ImportFromHWND_result", ZEL_ERR_UNUSABLE,
+                 [](BitmapRecord*) { return zelImportFromHWND(nullptr, nullptr, nullptr); }});
+    t.push_back({"AddText_text", ZEL_ERR_UNUSABLE, [](BitmapRecord* b) {
+                     return zelAddText(b, nullptr, "DejaVu Sans", 0, 0, 8, 0, 0, 0, 0, 0, 0, &kColour);
+                 }});
+    t.push_back({"AddText_colour", ZEL_ERR_UNUSABLE, [](BitmapRecord* b) {
+                     return zelAddText(b, "x", "DejaVu Sans", 0, 0, 8, 0, 0, 0, 0, 0, 0, nullptr);
+                 }});
+    t.push_back({"AddTextW_text", ZEL_ERR_UNUSABLE, [](BitmapRecord* b) {
+                     return zelAddTextW(b, nullptr, nullptr, 0, 0, 8, 0, 0, 0, 0, 0, 0, &kColour);
+                 }});
+    t.push_back({"AddTextW_colour", ZEL_ERR_UNUSABLE, [](BitmapRecord* b) {
+                     static const ZELWCHAR x[] = {'x', 0};
+                     return zelAddTextW(b, x, nullptr, 0, 0, 8, 0, 0, 0, 0, 0, 0, nullptr);
+                 }});
+    t.push_back({"GetTextExtent_text", ZEL_ERR_UNUSABLE, [](BitmapRecord*) {
+                     int32_t w = 0, h = 0;
+                     return zelGetTextExtent(nullptr, "DejaVu Sans", 10, 0, 0, 0, 0, 0, 0, &w, &h);
+                 }});
+    t.push_back({"GetTextExtent_outputs", ZEL_ERR_UNUSABLE, [](BitmapRecord*) {
+                     int32_t w = 0;
+                     const uint32_t a = zelGetTextExtent("x", "DejaVu Sans", 10, 0, 0, 0, 0, 0, 0, nullptr, &w);
+                     const uint32_t b = zelGetTextExtent("x", "DejaVu Sans", 10, 0, 0, 0, 0, 0, 0, &w, nullptr);
+                     return a == b ? a : 0xDEADu;
+                 }});
+    t.push_back({"JpegLosslessTransform_name", ZEL_ERR_SYSTEM,
+                 [](BitmapRecord*) { return zelJpegLosslessTransform(nullptr, 1); }});
+    return t;
+}
+
+TEST(NullArguments, EveryRequiredPointerIsRefused) {
+    for (const NullCase& c : NullCases()) {
+        SCOPED_TRACE(c.name);
+        zeltest::Bitmap valid = zeltest::RandomBitmap(PX_RGB, 7, 5, 3, 4);
+        const Snapshot before = Take(valid.get());
+        EXPECT_EQ(c.call(valid.get()), c.expected);
+        EXPECT_TRUE(Take(valid.get()) == before) << "valid argument changed";
+    }
+}
+
+}  // namespace
+}  // namespace robust
