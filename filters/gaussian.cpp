@@ -226,7 +226,7 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
     // window: a ring of n rows in the scratch block (when the frame was given
     // one), followed by the ring position of window row 0.
     float* ring = static_cast<float*>(rows.scratch);
-    const size_t rowLen = static_cast<size_t>(rows.width + 2 * rows.half) * b;
+    const size_t rowLen = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
     int32_t start = 0;
     if (ring != nullptr) {
         int32_t* position = reinterpret_cast<int32_t*>(ring + static_cast<size_t>(n) * rowLen);

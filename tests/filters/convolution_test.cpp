@@ -1,12 +1,15 @@
 // Convolution with a caller's matrix and the eight presets: the literal
 // reference on random bitmaps of every byte type, size, padding and origin;
 // the values that pin the window, edge rule, truncation and clamping; and the
-// refusal of matrices the record cannot hold.
+// refusal of matrices the record cannot hold; the tool's convolve command.
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <vector>
 
+#include "commands.h"
 #include "filters/convolution.h"
 #include "filters/simd.h"
 #include "reference/filters_convolution.h"
@@ -233,6 +236,80 @@ TEST(Convolve, MatrixTheRecordCannotHoldIsRefused) {
     }
     Bitmap src = zeltest::RandomBitmap(PX_GREY, 5, 4, 3);
     EXPECT_EQ(zelConvolve(src.get(), nullptr, nullptr), ZEL_ERR_PARAMETER);
+}
+
+}  // namespace
+
+// ---- the convolve command of the zel tool -----------------------------------
+
+namespace {
+
+using zeltest::Bitmap;
+
+uint16_t RunCommand(const std::vector<std::string>& args, BitmapRecord*& image) {
+    const zelcli::Command* c = zelcli::FindCommand("convolve");
+    EXPECT_NE(c, nullptr);
+    return c->run(args, image);
+}
+
+std::vector<uint8_t> Convolved(const BitmapRecord* src, int n, std::vector<int32_t> w, int divisor, int bias) {
+    return zelref::Convolve(src, n, w.data(), divisor, bias);
+}
+
+TEST(ConvolveCommand, InlineMatrixAndKernelFileGiveTheSameWeights) {
+    Bitmap src = zeltest::RandomBitmap(PX_RGB, 9, 7, 31, 4);
+    const std::vector<int32_t> sharpen = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+
+    // The divisor defaults to the sum of the weights (1 here) ...
+    BitmapRecord* image = zeltest::Clone(src.get()).release();
+    ASSERT_EQ(RunCommand({"--matrix", "0,-1,0,-1,5,-1,0,-1,0"}, image), ZEL_OK);
+    EXPECT_EQ(zeltest::PixelBytes(image), Convolved(src.get(), 3, sharpen, 1, 0));
+    zelFreeBitmap(image);
+
+    // ... to 1 when they sum to 0, and options override it.
+    image = zeltest::Clone(src.get()).release();
+    ASSERT_EQ(RunCommand({"--matrix", "1 0 0 0 0 0 0 0 -1", "--bias", "128"}, image), ZEL_OK);
+    EXPECT_EQ(zeltest::PixelBytes(image), Convolved(src.get(), 3, {1, 0, 0, 0, 0, 0, 0, 0, -1}, 1, 128));
+    zelFreeBitmap(image);
+    image = zeltest::Clone(src.get()).release();
+    ASSERT_EQ(RunCommand({"--matrix", "1,1,1,1", "--divisor", "-3", "--bias", "-7"}, image), ZEL_OK);
+    EXPECT_EQ(zeltest::PixelBytes(image), Convolved(src.get(), 2, {1, 1, 1, 1}, -3, -7));
+    zelFreeBitmap(image);
+
+    // A kernel file: comments, rows on lines, divisor and bias words.
+    const std::string path = ::testing::TempDir() + "zel_convolve_kernel.txt";
+    {
+        std::ofstream file(path);
+        file << "# box with a heavier centre\n1 1 1\n1, 8, 1\n1 1 1   # last row\ndivisor 10\nbias 3\n";
+    }
+    image = zeltest::Clone(src.get()).release();
+    ASSERT_EQ(RunCommand({path}, image), ZEL_OK);
+    EXPECT_EQ(zeltest::PixelBytes(image), Convolved(src.get(), 3, {1, 1, 1, 1, 8, 1, 1, 1, 1}, 10, 3));
+    zelFreeBitmap(image);
+    std::remove(path.c_str());
+}
+
+TEST(ConvolveCommand, MatricesTheRecordCannotHoldAreUsageErrors) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--matrix", "1,2,3"},                    // not square
+        {"--matrix", "1,-1", "--divisor", "1"},   // not square
+        {"--matrix", "1,-1,1,-1", "--divisor", "0"},
+        {"--matrix", "40000"},                    // beyond 16 bits
+        {"--matrix", "x"},
+        {"no-such-kernel-file.txt"},
+    };
+    // 7 x 7 is the largest matrix; 8 x 8 is refused.
+    std::string big;
+    for (int i = 0; i < 64; ++i) big += (i ? "," : "") + std::string("1");
+    std::vector<std::vector<std::string>> cases = bad;
+    cases.push_back({"--matrix", big, "--divisor", "64"});
+    for (const auto& args : cases) {
+        BitmapRecord* image = zeltest::RandomBitmap(PX_GREY, 4, 4, 1).release();
+        BitmapRecord* before = image;
+        EXPECT_THROW(RunCommand(args, image), zelcli::UsageError) << args.back();
+        EXPECT_EQ(image, before);
+        zelFreeBitmap(image);
+    }
 }
 
 }  // namespace
