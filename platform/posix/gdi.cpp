@@ -332,6 +332,9 @@ HBITMAP CreateDibSection(DeviceContext dc, const void* info, void** bits) {
     }
     const uint8_t* p = static_cast<const uint8_t*>(info);
     o->info.assign(p, p + sizeof(DibHeader) + 4 * static_cast<size_t>(entries));
+    // The kept header describes the kept table exactly (no table above 8 bits).
+    h.biClrUsed = entries;
+    std::memcpy(o->info.data(), &h, sizeof h);
     o->section = true;
     o->width = h.biWidth;
     o->height = static_cast<int32_t>(height);
@@ -456,7 +459,7 @@ int32_t GetDibBits(DeviceContext dc, HBITMAP bitmap, uint32_t firstRow, uint32_t
     if (bits == nullptr) return height;
 
     DibView source;
-    if (bitmap->section) MakeView(bitmap->info.data(), bitmap->bits, bitmap->info.size(), &source);
+    if (bitmap->section && !MakeView(bitmap->info.data(), bitmap->bits, bitmap->info.size(), &source)) return 0;
     uint8_t* out = static_cast<uint8_t*>(bits);
     const uint32_t last = std::min<uint64_t>(static_cast<uint64_t>(firstRow) + rows, static_cast<uint64_t>(height));
     int32_t copied = 0;
