@@ -10,17 +10,19 @@ set(ZEL_WINE_RUN ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh)
 add_test(NAME wine_prefix COMMAND ${ZEL_WINE_RUN} --fresh-prefix ${ZEL_WINE_PREFIX})
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 
-# Test executables whose cases own the desktop: the clipboard is one per
-# display and a window capture reads whatever is on screen, so these never run
-# beside each other.
-set(ZEL_WINE_DESKTOP_TESTS test_win test_win32 test_platform test_text)
+# The clipboard is one for the whole Wine session and a window capture reads
+# whatever is on screen, so the test executables that reach them never run
+# beside each other: every Wine test takes the lock wine_desktop except the
+# families below, which work on bitmaps and files only. (A family that joins
+# later takes the lock until it is listed here.)
+set(ZEL_WINE_OFFSCREEN_TESTS test_base test_core test_tone test_filters test_draw test_jpeg zel_tool_help)
 
 function(zel_wine_test name)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED wine
     ENVIRONMENT "WINEPREFIX=${ZEL_WINE_PREFIX};WINEDEBUG=-all"
     TIMEOUT 900)
-  if(name IN_LIST ZEL_WINE_DESKTOP_TESTS)
+  if(NOT name IN_LIST ZEL_WINE_OFFSCREEN_TESTS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_desktop)
   endif()
 endfunction()
