@@ -74,57 +74,84 @@ inline int32_t Nearest(int32_t i, int32_t from, int32_t to) {
     return static_cast<int32_t>((2 * static_cast<int64_t>(i) + 1) * from / (2 * static_cast<int64_t>(to)));
 }
 
-bool ResampleSamples(const WorkBitmap& s, WorkBitmap* d) {
-    const bool wide = s.BitsPerComponent == 16;
-    const int32_t samples = s.BytesPerPixel / (wide ? 2 : 1);  // samples per pixel
-    const double maxValue = wide ? 65535.0 : 255.0;
+template <typename Sample, size_t samples>  // samples per pixel
+bool ResampleSamplesOf(const WorkBitmap& s, WorkBitmap* d, double maxValue) {
     AxisWeights ax, ay;
     if (!BuildAxis(s.Width, d->Width, &ax) || !BuildAxis(s.Height, d->Height, &ay)) return false;
-    // Horizontal pass into a double buffer of s.Height rows of d->Width pixels.
-    size_t count;
-    if (!zelbase::BufferBytes(d->Width, s.Height, &count)) return false;
-    const uint64_t cells = static_cast<uint64_t>(count) * static_cast<uint64_t>(samples);
-    if (cells > SIZE_MAX / sizeof(double)) return false;
-    auto* mid = static_cast<double*>(zelMemoryAlloc(static_cast<size_t>(cells) * sizeof(double)));
-    if (mid == nullptr) return false;
-    auto sample = [&](const uint8_t* row, int32_t x, int32_t k) -> double {
-        if (wide) {
-            uint16_t v;
-            std::memcpy(&v, row + (static_cast<size_t>(x) * samples + k) * 2, 2);
-            return v;
-        }
-        return row[static_cast<size_t>(x) * samples + k];
-    };
+    // The source rows a destination row uses are consecutive and move down
+    // with it, so horizontally resampled rows are kept in a ring of as many
+    // rows as the most taps of any destination row.
+    int32_t ring = 1;
+    for (int32_t y = 0; y < d->Height; ++y)
+        if (ay.start[y + 1] - ay.start[y] > ring) ring = ay.start[y + 1] - ay.start[y];
     const size_t midRow = static_cast<size_t>(d->Width) * samples;
-    for (int32_t y = 0; y < s.Height; ++y) {
-        const uint8_t* row = s.Data + static_cast<size_t>(y) * s.BytesPerLine;
-        double* out = mid + static_cast<size_t>(y) * midRow;
-        for (int32_t x = 0; x < d->Width; ++x)
-            for (int32_t k = 0; k < samples; ++k) {
-                double acc = 0;
-                for (int32_t t = ax.start[x]; t < ax.start[x + 1]; ++t) acc += ax.taps[t].weight * sample(row, ax.taps[t].index, k);
-                out[static_cast<size_t>(x) * samples + k] = acc;
-            }
+    const size_t sourceRow = static_cast<size_t>(s.Width) * samples;
+    const uint64_t cells = static_cast<uint64_t>(ring) * midRow + midRow + sourceRow;
+    if (cells > SIZE_MAX / sizeof(double)) return false;
+    auto* buffer = static_cast<double*>(zelMemoryAlloc(static_cast<size_t>(cells) * sizeof(double)));
+    if (buffer == nullptr) return false;
+    auto* held = static_cast<int32_t*>(zelMemoryAlloc(static_cast<size_t>(ring) * sizeof(int32_t)));
+    if (held == nullptr) {
+        zelMemoryFree(buffer);
+        return false;
     }
+    for (int32_t i = 0; i < ring; ++i) held[i] = -1;
+    double* const rows = buffer;                       // ring of resampled rows
+    double* const acc = buffer + ring * midRow;        // one output row
+    double* const line = acc + midRow;                 // one source row as doubles
+    auto resampledRow = [&](int32_t j) -> const double* {
+        double* out = rows + static_cast<size_t>(j % ring) * midRow;
+        if (held[j % ring] == j) return out;
+        held[j % ring] = j;
+        const uint8_t* row = s.Data + static_cast<size_t>(j) * s.BytesPerLine;
+        for (size_t i = 0; i < sourceRow; ++i) {
+            Sample v;
+            std::memcpy(&v, row + i * sizeof(Sample), sizeof v);
+            line[i] = v;
+        }
+        for (int32_t x = 0; x < d->Width; ++x) {
+            double* o = out + static_cast<size_t>(x) * samples;
+            for (size_t k = 0; k < samples; ++k) o[k] = 0;
+            for (int32_t t = ax.start[x]; t < ax.start[x + 1]; ++t) {
+                const double w = ax.taps[t].weight;
+                const double* p = line + static_cast<size_t>(ax.taps[t].index) * samples;
+                for (size_t k = 0; k < samples; ++k) o[k] += w * p[k];
+            }
+        }
+        return out;
+    };
     for (int32_t y = 0; y < d->Height; ++y) {
+        for (size_t c = 0; c < midRow; ++c) acc[c] = 0;
+        for (int32_t t = ay.start[y]; t < ay.start[y + 1]; ++t) {
+            const double w = ay.taps[t].weight;
+            const double* p = resampledRow(ay.taps[t].index);
+            for (size_t c = 0; c < midRow; ++c) acc[c] += w * p[c];
+        }
         uint8_t* out = d->Data + static_cast<size_t>(y) * d->BytesPerLine;
         for (size_t c = 0; c < midRow; ++c) {
-            double acc = 0;
-            for (int32_t t = ay.start[y]; t < ay.start[y + 1]; ++t)
-                acc += ay.taps[t].weight * mid[static_cast<size_t>(ay.taps[t].index) * midRow + c];
-            double v = std::floor(acc + 0.5);
+            double v = std::floor(acc[c] + 0.5);
             if (v < 0) v = 0;
             if (v > maxValue) v = maxValue;
-            if (wide) {
-                const uint16_t w = static_cast<uint16_t>(v);
-                std::memcpy(out + c * 2, &w, 2);
-            } else {
-                out[c] = static_cast<uint8_t>(v);
-            }
+            const Sample q = static_cast<Sample>(v);
+            std::memcpy(out + c * sizeof(Sample), &q, sizeof q);
         }
     }
-    zelMemoryFree(mid);
+    zelMemoryFree(held);
+    zelMemoryFree(buffer);
     return true;
+}
+
+template <typename Sample>
+bool ResampleSamplesBy(const WorkBitmap& s, WorkBitmap* d, double maxValue) {
+    switch (s.BytesPerPixel / sizeof(Sample)) {
+        case 1: return ResampleSamplesOf<Sample, 1>(s, d, maxValue);
+        case 3: return ResampleSamplesOf<Sample, 3>(s, d, maxValue);
+        default: return ResampleSamplesOf<Sample, 4>(s, d, maxValue);
+    }
+}
+
+bool ResampleSamples(const WorkBitmap& s, WorkBitmap* d) {
+    return s.BitsPerComponent == 16 ? ResampleSamplesBy<uint16_t>(s, d, 65535.0) : ResampleSamplesBy<uint8_t>(s, d, 255.0);
 }
 
 void ResampleNearest(const WorkBitmap& s, WorkBitmap* d) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base_test_util.h"
+#include "reference/base_resize.h"
 
 using zeltest::Bitmap;
 
@@ -350,6 +351,30 @@ TEST(ZofResize, SameSizeIsExactForEveryTypeAndKeepsProperties) {
                 for (int k = 0; k < bytes; ++k) ASSERT_EQ(PixelByte(d, x, y, k), PixelByte(s, x, y, k));
         zofFree(&d);
     }
+}
+
+TEST(ZofResize, MatchesTheLiteralResamplingOnEveryByteType) {
+    struct Size {
+        int32_t w, h;
+    } targets[] = {{5, 4}, {80, 50}, {37, 7}, {1, 1}, {36, 24}, {2, 60}};
+    for (uint16_t type : {PX_GREY, PX_RGB, PX_BGR, PX_RGBA, PX_ABGR, PX_BGRA, PX_ARGB})
+        for (const Size& t : targets) {
+            SCOPED_TRACE(std::string(zeltest::PixelTypeName(type)) + " to " + std::to_string(t.w) + "x" +
+                         std::to_string(t.h));
+            Bitmap b = zeltest::RandomBitmap(type, 37, 23, 40 + t.w, 4, true);
+            const WorkBitmap s = View(b.get());
+            WorkBitmap d = Garbage();
+            zofResize(&s, &d, t.w, t.h, 0);
+            ASSERT_NE(d.Data, nullptr);
+            const auto want = baseref::Resample(zeltest::PixelBytes(b.get()), 37, 23, s.BytesPerPixel, t.w, t.h);
+            for (int y = 0; y < t.h; ++y)
+                ASSERT_EQ(std::memcmp(d.Data + static_cast<size_t>(y) * d.BytesPerLine,
+                                      want.data() + static_cast<size_t>(y) * t.w * s.BytesPerPixel,
+                                      static_cast<size_t>(t.w) * s.BytesPerPixel),
+                          0)
+                    << "row " << y;
+            zofFree(&d);
+        }
 }
 
 TEST(ZofResize, IndexedAndBinaryTakeTheNearestPixel) {
