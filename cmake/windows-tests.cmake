@@ -15,7 +15,8 @@ set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 # beside each other: every Wine test takes the lock wine_desktop except the
 # families below, which work on bitmaps and files only. (A family that joins
 # later takes the lock until it is listed here.)
-set(ZEL_WINE_OFFSCREEN_TESTS test_base test_core test_tone test_filters test_draw test_jpeg zel_tool_help)
+set(ZEL_WINE_OFFSCREEN_TESTS test_base test_core test_tone test_filters test_draw test_jpeg zel_tool_help
+  zel_tool_matches_host)
 
 function(zel_wine_test name)
   set_tests_properties(${name} PROPERTIES
@@ -54,4 +55,15 @@ endif()
 if(TARGET zel_tool)
   add_test(NAME zel_tool_help COMMAND zel_tool --help)
   zel_wine_test(zel_tool_help)
+endif()
+
+# The same bytes on both targets: with the Linux zel tool named, zel.exe and
+# it run one operation of every family on the same image and the outputs are
+# compared (cmake/compare-host-tool.sh). scripts/test-windows.sh names the
+# tool of the Linux build when there is one.
+set(ZEL_HOST_TOOL "" CACHE FILEPATH "The Linux zel tool that zel.exe is compared with (empty: no comparison)")
+if(TARGET zel_tool AND ZEL_HOST_TOOL)
+  add_test(NAME zel_tool_matches_host COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/compare-host-tool.sh
+    ${ZEL_HOST_TOOL} ${ZEL_WINE_RUN} $<TARGET_FILE:zel_tool> ${CMAKE_CURRENT_BINARY_DIR}/host-comparison)
+  zel_wine_test(zel_tool_matches_host)
 endif()

@@ -5,7 +5,9 @@
 #
 # usage: scripts/test-windows.sh [BUILD_DIR]     (default: build-windows)
 # Environment: ZEL_JOBS (parallel jobs, default: nproc), ZEL_CTEST_ARGS (extra
-# ctest arguments, e.g. "-R test_core").
+# ctest arguments, e.g. "-R test_core"), ZEL_HOST_TOOL (the Linux zel tool
+# whose outputs zel.exe must match byte for byte; default: that of the Linux
+# build in build/release when it exists, none otherwise).
 #
 # Installs the Debian packages it needs when they are missing (as root):
 # g++-mingw-w64-x86-64-posix, wine, wine64, xvfb, xauth, dpkg-dev (for
@@ -37,10 +39,13 @@ fi
 
 # Configure: the first run also fetches and builds zlib, libpng and
 # libjpeg-turbo for the target (cmake/mingw-deps.cmake).
+host_tool=${ZEL_HOST_TOOL:-$root/build/release/cli/zel}
+[[ -x "$host_tool" ]] || host_tool=""
+
 stamp "configuring $build"
 mkdir -p "$build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=ON >"$build/configure.log" 2>&1 \
+  -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=ON -DZEL_HOST_TOOL="$host_tool" >"$build/configure.log" 2>&1 \
   || { cat "$build/configure.log"; exit 1; }
 
 stamp "building"
