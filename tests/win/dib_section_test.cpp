@@ -62,6 +62,32 @@ TEST(DibSection, HeaderAndTableOfEveryType) {
     EXPECT_EQ(info[40 + 4 * 200], 200);
 }
 
+// Grey and indexed bitmaps of two colours keep 8-bit section rows (the header
+// says 8 bits) and come back unchanged.
+TEST(DibSection, TwoColourGreyKeepsEightBitRows) {
+    for (uint16_t type : {PX_GREY, PX_INDEXED}) {
+        Bitmap b = zeltest::MakeBitmap(type, 9, 2);
+        b->ColorCount = 2;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 9; ++x) zeltest::PixelAt(b.get(), x, y)[0] = static_cast<uint8_t>((x + y) & 1);
+        const auto layout = zel::win::SectionLayoutOf(b.get());
+        EXPECT_EQ(layout.bitCount, 8);
+        EXPECT_EQ(layout.entries, 256u);
+        EXPECT_EQ(layout.rowLength, 12u);
+        HBITMAP raw = nullptr;
+        uint8_t* bits = nullptr;
+        ASSERT_EQ(BitmapToDibSection(b.get(), &raw, &bits), ZEL_OK);
+        Object section(raw);
+        ASSERT_NE(bits, nullptr);
+        EXPECT_EQ(bits[1], 0);  // DIB row 0 is the bottom row: (1 + 1) & 1
+        EXPECT_EQ(bits[12], 0);
+        EXPECT_EQ(bits[13], 1);
+        const auto before = zeltest::PixelBytes(b.get());
+        ASSERT_EQ(DibSectionToBitmap(bits, b.get()), ZEL_OK);
+        EXPECT_EQ(zeltest::PixelBytes(b.get()), before);
+    }
+}
+
 // The section's pixels are the packed DIB's rows, for every type, origin and
 // padding, and copying the section back gives every pixel again.
 TEST(DibSection, RoundTripOfEveryType) {
