@@ -64,6 +64,26 @@ const Mutation kMutations[] = {
          b.BytesPerPixel = 0;
          return true;
      }},
+    // Grey colour counts outside 2 .. 256 have no grey levels to reduce to;
+    // operations may answer them either way but must stay inside the buffers.
+    {"grey_colour_count_0",
+     [](BitmapRecord& b) {
+         if (b.PixelType != PX_GREY) return false;
+         b.ColorCount = 0;
+         return true;
+     }},
+    {"grey_colour_count_1",
+     [](BitmapRecord& b) {
+         if (b.PixelType != PX_GREY) return false;
+         b.ColorCount = 1;
+         return true;
+     }},
+    {"grey_colour_count_300",
+     [](BitmapRecord& b) {
+         if (b.PixelType != PX_GREY) return false;
+         b.ColorCount = 300;
+         return true;
+     }},
     {"indexed_colour_count_300",
      [](BitmapRecord& b) {
          if (b.PixelType != PX_INDEXED) return false;
@@ -85,6 +105,7 @@ const Mutation kMutations[] = {
 // - the interchange writers give a bitmap without a colour map a grey ramp as
 //   its DIB colour table, reading nothing that is not there.
 bool Allowed(const Operation& op, const BitmapRecord& mutated, const char* mutation) {
+    if (std::strncmp(mutation, "grey_colour_count", 17) == 0) return true;
     if (op.output == Output::Count)
         return mutated.PixelType == PX_BINARY || std::strncmp(mutation, "indexed_colour_count", 20) == 0;
     const bool writer = op.output == Output::GlobalBlock || op.output == Output::GdiBitmap ||
@@ -132,19 +153,23 @@ TEST_P(HostileRecord, IsRefusedWithoutAWrite) {
         const BitmapRecord original = record;
         uint8_t* const ownData = record.Data;
         kMutations[c.mutation].apply(record);
+        // Answers that may succeed in place keep the base library's buffers,
+        // which an in-place filter releases and replaces.
+        const bool allowed = Allowed(op, record, kMutations[c.mutation].name);
         // The pixels in a block of exactly the claimed length (at least one
         // byte, so that a null Data stays a distinct case).
         std::unique_ptr<uint8_t[]> claimed;
-        if (record.Data != nullptr) {
+        if (record.Data != nullptr && !allowed) {
             const int64_t bytes = int64_t(record.Height > 0 ? record.Height : 0) *
                                   (record.BytesPerLine > 0 ? record.BytesPerLine : 0);
             claimed.reset(new uint8_t[bytes > 0 ? bytes : 1]);
             std::memcpy(claimed.get(), ownData, static_cast<size_t>(bytes > 0 ? std::min<int64_t>(bytes, 63) : 1));
             record.Data = claimed.get();
         }
+        const BitmapRecord mutated = record;
         const Snapshot before = Take(&record);
         const uint32_t code = op.call(env);
-        if (!Allowed(op, record, kMutations[c.mutation].name)) {
+        if (!allowed) {
             EXPECT_EQ(code, op.output == Output::Count ? kNoCount : uint32_t{ZEL_ERR_UNUSABLE});
             EXPECT_TRUE(Take(&record) == before) << "record or its buffers written";
             if (env.dst != nullptr) {
@@ -154,8 +179,14 @@ TEST_P(HostileRecord, IsRefusedWithoutAWrite) {
             EXPECT_EQ(env.outGdi, nullptr);
         }
         if (env.out == env.src) env.out = nullptr;
-        // Give the record its own buffers back before the base library frees it.
-        record = original;
+        // Give the record its own buffers back before the base library frees
+        // it (an allowed answer in place may have replaced them with its own).
+        const bool replaced = record.Data != mutated.Data || record.ColorMap != mutated.ColorMap;
+        if (replaced) {
+            record.ColorCount = original.ColorCount;
+        } else {
+            record = original;
+        }
         fixture.Release(env);
     }
 }
