@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/win/win_support.h"
 #include "win/capture.h"
@@ -229,6 +230,49 @@ TEST_F(XvfbCapture, WindowsOfTheScreen) {
     EXPECT_TRUE(inside.g == 255 && inside.r == 0);
     zelDestroyWindowStandIn(w);
     EXPECT_EQ(zelWindowFromX11(0x7FFFFFF), nullptr);  // no such window
+}
+
+// The tool's capture command: its area and window options.
+TEST_F(XvfbCapture, ToolCaptures) {
+    const std::string out = (std::filesystem::temp_directory_path() /
+                             ("zel-capture-" + std::to_string(getpid()) + ".png")).string();
+    const Window win = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 30, 20, 6, 4, 0, 0, 0xFF0000);
+    XMapWindow(x_, win);
+    XSync(x_, False);
+    for (int i = 0; i < 50; ++i) {  // until the server has mapped it
+        XWindowAttributes a;
+        XGetWindowAttributes(x_, win, &a);
+        if (a.map_state == IsViewable) break;
+        usleep(20000);
+    }
+    struct Case {
+        std::string options;
+        int32_t w, h;
+        bool red;
+    };
+    const Case cases[] = {{"--area -2,-2,8,6", 6, 4, false},
+                          {"--window " + std::to_string(win), 6, 4, true},
+                          {"", kWidth, kHeight, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        XClearWindow(x_, win);
+        XSync(x_, False);
+        const std::string cmd = std::string("\"") + ZEL_TOOL_PATH + "\" capture " + c.options + " \"" + out + "\"";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        BitmapRecord* raw = nullptr;
+        ASSERT_EQ(zelLoadBitmap(out.c_str(), &raw, nullptr, nullptr), ZEL_OK);
+        Bitmap b(raw);
+        EXPECT_EQ(b->Width, c.w);
+        EXPECT_EQ(b->Height, c.h);
+        const Rgb p = ColourAt(b.get(), 0, 0);
+        if (c.red) {
+            EXPECT_TRUE(p.r == 255 && p.g == 0 && p.b == 0);
+        } else {
+            EXPECT_TRUE(p.r == 0x33 && p.g == 0x66 && p.b == 0xCC);
+        }
+    }
+    std::filesystem::remove(out);
+    EXPECT_NE(std::system((std::string("\"") + ZEL_TOOL_PATH + "\" capture --area 1,2,3 x.png 2>/dev/null").c_str()), 0);
 }
 
 #else
