@@ -138,9 +138,17 @@ void Register() {
                 ->MinTime(0.5);
         };
         add("EnhanceDetail_vs_filter2D", ZEL_PAIR(zelEnhanceDetail, Filter2D({0, -1, 0, -1, 10, -1, 0, -1, 0}, 3, 1.0 / 6, 0)));
+        add("EnhanceFocus_vs_filter2D", ZEL_PAIR(zelEnhanceFocus, Filter2D({-1, 0, -1, 0, 7, 0, -1, 0, -1}, 3, 1.0 / 3, 0)));
+        add("FocusRestoration_vs_filter2D",
+            ZEL_PAIR(zelFocusRestoration, Filter2D({0, -1, 0, -1, 5, -1, 0, -1, 0}, 3, 1, 0)));
+        add("EdgeDetectLight_vs_filter2D",
+            ZEL_PAIR(zelEdgeDetectLight, Filter2D({0, 1, 0, 1, -4, 1, 0, 1, 0}, 3, 1, 128)));
         add("EdgeDetectMedium_vs_filter2D",
             ZEL_PAIR(zelEdgeDetectMedium, Filter2D({-1, -1, -1, -1, 8, -1, -1, -1, -1}, 3, 1, 128)));
+        add("EdgeDetectHeavy_vs_filter2D",
+            ZEL_PAIR(zelEdgeDetectHeavy, Filter2D({1, -2, 1, -2, 4, -2, 1, -2, 1}, 3, 1, 128)));
         add("Emboss_vs_filter2D", ZEL_PAIR(zelEmboss, Filter2D({-1, 0, 0, 0, 0, 0, 0, 0, 1}, 3, 1, 128)));
+        add("EmbossMore_vs_filter2D", ZEL_PAIR(zelEmbossMore, Filter2D({-1, -2, 0, -2, 0, 2, 0, 2, 1}, 3, 1, 128)));
         add("Soften50_vs_filter2D",
             ZEL_PAIR([](BitmapRecord* s, BitmapRecord** d) { return zelSoften(s, d, 50); },
                      Filter2D({100, 100, 100, 100, 1612, 100, 100, 100, 100}, 3, 1.0 / 2412, 0)));
