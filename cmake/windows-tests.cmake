@@ -16,7 +16,7 @@ set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 # families below, which work on bitmaps and files only. (A family that joins
 # later takes the lock until it is listed here.)
 set(ZEL_WINE_OFFSCREEN_TESTS test_base test_core test_tone test_filters test_draw test_jpeg zel_tool_help
-  zel_tool_matches_host)
+  zel_tool_matches_host zel_c_consumer)
 
 function(zel_wine_test name)
   set_tests_properties(${name} PROPERTIES
@@ -50,6 +50,13 @@ if(IS_DIRECTORY ${ZEL_WINE_SYSTEM_DLLS})
     -DSYSTEM_DLLS=${ZEL_WINE_SYSTEM_DLLS}
     -P ${PROJECT_SOURCE_DIR}/cmake/check-exports.cmake)
 endif()
+
+# A C program linked with the two DLLs through their import libraries, as a
+# Windows application links them (the headers compiled as C).
+add_executable(zel_c_consumer ${PROJECT_SOURCE_DIR}/tests/consumer/consumer.c)
+target_link_libraries(zel_c_consumer PRIVATE zel zelbase)
+add_test(NAME zel_c_consumer COMMAND zel_c_consumer)
+zel_wine_test(zel_c_consumer)
 
 # The tool runs under Wine and lists its operations.
 if(TARGET zel_tool)
