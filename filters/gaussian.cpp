@@ -171,7 +171,7 @@ ZEL_INLINE void TapPassOf(float* __restrict acc, size_t len, const T* const* a, 
     const T* __restrict a3 = a[kCount > 3 ? 3 : 0];
     const T* __restrict b3 = b[kCount > 3 ? 3 : 0];
     const float g0 = g[0], g1 = g[kCount > 1 ? 1 : 0], g2 = g[kCount > 2 ? 2 : 0], g3 = g[kCount > 3 ? 3 : 0];
-#pragma GCC ivdep
+ZEL_IVDEP
     for (size_t i = 0; i < len; ++i) {
         float t = g0 * PairSum(a0[i], b0[i]);
         if (kCount > 1) t = t + g1 * PairSum(a1[i], b1[i]);

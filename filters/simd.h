@@ -15,6 +15,17 @@
 #define ZEL_INLINE inline
 #endif
 
+// Tells the vectoriser that the loop that follows has no dependences between
+// its iterations through memory (the pointers it writes never overlap those it
+// reads).
+#if defined(__clang__)
+#define ZEL_IVDEP _Pragma("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+#define ZEL_IVDEP _Pragma("GCC ivdep")
+#else
+#define ZEL_IVDEP
+#endif
+
 #include <atomic>
 
 namespace zel {
