@@ -86,6 +86,16 @@ void FillQuantizerMap(uint8_t* map);
 // 23 (pixelType unknown).
 uint16_t ConvertBitmap(const WorkBitmap& source, uint16_t pixelType, WorkBitmap* out);
 
+// zofAllockEx, optionally without zeroing the pixels: the decoders write every
+// row before they hand a bitmap out, and a file that claims a huge image and
+// then ends must not make the library commit memory for it.
+bool AllocateWork(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width, int32_t height,
+                  uint16_t bitsPerComponent, bool zeroPixels);
+
+// Zeroes the bytes of each row past its pixels (after a decoder filled the
+// rows of a bitmap from AllocateWork without zeroing).
+void ZeroRowPadding(WorkBitmap* bitmap);
+
 // zofCopyExtendedData, telling whether every attached block was copied.
 bool CopyExtendedChecked(WorkBitmap* destination, const WorkBitmap* source);
 

@@ -88,8 +88,8 @@ uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInf
     jpeg_start_decompress(&s.cinfo);
     const int expected = grey ? 1 : cmyk ? 4 : 3;
     if (s.cinfo.output_components != expected) ERREXIT(&s.cinfo, JERR_BAD_IN_COLORSPACE);
-    if (!zofAllock(&s.bitmap, type, target.rowAlignment, static_cast<int32_t>(s.cinfo.output_width),
-                   static_cast<int32_t>(s.cinfo.output_height))) {
+    if (!AllocateWork(&s.bitmap, type, target.rowAlignment, static_cast<int32_t>(s.cinfo.output_width),
+                      static_cast<int32_t>(s.cinfo.output_height), 8, false)) {
         s.err.outOfMemory = true;
         ERREXIT(&s.cinfo, JERR_OUT_OF_MEMORY);
     }
@@ -132,6 +132,7 @@ uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInf
     info->BitsPerComponent = s.cinfo.data_precision;
     jpeg_destroy_decompress(&s.cinfo);
     zelMemoryFree(s.scratch);
+    ZeroRowPadding(&s.bitmap);
     *out = s.bitmap;
     return 0;
 }

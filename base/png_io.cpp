@@ -110,7 +110,8 @@ uint16_t LoadPng(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo
         ctx.tooLarge = true;
         png_error(png, "too large");
     }
-    if (!zofAllockEx(&ctx.bitmap, type, target.rowAlignment, static_cast<int32_t>(width), static_cast<int32_t>(height), bits)) {
+    if (!AllocateWork(&ctx.bitmap, type, target.rowAlignment, static_cast<int32_t>(width), static_cast<int32_t>(height), bits,
+                      false)) {
         ctx.outOfMemory = true;
         png_error(png, "memory");
     }
@@ -151,6 +152,7 @@ uint16_t LoadPng(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &pinfo, nullptr);
     zelMemoryFree(ctx.rows);
+    ZeroRowPadding(&ctx.bitmap);
     *out = ctx.bitmap;
     info->FileFormat = ZELBASE_FORMAT_PNG;
     info->Width = static_cast<int32_t>(width);

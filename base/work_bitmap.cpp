@@ -9,28 +9,29 @@ using namespace zelbase;
 // Every field of the record is set, whatever it held before. On failure the
 // record is all zeros (Data and ColorMap null) and nothing stays allocated.
 // A zero width or height gives Data null.
-extern "C" ZELBASE_API int32_t zofAllockEx(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment,
-                                           int32_t width, int32_t height, uint16_t bitsPerComponent) {
-    if (bitmap == nullptr) return 0;
+namespace zelbase {
+bool AllocateWork(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width, int32_t height,
+                  uint16_t bitsPerComponent, bool zeroPixels) {
+    if (bitmap == nullptr) return false;
     std::memset(bitmap, 0, sizeof *bitmap);
     Layout layout;
     int32_t bytesPerLine;
     size_t bytes;
     if (!LayoutOf(pixelType, bitsPerComponent, &layout) || height < 0 ||
         !LineBytes(pixelType, layout, width, rowAlignment, &bytesPerLine) || !BufferBytes(bytesPerLine, height, &bytes))
-        return 0;
+        return false;
     uint8_t* data = nullptr;
     if (bytes != 0) {
         data = static_cast<uint8_t*>(zelMemoryAlloc(bytes));
-        if (data == nullptr) return 0;
-        std::memset(data, 0, bytes);
+        if (data == nullptr) return false;
+        if (zeroPixels) std::memset(data, 0, bytes);
     }
     uint8_t* map = nullptr;
     if (pixelType == PX_GREY || pixelType == PX_INDEXED || pixelType == PX_BINARY) {
         map = NewColorMap(pixelType);
         if (map == nullptr) {
             zelMemoryFree(data);
-            return 0;
+            return false;
         }
     }
     bitmap->Width = width;
@@ -46,7 +47,20 @@ extern "C" ZELBASE_API int32_t zofAllockEx(WorkBitmap* bitmap, uint16_t pixelTyp
     bitmap->TransparentColorIndex = -1;
     bitmap->ColorMap = map;
     bitmap->Data = data;
-    return 1;
+    return true;
+}
+
+void ZeroRowPadding(WorkBitmap* b) {
+    const size_t used = PixelRowBytes(b->PixelType, b->BytesPerPixel, b->Width);
+    if (b->Data == nullptr || static_cast<size_t>(b->BytesPerLine) <= used) return;
+    for (int32_t y = 0; y < b->Height; ++y)
+        std::memset(b->Data + static_cast<size_t>(y) * b->BytesPerLine + used, 0, b->BytesPerLine - used);
+}
+}  // namespace zelbase
+
+extern "C" ZELBASE_API int32_t zofAllockEx(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment,
+                                           int32_t width, int32_t height, uint16_t bitsPerComponent) {
+    return AllocateWork(bitmap, pixelType, rowAlignment, width, height, bitsPerComponent, true) ? 1 : 0;
 }
 
 extern "C" ZELBASE_API int32_t zofAllock(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,

@@ -180,6 +180,22 @@ TEST(PngLoad, BottomUpStoresTheTopRowLast) {
         EXPECT_EQ(std::memcmp(l->Data + (3 - y) * 12, b->Data + y * 9, 9), 0) << y;
 }
 
+TEST(Load, RowPaddingOfLoadedBitmapsIsZero) {
+    for (int format : {ZELBASE_FORMAT_PNG, ZELBASE_FORMAT_JPEG})
+        for (uint16_t type : {PX_GREY, PX_RGB, PX_BINARY}) {
+            Bitmap b = zeltest::RandomBitmap(type, 5, 6, 12);
+            TempPath path("padding");
+            ASSERT_EQ(zelSaveBitmap(path.c_str(), b.get(), format, 90), 0);
+            LoadParameters p = Params(0, format == ZELBASE_FORMAT_PNG, 16);
+            Bitmap l = Load(path, &p);
+            ASSERT_TRUE(l);
+            const size_t used = l->PixelType == PX_BINARY ? 1 : 5u * l->BytesPerPixel;
+            ASSERT_EQ(l->BytesPerLine, 16);
+            for (int y = 0; y < l->Height; ++y)
+                for (size_t i = used; i < 16; ++i) ASSERT_EQ(l->Data[y * 16 + i], 0) << y << "," << i;
+        }
+}
+
 TEST(PngSave, FewGreyLevelsAndInvertedBinaryMap) {
     Bitmap g(zelAllockBitmap(PX_GREY, 3, 1, 1, nullptr));
     g->ColorCount = 16;
