@@ -92,9 +92,12 @@ uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** resu
     const uint64_t maskBytes = bitfields ? 12 : 0;
     const uint64_t rowLength = DibRowLength(bits, width);
     const uint64_t tableOffset = sizeof(DibHeader) + maskBytes;
-    const uint64_t rowsOffset = tableOffset + 4 * entries;  // entries < 2^32: no overflow
-    const uint64_t total = rowsOffset + rowLength * static_cast<uint64_t>(height);  // < 2^32 * 2^31: fits
-    if (bounded ? total > available : total > kBarePointerLimit) return ZEL_ERR_UNUSABLE;
+    const uint64_t rowsOffset = tableOffset + 4 * entries;  // entries < 2^32: below 2^35
+    // rowLength < 2^33 and height < 2^31: the product fits 64 bits, but the sum
+    // with rowsOffset might not, so the two parts are compared one by one.
+    const uint64_t image = rowLength * static_cast<uint64_t>(height);
+    const uint64_t limit = bounded ? available : kBarePointerLimit;
+    if (rowsOffset > limit || image > limit - rowsOffset) return ZEL_ERR_UNUSABLE;
 
     Rows fill;
     uint16_t type;

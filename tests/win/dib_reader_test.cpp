@@ -254,6 +254,8 @@ TEST(DibReader, HostileHeadersAreRefused) {
         {"table cut short", [](DibSpec& s) { s.rows.clear(); }, 600},
         {"width x height overflow", [](DibSpec& s) { s.width = INT32_MAX; s.height = INT32_MAX; }, 0},
         {"huge top-down", [](DibSpec& s) { s.width = 1 << 20; s.height = -(1 << 20); }, 0},
+        // Table and rows that only sum past 2^64: (2^33 - 4) x (2^31 - 1) + 4 x (2^32 - 1) + 40.
+        {"sizes that wrap when added", [](DibSpec& s) { s.width = INT32_MAX; s.height = -INT32_MAX; s.bitCount = 32; s.clrUsed = 0xFFFFFFFF; }, 0},
         {"masks cut off", [](DibSpec& s) { s.bitCount = 16; s.compression = 3; s.table.clear(); s.rows.clear(); }, 0},
     };
     for (const Case& c : cases) {
