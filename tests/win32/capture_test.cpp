@@ -53,8 +53,18 @@ protected:
                                   kWidth, kHeight, nullptr, nullptr, wc.hInstance, nullptr);
         ASSERT_NE(window_, nullptr);
         UpdateWindow(window_);
-        PumpMessages(300);
-        GdiFlush();
+        // The window reaches the screen when the display server has shown
+        // it: wait (up to 10 s on a busy machine) until the screen has the
+        // paint at both corners of the client area.
+        HDC screen = GetDC(nullptr);
+        for (int i = 0; i < 100; ++i) {
+            PumpMessages(100);
+            GdiFlush();
+            if (GetPixel(screen, kLeft, kTop) == kPaint &&
+                GetPixel(screen, kLeft + kWidth - 1, kTop + kHeight - 1) == kPaint)
+                break;
+        }
+        ReleaseDC(nullptr, screen);
     }
     void TearDown() override {
         if (window_ != nullptr) DestroyWindow(window_);
