@@ -137,7 +137,8 @@ bool MakeView(const uint8_t* info, const uint8_t* rows, size_t available, DibVie
     const uint64_t stride = RowLength(bits, h.biWidth);
     const uint64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
     if (rows == nullptr) {
-        if (rowsOffset + stride * height > available) return false;
+        // Compared part by part: the sum could pass 2^64 for hostile sizes.
+        if (rowsOffset > available || stride * height > available - rowsOffset) return false;
         rows = info + rowsOffset;
     } else if (rowsOffset > available) {
         return false;
