@@ -174,7 +174,30 @@ TEST(MetafileSize, Rule) {
     }
 }
 
-#ifndef _WIN32  // a metafile of this platform plays nothing; on Windows a real one is needed
+#ifndef _WIN32
+// A packed DIB on the clipboard that promises more than its block holds: the
+// bitmap form cannot be made from it, and the import refuses it.
+TEST_F(Clipboard, HostileDibOnTheClipboardIsRefused) {
+    for (int32_t w : {1000, INT32_MAX}) {
+        DibSpec s;
+        s.width = w;
+        s.height = 1000;
+        s.bitCount = 32;
+        s.clrUsed = w == INT32_MAX ? 0xFFFFFFFF : 0;
+        s.rows.assign(64, 7);
+        HGLOBAL dib = ToBlock(BuildDib(s));
+        ASSERT_TRUE(ClipboardOpen());
+        ClipboardEmpty();
+        ASSERT_NE(ClipboardSetData(kClipboardDib, dib), nullptr);
+        EXPECT_EQ(ClipboardGetData(kClipboardBitmap), nullptr);
+        ASSERT_TRUE(ClipboardClose());
+        BitmapRecord* raw = reinterpret_cast<BitmapRecord*>(1);
+        EXPECT_EQ(zelImportFromClipboard(&raw), ZEL_ERR_UNUSABLE);
+        EXPECT_EQ(raw, nullptr);
+    }
+}
+
+// A metafile of this platform plays nothing; on Windows a real one is needed.
 TEST_F(Clipboard, MetafilePictureRendersOnWhite) {
     struct Case {
         int32_t x, y, w, h;
