@@ -93,8 +93,10 @@ extern "C" ZEL_API uint16_t zelConvertBitmapIntoDDBEx(BitmapRecord* bitmap, HBIT
     header.biSizeImage = static_cast<uint32_t>(rowLength * static_cast<size_t>(bitmap->Height));
     size_t dibBytes;
     if (!PackedDibSize(DibLayout{layout.entries, header.biBitCount, rowLength}, bitmap->Height, &dibBytes)) {
+        // Rows beyond the 32-bit sizes of a DIB header cannot be handed to GDI:
+        // memory that cannot be obtained in that form, 5.
         zel::platform::ReleaseScreenDc(dc);
-        return ZEL_ERR_UNUSABLE;
+        return ZEL_ERR_MEMORY;
     }
     std::memcpy(info.get(), &header, sizeof header);
     FillColorTable(reinterpret_cast<RgbQuad*>(info.get() + sizeof header), bitmap, std::min(layout.entries, room));

@@ -14,7 +14,9 @@ extern "C" ZEL_API uint16_t zelConvertBitmapIntoDIB(BitmapRecord* bitmap, HGLOBA
 
     const DibLayout layout = PackedDibLayout(bitmap);
     size_t bytes;
-    if (!PackedDibSize(layout, bitmap->Height, &bytes)) return ZEL_ERR_UNUSABLE;
+    // A packed DIB larger than its header's 32-bit sizes can describe cannot
+    // be allocated as one: 5, as for a block that cannot be allocated.
+    if (!PackedDibSize(layout, bitmap->Height, &bytes)) return ZEL_ERR_MEMORY;
     HGLOBAL block = zel::platform::AllocateBlock(bytes);
     if (block == nullptr) return ZEL_ERR_MEMORY;
     uint8_t* p = static_cast<uint8_t*>(zel::platform::LockBlock(block));
