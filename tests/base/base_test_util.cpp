@@ -2,12 +2,22 @@
 
 #include <fstream>
 #include <iterator>
+#ifdef _WIN32
+#include <process.h>
+#define ZEL_TEST_PID _getpid()
+#else
+#include <unistd.h>
+#define ZEL_TEST_PID getpid()
+#endif
 
 namespace basetest {
 
 TempPath::TempPath(const std::string& name) {
     static int counter = 0;
-    path_ = ::testing::TempDir() + "zelbase_" + std::to_string(++counter) + "_" + name;
+    // The process id keeps test programs (and cases run as separate processes
+    // in parallel) apart.
+    path_ = ::testing::TempDir() + "zelbase_" + std::to_string(static_cast<long>(ZEL_TEST_PID)) + "_" +
+            std::to_string(++counter) + "_" + name;
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {

@@ -463,7 +463,7 @@ TEST(ZofGetTemporaryFilenameW, CreatesDistinctFilesInTheTemporaryDirectory) {
 TEST(ZofGetTemporaryFilenameW, HonoursTmpdirAndReportsAnUnusableOne) {
     const char* old = std::getenv("TMPDIR");
     const std::string saved = old ? old : "";
-    const std::string dir = ::testing::TempDir() + "zel_tmpdir_test";
+    const std::string dir = ::testing::TempDir() + "zel_tmpdir_test_" + std::to_string(static_cast<long>(getpid()));
     mkdir(dir.c_str(), 0700);
     setenv("TMPDIR", (dir + "/").c_str(), 1);
     ZELWCHAR name[512];
