@@ -4,9 +4,38 @@
 
 #include "base_internal.h"
 
-// malloc-backed; a request of 0 bytes still gives a distinct block.
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+#if defined(__linux__)
+// Pixel buffers of several megabytes are touched once from end to end right
+// after allocation (zeroed, then written). On 4 KiB pages that costs one page
+// fault per page, which for a 48 MB result is most of a 3 x 3 filter's time;
+// such blocks are aligned to 2 MiB and offered to the kernel as transparent
+// huge pages.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugeBlock = size_t{8} << 20;
+
+void* AllocateLarge(size_t bytes) {
+    void* block = nullptr;
+    if (posix_memalign(&block, kHugePage, bytes) != 0) return nullptr;
+    madvise(block, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+    return block;
+}
+#endif
+
+}  // namespace
+
+// malloc-backed (aligned to 2 MiB for large blocks on Linux, still released by
+// free); a request of 0 bytes still gives a distinct block.
 extern "C" ZELBASE_API void* zelMemoryAlloc(size_t bytes) {
     if (!zelTestAllocationAllowed()) return nullptr;
+#if defined(__linux__)
+    if (bytes >= kHugeBlock) return AllocateLarge(bytes);
+#endif
     return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
