@@ -9,12 +9,35 @@ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang 
   -DZEL_BUILD_FUZZ=ON -DZEL_BUILD_TESTS=OFF -DZEL_SANITIZE=ON
 cmake --build "$dir" -j"$(nproc)"
 shopt -s nullglob
+status=0
 for target in "$dir"/fuzz/fuzz_*; do
   [[ -x "$target" ]] || continue
   name=$(basename "$target")
   corpus="$dir/corpus/$name"
-  mkdir -p "$corpus"
+  artifacts="$dir/artifacts/$name"
+  log="$dir/$name.log"
+  mkdir -p "$corpus" "$artifacts"
   if [[ -d "fuzz/seeds/${name#fuzz_}" ]]; then cp -n fuzz/seeds/"${name#fuzz_}"/* "$corpus"/ 2>/dev/null || true; fi
+  # Inputs that once crashed a target are replayed first, every time.
+  regressions=(tests/data/fuzz/"${name#fuzz_}"/*)
+  if ((${#regressions[@]})); then
+    echo "replaying ${#regressions[@]} regression inputs of $name"
+    if ! "$target" -rss_limit_mb=2048 "${regressions[@]}" >"$log" 2>&1; then
+      cat "$log"
+      status=1
+      continue
+    fi
+  fi
   echo "fuzzing $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
+  # A crash leaves its input in $artifacts; copy it to tests/data/fuzz/<target>/
+  # once fixed, so that it is replayed from then on.
+  if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1; then
+    tail -n 3 "$log"
+  else
+    grep -v '^#' "$log" | tail -n 60
+    echo "$name failed: input in $artifacts" >&2
+    status=1
+  fi
 done
+exit $status

@@ -2,6 +2,13 @@
 
 #include <cstring>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "platform/clipboard.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
@@ -291,7 +298,61 @@ Snapshot Take(const BitmapRecord* b) {
     return s;
 }
 
+// Linux: a screen for the capture, from an Xvfb server of our own while the
+// fixture lives (none when Xvfb is not installed: the capture then reports 255,
+// which the table allows). Windows tests run inside an X server already.
+class PrivateScreen {
+public:
+    PrivateScreen() {
+#if !defined(_WIN32)
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "32x24x24", "-br", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (pid_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        const char* old = std::getenv("DISPLAY");
+        if (old != nullptr) old_ = old, hadOld_ = true;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+#endif
+    }
+    ~PrivateScreen() {
+#if !defined(_WIN32)
+        if (hadOld_) {
+            setenv("DISPLAY", old_.c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+#endif
+    }
+
+private:
+#if !defined(_WIN32)
+    pid_t pid_ = -1;
+#endif
+    std::string old_;
+    bool hadOld_ = false;
+};
+
 Fixture::Fixture(const Operation& op, uint16_t type, uint32_t seed) : op_(op) {
+    if (op.input == Input::Screen) screen_ = std::make_unique<PrivateScreen>();
     source_ = zeltest::RandomBitmap(type, op.width, op.height, seed, 4, seed % 2 == 1);
     if (type == PX_GREY && source_) {
         // Grey bitmaps with fewer levels take the level-reduction paths.

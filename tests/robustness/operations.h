@@ -108,6 +108,7 @@ public:
 private:
     const Operation& op_;
     zeltest::Bitmap source_;
+    std::unique_ptr<class PrivateScreen> screen_;
     std::unique_ptr<zeltest::TempDir> dir_;
     std::vector<uint8_t> jpeg_;
 };
