@@ -11,7 +11,7 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg-turbo-progs xvfb xauth
+  libjpeg-turbo-progs python3-pil xvfb xauth
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64
 )
