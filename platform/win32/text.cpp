@@ -8,7 +8,9 @@ namespace zel {
 namespace platform {
 namespace {
 
-void FillLogFont(const FontDescription& f, LOGFONTA* lf) {
+// LOGFONTA and LOGFONTW differ only in the width of the face name.
+template <typename LogFont, typename Char>
+void FillLogFont(const FontDescription& f, const Char* faceName, LogFont* lf) {
     ZeroMemory(lf, sizeof *lf);
     lf->lfHeight = f.height;
     lf->lfWidth = f.width;
@@ -23,35 +25,17 @@ void FillLogFont(const FontDescription& f, LOGFONTA* lf) {
     lf->lfClipPrecision = f.clipPrecision;
     lf->lfQuality = f.quality;
     lf->lfPitchAndFamily = f.pitchAndFamily;
-    for (int i = 0; i < 31 && f.faceName[i] != 0; ++i) lf->lfFaceName[i] = f.faceName[i];
-}
-
-void FillLogFont(const FontDescription& f, LOGFONTW* lf) {
-    ZeroMemory(lf, sizeof *lf);
-    lf->lfHeight = f.height;
-    lf->lfWidth = f.width;
-    lf->lfEscapement = f.escapement;
-    lf->lfOrientation = f.orientation;
-    lf->lfWeight = f.weight;
-    lf->lfItalic = f.italic;
-    lf->lfUnderline = f.underline;
-    lf->lfStrikeOut = f.strikeOut;
-    lf->lfCharSet = f.charSet;
-    lf->lfOutPrecision = f.outPrecision;
-    lf->lfClipPrecision = f.clipPrecision;
-    lf->lfQuality = f.quality;
-    lf->lfPitchAndFamily = f.pitchAndFamily;
-    for (int i = 0; i < 31 && f.faceNameW[i] != 0; ++i) lf->lfFaceName[i] = f.faceNameW[i];
+    for (int i = 0; i < 31 && faceName[i] != 0; ++i) lf->lfFaceName[i] = faceName[i];
 }
 
 HFONT CreateFontFor(const FontDescription& f) {
     if (f.wide) {
         LOGFONTW lf;
-        FillLogFont(f, &lf);
+        FillLogFont(f, f.faceNameW, &lf);
         return CreateFontIndirectW(&lf);
     }
     LOGFONTA lf;
-    FillLogFont(f, &lf);
+    FillLogFont(f, f.faceName, &lf);
     return CreateFontIndirectA(&lf);
 }
 
