@@ -300,7 +300,9 @@ Snapshot Take(const BitmapRecord* b) {
 
 // Linux: a screen for the capture, from an Xvfb server of our own while the
 // fixture lives (none when Xvfb is not installed: the capture then reports 255,
-// which the table allows). Windows tests run inside an X server already.
+// which the table allows). -noreset: the server would otherwise reset when its
+// last client leaves, and refuse the next capture's connection meanwhile.
+// Windows tests run inside an X server already.
 class PrivateScreen {
 public:
     PrivateScreen() {
@@ -314,7 +316,7 @@ public:
             dup2(devnull, 1);
             dup2(devnull, 2);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "32x24x24", "-br", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "32x24x24", "-br", "-nolisten", "tcp", "-noreset",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
