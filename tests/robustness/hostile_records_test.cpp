@@ -64,6 +64,15 @@ const Mutation kMutations[] = {
          b.BytesPerPixel = 0;
          return true;
      }},
+    // ComponentsPerPixel is not needed to walk a byte layout (BytesPerPixel
+    // is): operations may take or refuse a contradicting one, inside the
+    // buffers either way.
+    {"components_contradict_type",
+     [](BitmapRecord& b) {
+         if (b.PixelType == PX_BINARY) return false;
+         b.ComponentsPerPixel = static_cast<uint16_t>(b.ComponentsPerPixel == 4 ? 3 : 4);
+         return true;
+     }},
     // Grey colour counts outside 2 .. 256 have no grey levels to reduce to;
     // operations may answer them either way but must stay inside the buffers.
     {"grey_colour_count_0",
@@ -106,6 +115,7 @@ const Mutation kMutations[] = {
 //   its DIB colour table, reading nothing that is not there.
 bool Allowed(const Operation& op, const BitmapRecord& mutated, const char* mutation) {
     if (std::strncmp(mutation, "grey_colour_count", 17) == 0) return true;
+    if (std::strcmp(mutation, "components_contradict_type") == 0) return true;
     if (op.output == Output::Count)
         return mutated.PixelType == PX_BINARY || std::strncmp(mutation, "indexed_colour_count", 20) == 0;
     const bool writer = op.output == Output::GlobalBlock || op.output == Output::GdiBitmap ||
