@@ -1,16 +1,8 @@
 // Convolution, presets and smoothing on 4096 x 4096 PX_RGB and PX_GREY
 // bitmaps of random bytes, each beside the matching OpenCV call on the same
-// bytes (single-threaded, replicated borders) when OpenCV is installed. The
-// time reported is zel's; the counters give OpenCV's time and the ratio
-// zel / OpenCV (below 1: zel is faster).
-//
-// Every zel filter returns a new result bitmap from the base library, while
-// OpenCV reuses its output matrix from the second call on. result_ms is the
-// time of allocating and releasing that result bitmap alone (the base library
-// zeroes it, so its pages are touched), and ratio_compute compares the times
-// without it. Fresh 48 MB blocks fault page by page; with transparent huge
-// pages for malloc (GLIBC_TUNABLES=glibc.malloc.hugetlb=1) that cost drops
-// several-fold on most machines.
+// bytes when OpenCV is installed (counters: see peer_bench.h). Fresh 48 MB
+// result blocks fault page by page unless they get transparent huge pages,
+// which the base library asks for on Linux.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,94 +15,11 @@
 #include "zel.h"
 #include "zelbase.h"
 
-#ifdef ZEL_HAVE_OPENCV
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#endif
+#include "peer_bench.h"
 
 namespace {
 
-constexpr int kSide = 4096;
-
-BitmapRecord* MakeSource(uint16_t type) {
-    BitmapRecord* b = zelAllockBitmap(type, kSide, kSide, 4, nullptr);
-    std::mt19937 rng(42);
-    const size_t n = static_cast<size_t>(b->BytesPerLine) * b->Height;
-    for (size_t i = 0; i < n; i += 4) {
-        const uint32_t v = rng();
-        std::memcpy(b->Data + i, &v, n - i < 4 ? n - i : 4);
-    }
-    if (type == PX_GREY) b->ColorCount = 256;
-    return b;
-}
-
-BitmapRecord* Source(uint16_t type) {
-    static BitmapRecord* rgb = MakeSource(PX_RGB);
-    static BitmapRecord* grey = MakeSource(PX_GREY);
-    return type == PX_RGB ? rgb : grey;
-}
-
-using ZelCall = std::function<uint16_t(BitmapRecord*, BitmapRecord**)>;
-
-#ifdef ZEL_HAVE_OPENCV
-using CvCall = std::function<void(const cv::Mat&, cv::Mat&)>;
-cv::Mat View(BitmapRecord* b) {
-    return cv::Mat(b->Height, b->Width, b->PixelType == PX_RGB ? CV_8UC3 : CV_8UC1, b->Data,
-                   static_cast<size_t>(b->BytesPerLine));
-}
-#endif
-
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-void Run(benchmark::State& state, uint16_t type, const ZelCall& zel
-#ifdef ZEL_HAVE_OPENCV
-         , const CvCall& cvCall
-#endif
-) {
-    BitmapRecord* src = Source(type);
-    double zelTime = 0;
-    double cvTime = 0;
-#ifdef ZEL_HAVE_OPENCV
-    cv::setNumThreads(1);
-    cv::Mat in = View(src), out;
-#endif
-    for (auto _ : state) {
-        BitmapRecord* dst = nullptr;
-        const auto t0 = std::chrono::steady_clock::now();
-        const uint16_t code = zel(src, &dst);
-        const auto t1 = std::chrono::steady_clock::now();
-        if (code != ZEL_OK) state.SkipWithError("zel failed");
-        zelFreeBitmap(dst);
-        zelTime += Seconds(t0, t1);
-        state.SetIterationTime(Seconds(t0, t1));
-#ifdef ZEL_HAVE_OPENCV
-        const auto t2 = std::chrono::steady_clock::now();
-        cvCall(in, out);
-        const auto t3 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(out.data);
-        cvTime += Seconds(t2, t3);
-#endif
-    }
-    const double n = static_cast<double>(state.iterations());
-    double result = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        WorkBitmap w;
-        const auto a = std::chrono::steady_clock::now();
-        if (zofAllockEx(&w, src->PixelType, src->RowAlignment, src->Width, src->Height, 8)) zofFree(&w);
-        const auto b = std::chrono::steady_clock::now();
-        result = std::min(result, Seconds(a, b));
-    }
-    state.counters["zel_ms"] = 1000 * zelTime / n;
-    state.counters["result_ms"] = 1000 * result;
-#ifdef ZEL_HAVE_OPENCV
-    state.counters["opencv_ms"] = 1000 * cvTime / n;
-    state.counters["ratio"] = zelTime / cvTime;
-    state.counters["ratio_compute"] = (zelTime / n - result) / (cvTime / n);
-#endif
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * (type == PX_RGB ? 3 : 1));
-}
+using namespace peerbench;
 
 #ifdef ZEL_HAVE_OPENCV
 #define ZEL_PAIR(zelExpr, cvExpr) ZelCall(zelExpr), CvCall(cvExpr)
@@ -123,7 +32,7 @@ CvCall Filter2D(std::vector<float> k, int n, double scale, double bias) {
     };
 }
 #else
-#define ZEL_PAIR(zelExpr, cvExpr) ZelCall(zelExpr)
+#define ZEL_PAIR(zelExpr, cvExpr) ZelCall(zelExpr), CvCall()
 #endif
 
 std::string TypeName(uint16_t type) { return type == PX_RGB ? "RGB" : "GREY"; }

@@ -1,13 +1,8 @@
 // Rank and noise filters and the drop shadow on 4096 x 4096 PX_RGB and PX_GREY
 // bitmaps of random bytes, each beside the matching OpenCV call on the same
-// bytes (single-threaded, replicated borders) when OpenCV is installed:
-// dilate/erode for maximum/minimum, medianBlur for the box median. The time
-// reported is zel's (with a destination, so it includes the result bitmap's
-// allocation by the base library, which zeroes it). The counters give
-// OpenCV's time writing into an output it reuses (opencv_ms, ratio = zel /
-// OpenCV, below 1: zel is faster) and writing into a fresh output each call,
-// as zel does (opencv_fresh_ms, ratio_fresh). Filters without a peer report
-// zel alone.
+// bytes when OpenCV is installed: dilate/erode for maximum/minimum, medianBlur
+// for the box median (counters: see peer_bench.h). Filters without a peer
+// report zel alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,88 +16,11 @@
 #include "zel.h"
 #include "zelbase.h"
 
-#ifdef ZEL_HAVE_OPENCV
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-#endif
+#include "peer_bench.h"
 
 namespace {
 
-constexpr int kSide = 4096;
-
-BitmapRecord* MakeSource(uint16_t type) {
-    BitmapRecord* b = zelAllockBitmap(type, kSide, kSide, 4, nullptr);
-    std::mt19937 rng(7);
-    const size_t n = static_cast<size_t>(b->BytesPerLine) * b->Height;
-    for (size_t i = 0; i < n; i += 4) {
-        const uint32_t v = rng();
-        std::memcpy(b->Data + i, &v, n - i < 4 ? n - i : 4);
-    }
-    if (type == PX_GREY) b->ColorCount = 256;
-    return b;
-}
-
-BitmapRecord* Source(uint16_t type) {
-    static BitmapRecord* rgb = MakeSource(PX_RGB);
-    static BitmapRecord* grey = MakeSource(PX_GREY);
-    return type == PX_RGB ? rgb : grey;
-}
-
-using ZelCall = std::function<uint16_t(BitmapRecord*, BitmapRecord**)>;
-#ifdef ZEL_HAVE_OPENCV
-using CvCall = std::function<void(const cv::Mat&, cv::Mat&)>;
-#else
-using CvCall = std::function<void()>;
-#endif
-
-double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
-
-void Run(benchmark::State& state, uint16_t type, const ZelCall& zel, const CvCall& peer) {
-    BitmapRecord* src = Source(type);
-    double zelTime = 0, cvTime = 0, cvFreshTime = 0;
-#ifdef ZEL_HAVE_OPENCV
-    cv::setNumThreads(1);
-    cv::Mat in(src->Height, src->Width, type == PX_RGB ? CV_8UC3 : CV_8UC1, src->Data,
-               static_cast<size_t>(src->BytesPerLine));
-    cv::Mat out;
-#endif
-    for (auto _ : state) {
-        BitmapRecord* dst = nullptr;
-        const auto t0 = std::chrono::steady_clock::now();
-        const uint16_t code = zel(src, &dst);
-        const auto t1 = std::chrono::steady_clock::now();
-        if (code != ZEL_OK) state.SkipWithError("zel failed");
-        zelFreeBitmap(dst);
-        zelTime += Seconds(t0, t1);
-        state.SetIterationTime(Seconds(t0, t1));
-#ifdef ZEL_HAVE_OPENCV
-        if (peer) {
-            const auto t2 = std::chrono::steady_clock::now();
-            peer(in, out);
-            const auto t3 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(out.data);
-            cvTime += Seconds(t2, t3);
-            cv::Mat fresh;
-            const auto t4 = std::chrono::steady_clock::now();
-            peer(in, fresh);
-            const auto t5 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(fresh.data);
-            cvFreshTime += Seconds(t4, t5);
-        }
-#endif
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["zel_ms"] = 1000 * zelTime / n;
-    if (cvTime > 0) {
-        state.counters["opencv_ms"] = 1000 * cvTime / n;
-        state.counters["ratio"] = zelTime / cvTime;
-        state.counters["opencv_fresh_ms"] = 1000 * cvFreshTime / n;
-        state.counters["ratio_fresh"] = zelTime / cvFreshTime;
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * (type == PX_RGB ? 3 : 1));
-}
+using namespace peerbench;
 
 #ifdef ZEL_HAVE_OPENCV
 CvCall Morphology(bool dilate, int n) {
