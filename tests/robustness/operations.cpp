@@ -276,10 +276,12 @@ BitmapRecord* PoisonRecord() {
 }
 
 std::vector<uint8_t> ImageBytes(const BitmapRecord* b) {
-    std::vector<uint8_t> v;
-    if (b == nullptr) return v;
+    if (b == nullptr) return {};
     const int32_t facts[] = {b->PixelType, b->Width, b->Height, b->ColorCount};
-    v.insert(v.end(), reinterpret_cast<const uint8_t*>(facts), reinterpret_cast<const uint8_t*>(facts + 4));
+    // Sized first and copied in: mingw's g++ 12 warns falsely (stringop-overflow)
+    // on a range insert of these bytes into the empty vector.
+    std::vector<uint8_t> v(sizeof facts);
+    std::memcpy(v.data(), facts, sizeof facts);
     if (b->Data != nullptr) {
         const std::vector<uint8_t> p = zeltest::PixelBytes(b);
         v.insert(v.end(), p.begin(), p.end());
