@@ -14,10 +14,12 @@ set(CMAKE_AR ${ZEL_MINGW_TRIPLET}-ar CACHE FILEPATH "archiver")
 set(CMAKE_RANLIB ${ZEL_MINGW_TRIPLET}-ranlib CACHE FILEPATH "ranlib")
 set(CMAKE_OBJDUMP ${ZEL_MINGW_TRIPLET}-objdump CACHE FILEPATH "objdump")
 
-# Headers and libraries for the target come from the mingw sysroot and from the
-# prefix where cmake/mingw-deps.cmake installs zlib, libpng and libjpeg-turbo;
-# programs run during the build (apt-get, dpkg-source) come from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${ZEL_MINGW_TRIPLET})
+# Headers, libraries and packages for the target come from the mingw sysroot,
+# from the prefix where cmake/mingw-deps.cmake installs zlib, libpng and
+# libjpeg-turbo, and from any root the caller adds with -DCMAKE_FIND_ROOT_PATH
+# (an installed zel, for example); programs run during the build (apt-get,
+# dpkg-source) come from the host.
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${ZEL_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
