@@ -26,28 +26,9 @@ struct SweepCase {
     bool withDestination;
 };
 
-std::vector<SweepCase> AllCases() {
-    std::vector<SweepCase> cases;
-    for (size_t i = 0; i < Operations().size(); ++i)
-        for (uint16_t type : Operations()[i].types) {
-            cases.push_back({i, type, false});
-            if (Operations()[i].takesDestination) cases.push_back({i, type, true});
-        }
-    return cases;
-}
-
-std::string Name(const ::testing::TestParamInfo<SweepCase>& info) {
-    const Operation& op = Operations()[info.param.op];
-    std::string name = std::string(op.name) + "_" + zeltest::PixelTypeName(info.param.type);
-    if (op.takesDestination) name += info.param.withDestination ? "_destination" : "_in_place";
-    return name;
-}
-
-class AllocationSweep : public ::testing::TestWithParam<SweepCase> {};
-
-TEST_P(AllocationSweep, EveryFailedAllocationIsReportedCleanly) {
-    const SweepCase& c = GetParam();
+void Sweep(const SweepCase& c) {
     const Operation& op = Operations()[c.op];
+    SCOPED_TRACE(std::string(zeltest::PixelTypeName(c.type)) + (c.withDestination ? " with a destination" : " in place"));
     Fixture fixture(op, c.type);
     ASSERT_NE(fixture.source(), nullptr);
 
@@ -72,7 +53,6 @@ TEST_P(AllocationSweep, EveryFailedAllocationIsReportedCleanly) {
 
         if (counted < n) {
             // Nothing failed: the run must match the clean one.
-            RecordProperty("allocations", std::to_string(counted));
             EXPECT_EQ(code, cleanCode);
             EXPECT_EQ(fixture.Outcome(env, code), expected);
             fixture.Release(env);
@@ -97,6 +77,7 @@ TEST_P(AllocationSweep, EveryFailedAllocationIsReportedCleanly) {
                     EXPECT_NE(env.out, env.src);
                 } else {
                     EXPECT_EQ(env.out, nullptr) << "destination after a failure";
+                    env.out = nullptr;  // whatever it holds is not ours to free
                 }
             }
             EXPECT_EQ(env.outBlock, nullptr) << "block handed out by a failed call";
@@ -106,11 +87,30 @@ TEST_P(AllocationSweep, EveryFailedAllocationIsReportedCleanly) {
             }
         }
         fixture.Release(env);
-        if (HasFatalFailure() || (::testing::Test::HasFailure() && n > 200)) break;
+        if (::testing::Test::HasFatalFailure() || (::testing::Test::HasFailure() && n > 200)) break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllOperations, AllocationSweep, ::testing::ValuesIn(AllCases()), Name);
+// One test per operation: every fixture type, in place and with a destination.
+class AllocationSweep : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(AllocationSweep, EveryFailedAllocationIsReportedCleanly) {
+    const Operation& op = Operations()[GetParam()];
+    for (uint16_t type : op.types)
+        for (bool withDestination : {false, true}) {
+            if (withDestination && !op.takesDestination) continue;
+            Sweep({GetParam(), type, withDestination});
+        }
+}
+
+std::vector<size_t> AllOperationIndices() {
+    std::vector<size_t> v(Operations().size());
+    for (size_t i = 0; i < v.size(); ++i) v[i] = i;
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOperations, AllocationSweep, ::testing::ValuesIn(AllOperationIndices()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return Operations()[info.param].name; });
 
 }  // namespace
 }  // namespace robust

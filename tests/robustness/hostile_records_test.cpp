@@ -129,31 +129,9 @@ struct HostileCase {
     size_t mutation;
 };
 
-std::vector<HostileCase> HostileCases() {
-    std::vector<HostileCase> cases;
-    const uint16_t types[] = {PX_BINARY, PX_GREY, PX_INDEXED, PX_RGB, PX_BGRA};
-    for (size_t i = 0; i < Operations().size(); ++i) {
-        if (Operations()[i].input != Input::Bitmap) continue;
-        for (uint16_t type : types)
-            for (size_t m = 0; m < sizeof kMutations / sizeof kMutations[0]; ++m) {
-                zeltest::Bitmap probe(zelAllockBitmap(type, 9, 7, 4, nullptr));
-                BitmapRecord r = *probe;
-                if (kMutations[m].apply(r)) cases.push_back({i, type, m});
-            }
-    }
-    return cases;
-}
-
-std::string HostileName(const ::testing::TestParamInfo<HostileCase>& info) {
-    return std::string(Operations()[info.param.op].name) + "_" + zeltest::PixelTypeName(info.param.type) + "_" +
-           kMutations[info.param.mutation].name;
-}
-
-class HostileRecord : public ::testing::TestWithParam<HostileCase> {};
-
-TEST_P(HostileRecord, IsRefusedWithoutAWrite) {
-    const HostileCase& c = GetParam();
+void Refuse(const HostileCase& c) {
     const Operation& op = Operations()[c.op];
+    SCOPED_TRACE(std::string(zeltest::PixelTypeName(c.type)) + " " + kMutations[c.mutation].name);
     Fixture fixture(op, c.type);
     for (bool withDestination : {false, true}) {
         if (withDestination && !op.takesDestination) continue;
@@ -201,7 +179,29 @@ TEST_P(HostileRecord, IsRefusedWithoutAWrite) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllOperations, HostileRecord, ::testing::ValuesIn(HostileCases()), HostileName);
+// One test per operation that reads a BitmapRecord: every contradiction on
+// every pixel type it applies to.
+class HostileRecord : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(HostileRecord, IsRefusedWithoutAWrite) {
+    const uint16_t types[] = {PX_BINARY, PX_GREY, PX_INDEXED, PX_RGB, PX_BGRA};
+    for (uint16_t type : types)
+        for (size_t m = 0; m < sizeof kMutations / sizeof kMutations[0]; ++m) {
+            zeltest::Bitmap probe(zelAllockBitmap(type, 9, 7, 4, nullptr));
+            BitmapRecord r = *probe;
+            if (kMutations[m].apply(r)) Refuse({GetParam(), type, m});
+        }
+}
+
+std::vector<size_t> RecordReaders() {
+    std::vector<size_t> v;
+    for (size_t i = 0; i < Operations().size(); ++i)
+        if (Operations()[i].input == Input::Bitmap) v.push_back(i);
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOperations, HostileRecord, ::testing::ValuesIn(RecordReaders()),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return Operations()[info.param].name; });
 
 // Records without pixels are well formed: every operation answers them
 // without reading a pixel (the colour count of an empty bitmap is 0). In the
