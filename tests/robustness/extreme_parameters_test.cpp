@@ -48,12 +48,13 @@ std::vector<Extreme> Extremes() {
     std::vector<Extreme> t;
     const std::vector<uint16_t> ok = {ZEL_OK};
     const std::vector<uint16_t> refused = {ZEL_ERR_PARAMETER};
+    // ~v is the other end of the range (-v - 1 without the overflow at kMin).
     for (int32_t v : {kMin, kMax}) {
         const std::string s = std::to_string(v);
         t.push_back({"Brightness " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) { return zelBrightness(b, d, v); }});
         t.push_back({"Contrast " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) { return zelContrast(b, d, v); }});
-        t.push_back({"Adjust " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) { return zelAdjust(b, d, v, -v - 1, 1e300); }});
-        t.push_back({"AdjustHLS " + s, {}, [v](BitmapRecord* b, BitmapRecord** d) { return zelAdjustHLS(b, d, v, v, -v - 1); }});
+        t.push_back({"Adjust " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) { return zelAdjust(b, d, v, ~v, 1e300); }});
+        t.push_back({"AdjustHLS " + s, {}, [v](BitmapRecord* b, BitmapRecord** d) { return zelAdjustHLS(b, d, v, v, ~v); }});
         t.push_back({"Sepia " + s, {}, [v](BitmapRecord* b, BitmapRecord** d) { return zelSepia(b, d, v); }});
         t.push_back({"SepiaEx " + s, {}, [v](BitmapRecord* b, BitmapRecord** d) { return zelSepiaEx(b, d, v, &kFull); }});
         t.push_back({"Average " + s, refused, [v](BitmapRecord* b, BitmapRecord** d) { return zelAverage(b, d, v); }});
@@ -79,7 +80,7 @@ std::vector<Extreme> Extremes() {
         t.push_back({"DrawPointColor at " + s, ok,
                      [v](BitmapRecord* b, BitmapRecord** d) { return zelDrawPointColor(b, v, v, 5, &kRed, d); }});
         t.push_back({"DrawLineColor across " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) {
-                         return zelDrawLineColor(b, v, -v - 1, -v - 1, v, 1, &kRed, 3, d);
+                         return zelDrawLineColor(b, v, ~v, ~v, v, 1, &kRed, 3, d);
                      }});
         t.push_back({"DrawLineColor wide from " + s, ok,
                      [v](BitmapRecord* b, BitmapRecord** d) { return zelDrawLineColor(b, v, 2, 3, 4, 9, &kRed, 0, d); }});
@@ -107,11 +108,11 @@ std::vector<Extreme> Extremes() {
                          return zelDrawPolygonColor(b, p, v < 0 ? v : 2, &kRed, 1, &kFull, 0, d);
                      }});
         t.push_back({"DrawPolygonColor vertices at " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) {
-                         const ZelPoint p[] = {{v, v}, {-v - 1, 3}, {4, -v - 1}, {v, -v - 1}, {2, 2}};
+                         const ZelPoint p[] = {{v, v}, {~v, 3}, {4, ~v}, {v, ~v}, {2, 2}};
                          return zelDrawPolygonColor(b, p, 5, &kRed, 4, &kFull, 0, d);
                      }});
         t.push_back({"DrawPolylineColor vertices at " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) {
-                         const ZelPoint p[] = {{v, 0}, {0, v}, {-v - 1, -v - 1}, {3, 3}};
+                         const ZelPoint p[] = {{v, 0}, {0, v}, {~v, ~v}, {3, 3}};
                          return zelDrawPolylineColor(b, p, 4, 2, &kRed, 4, d);
                      }});
         t.push_back({"AddText at " + s, {}, [v](BitmapRecord* b, BitmapRecord**) {
