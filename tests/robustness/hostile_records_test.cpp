@@ -395,3 +395,49 @@ TEST(NullArguments, EveryRequiredPointerIsRefused) {
 
 }  // namespace
 }  // namespace robust
+
+namespace robust {
+namespace {
+
+// Well-formed bitmaps of 16 bits per component: the operations on 8-bit
+// pixels refuse them with 50 and write nothing; a DIB section takes them
+// (converted to 8 bits), and the colour count, which applies no depth test,
+// counts them.
+TEST(SixteenBitBitmaps, RefusedExceptWhereConverted) {
+    for (const Operation& op : Operations()) {
+        if (op.input != Input::Bitmap) continue;
+        for (uint16_t type : {PX_GREY, PX_RGB, PX_BGRA, PX_ARGB}) {
+            SCOPED_TRACE(std::string(op.name) + " " + zeltest::PixelTypeName(type));
+            Fixture fixture(op, PX_RGB);
+            for (bool withDestination : {false, true}) {
+                if (withDestination && !op.takesDestination) continue;
+                Env env = fixture.Fresh(withDestination);
+                zelFreeBitmap(env.src);
+                env.src = zelAllockBitmapEx(type, 7, 5, 4, 16);
+                ASSERT_NE(env.src, nullptr);
+                zeltest::FillRandom(env.src, 5);
+                if (type == PX_GREY) env.src->ColorCount = 256;
+                const Snapshot before = Take(env.src);
+                const uint32_t code = op.call(env);
+                if (op.output == Output::Count) {
+                    EXPECT_NE(code, 0xFFFFFFFFu);
+                } else if (std::strcmp(op.name, "ConvertBitmapIntoDIBSection") == 0) {
+                    EXPECT_EQ(code, 0u);
+                    EXPECT_NE(env.outGdi, nullptr);
+                } else {
+                    EXPECT_EQ(code, uint32_t{ZEL_ERR_UNUSABLE});
+                    EXPECT_TRUE(Take(env.src) == before) << "16-bit bitmap written";
+                    EXPECT_EQ(env.outBlock, nullptr);
+                    if (env.dst != nullptr) {
+                        EXPECT_TRUE(env.out == PoisonRecord() || env.out == nullptr);
+                    }
+                }
+                if (env.out == env.src) env.out = nullptr;
+                fixture.Release(env);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace robust
