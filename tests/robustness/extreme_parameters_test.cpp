@@ -93,10 +93,11 @@ std::vector<Extreme> Extremes() {
         t.push_back({"DrawRectangleColor size " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) {
                          return zelDrawRectangleColor(b, 2, 2, v, v, &kRed, 2, &kFull, 0, d);
                      }});
-        // The midpoint walk takes one step per radius unit whatever the bitmap's
-        // size (about 0.1 s per million): the largest radius tried is 2^16.
         t.push_back({"DrawCircleColor radius " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) {
-                         return zelDrawCircleColor(b, 3, 3, v < 0 ? v : 1 << 16, &kRed, 2, &kFull, 0, d);
+                         return zelDrawCircleColor(b, 3, 3, v, &kRed, 2, &kFull, 0, d);
+                     }});
+        t.push_back({"DrawCircleColor styled radius " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) {
+                         return zelDrawCircleColor(b, 30, ~v, v, &kRed, 1, &kFull, 4, d);
                      }});
         t.push_back({"DrawCircleColor centre " + s, ok, [v](BitmapRecord* b, BitmapRecord** d) {
                          return zelDrawCircleColor(b, v, v, 1000, &kRed, 3, &kFull, 2, d);
