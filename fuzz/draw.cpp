@@ -1,8 +1,8 @@
 // Drawing calls with arbitrary coordinates, widths, styles and points on a
 // small bitmap of any byte pixel type, either origin and padded rows: every
 // write must stay inside the pixels (AddressSanitizer) and the arithmetic
-// defined (UndefinedBehaviorSanitizer). Radii are kept below 2^16 because a
-// circle's midpoint stepping takes one step per unit of radius.
+// defined (UndefinedBehaviorSanitizer). Radii take every value: a circle walks
+// only the steps that can reach the bitmap.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 4:
             zelDrawPolygonColor(b, points.data(), static_cast<int32_t>(points.size()), fill, width, line, style, into);
             break;
-        case 5: zelDrawCircleColor(b, x0, y0, x1 % 65536, fill, width, line, style, into); break;
+        case 5: zelDrawCircleColor(b, x0, y0, x1, fill, width, line, style, into); break;
     }
     if (dst != nullptr) zelFreeBitmap(dst);
     zelFreeBitmap(b);
