@@ -85,6 +85,9 @@ void Sweep(const SweepCase& c) {
             if (op.output == Output::File) {
                 EXPECT_EQ(fixture.FileState(), fixture.OriginalFileState());
             }
+            if (op.output == Output::ClipboardContents) {
+                EXPECT_EQ(fixture.Outcome(env, 0), fixture.ClipboardBefore()) << "clipboard changed by a failed export";
+            }
         }
         fixture.Release(env);
         if (::testing::Test::HasFatalFailure() || (::testing::Test::HasFailure() && n > 200)) break;

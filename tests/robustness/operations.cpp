@@ -431,6 +431,7 @@ Env Fixture::Fresh(bool withDestination) {
                 Bitmap marker(zelAllockBitmap(PX_GREY, 2, 1, 4, nullptr));
                 marker->Data[1] = 200;
                 if (zelExportIntoClipboard(marker.get()) != 0) ADD_FAILURE() << "cannot fill the clipboard";
+                clipboardBefore_ = Outcome(e, 0);
             }
             break;
         case Input::Screen:

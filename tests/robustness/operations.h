@@ -104,6 +104,9 @@ public:
     // and as written before the call.
     std::vector<std::string> FileState() const;
     std::vector<std::string> OriginalFileState() const;
+    // What the clipboard held before the last Fresh call's operation (the
+    // export row puts a bitmap of its own there), as Outcome gives it.
+    const std::vector<uint8_t>& ClipboardBefore() const { return clipboardBefore_; }
 
 private:
     const Operation& op_;
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<class PrivateScreen> screen_;
     std::unique_ptr<zeltest::TempDir> dir_;
     std::vector<uint8_t> jpeg_;
+    std::vector<uint8_t> clipboardBefore_;
 };
 
 // The address *dst holds before a call: a record nobody may read or free.
