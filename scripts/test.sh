@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: an optimised build, a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer, short fuzzing runs, and the Windows DLL suite
+# Builds and runs every test: an optimised build (and a program built against
+# its installed form), a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer,
+# short fuzzing runs, and the Windows DLL suite
 # cross-built with mingw-w64 and run under Wine. Installs its own packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,9 +30,11 @@ section "sanitizer build (ASan + UBSan)"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON
 cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
-LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs" --timeout 1200
+
+section "concurrency under ThreadSanitizer"
+bash scripts/test-tsan.sh build/tsan
 
 section "fuzzing"
 bash scripts/fuzz.sh build/fuzz "${ZEL_FUZZ_SECONDS:-30}"
