@@ -186,10 +186,10 @@ TEST(ExtremeParameters, DefinedCodesInsideTheBuffers) {
 // file unchanged in geometry.
 TEST(ExtremeParameters, EveryJpegTransformCode) {
     zeltest::TempDir dir;
-    zeltest::JpegRecipe spec;
-    spec.width = 24;
-    spec.height = 16;
-    const std::vector<uint8_t> jpeg = zeltest::EncodeJpeg(spec);
+    zeltest::JpegRecipe recipe;
+    recipe.width = 24;
+    recipe.height = 16;
+    const std::vector<uint8_t> jpeg = zeltest::EncodeJpeg(recipe);
     const std::string file = dir.File("t.jpg");
     for (int code : {0, 7, 8, 9, 255, 256, 65535}) {
         SCOPED_TRACE(code);
