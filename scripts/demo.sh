@@ -21,6 +21,7 @@ run() {  # run OUTPUT OPERATION ARGS...
 }
 echo "results:"
 run negative.png negative
+run negative.bmp negative
 for cmd in "brightness 40:brightness.png" "gamma 1.8:gamma.png" "equalize:equalize.png" "sepia 30:sepia.png" \
            "hls 60 0 20:hls.png" "blur 100:blur.png" "gaussian-blur 7:gaussian.png" "sharpen 80:sharpen.png" \
            "median-box 5:median.png" "emboss:emboss.png" "edge-detect-heavy:edges.png" "drop-shadow 8 6:shadow.png"; do
