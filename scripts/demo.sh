@@ -22,25 +22,22 @@ run() {  # run OUTPUT OPERATION ARGS...
 echo "results:"
 run negative.png negative
 run negative.bmp negative
-for cmd in "brightness 40:brightness.png" "gamma 1.8:gamma.png" "equalize:equalize.png" "sepia 30:sepia.png" \
-           "hls 60 0 20:hls.png" "blur 100:blur.png" "gaussian-blur 7:gaussian.png" "sharpen 80:sharpen.png" \
-           "median-box 5:median.png" "emboss:emboss.png" "edge-detect-heavy:edges.png" "drop-shadow 8 6:shadow.png"; do
-  words=${cmd%%:*}
-  name=${words%% *}
-  if "$zel" --help | grep -q "^  $name "; then run "${cmd##*:}" $words; fi
-done
-if "$zel" --help | grep -q "^  line "; then
-  run line.png line 10 10 300 200 --width 5 --color 255,0,0 --style 0
-fi
-if "$zel" --help | grep -q "^  text "; then
-  run text.png text "Hello, zel" --at 20,20 --height 40 --color "#ffffff" --antialias --bold
-fi
-if "$zel" --help | grep -q "^  jpeg-transform "; then
-  cp out/sample.png out/rotated.png
-  "$zel" negative out/sample.png out/rotated.jpg && "$zel" jpeg-transform out/rotated.jpg rotate-90 \
-    && echo "  out/rotated.jpg  <- zel jpeg-transform (lossless rotation)"
-  rm -f out/rotated.png
-fi
-if "$zel" --help | grep -q "^  colors "; then
-  echo "distinct colours in the sample: $("$zel" colors out/sample.png)"
-fi
+run brightness.png brightness 40
+run gamma.png gamma 1.8
+run equalize.png equalize
+run sepia.png sepia 30
+run hls.png hls 60 0 20
+run blur.png blur 100
+run gaussian.png gaussian-blur 7
+run sharpen.png sharpen 80
+run median.png median-box 5
+run emboss.png emboss
+run edges.png edge-detect-heavy
+run shadow.png drop-shadow 8 6
+run line.png line 10 10 300 200 --width 5 --color 255,0,0
+run shapes.png circle 240 160 90 --fill "#20a0ff" --color 0,0,0 --width 3
+run text.png text "Hello, zel" --at 20,20 --height 40 --color "#ffffff" --antialias --bold
+"$zel" text-card out/text-card.png && echo "  out/text-card.png  <- zel text-card"
+"$zel" negative out/sample.png out/rotated.jpg && "$zel" jpeg-transform out/rotated.jpg rotate-90 \
+  && echo "  out/rotated.jpg  <- zel jpeg-transform rotate-90 (lossless, in place)"
+echo "distinct colours in the sample: $("$zel" colors out/sample.png)"
