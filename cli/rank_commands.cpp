@@ -1,5 +1,4 @@
 // Commands of the rank and noise filters and the drop shadow.
-#include <algorithm>
 
 #include "commands.h"
 
@@ -35,12 +34,7 @@ ZEL_COMMAND({"drop-shadow", "SOFTNESS OFFSET [KEEP-SIZE] [--keep-size]",
              "--keep-size shrinks the image so the result keeps its size",
              Io::ImageToImage, [](const std::vector<std::string>& given, BitmapRecord*& image) -> uint16_t {
                  std::vector<std::string> args = given;
-                 int32_t keep = 0;
-                 const auto flag = std::find(args.begin(), args.end(), "--keep-size");
-                 if (flag != args.end()) {
-                     keep = 1;
-                     args.erase(flag);
-                 }
+                 int32_t keep = TakeFlag(args, "--keep-size") ? 1 : 0;
                  ExpectArgs(args, 2, 3);
                  const int32_t softness = ParseInt(args[0], "SOFTNESS");
                  const int32_t offset = ParseInt(args[1], "OFFSET");
