@@ -14,45 +14,28 @@ using namespace drawtest;
 
 const ColorRecord kBlue{10, 60, 230, 255};
 
-zel::draw::Pen PenOf(const BitmapRecord* b, const ColorRecord& c) {
-    zel::draw::Pen pen{};
-    const std::vector<uint8_t> bytes = PenBytes(b, c);
-    std::copy(bytes.begin(), bytes.end(), pen.bytes);
-    pen.size = b->BytesPerPixel;
-    return pen;
-}
-
 TEST(CircleReference, CirclesMatchTheLiteralWalk) {
-    std::mt19937 rng(2027);
-    struct Size {
-        int32_t w, h;
-    };
     const uint32_t widths[] = {0, 1, 2, 3, 4, 5, 8, 9, 13, 14};
-    for (uint16_t type : zeltest::kBytePixelTypes)
-        for (const Size s : {Size{1, 1}, Size{9, 6}, Size{23, 31}})
-            for (bool bottomUp : {false, true})
-                for (int round = 0; round < 40; ++round) {
-                    const uint16_t align = round % 2 ? 4 : 1;
-                    Bitmap lib = zeltest::RandomBitmap(type, s.w, s.h, rng(), align, bottomUp);
-                    Bitmap ref = zeltest::Clone(lib.get());
-                    const int32_t spread = round % 3 == 0 ? 3000 : 15;
-                    std::uniform_int_distribution<int32_t> x(-spread, s.w + spread), y(-spread, s.h + spread);
-                    const int32_t cx = x(rng), cy = y(rng);
-                    const int32_t radii[] = {static_cast<int32_t>(rng() % 4), static_cast<int32_t>(rng() % 40),
-                                             static_cast<int32_t>(rng() % 6000) - 3};
-                    const int32_t radius = radii[round % 3];
-                    const uint32_t width = widths[rng() % 10];
-                    const int32_t style = width <= 1 ? static_cast<int32_t>(rng() % 5) : 0;
-                    const int parts = round % 3;  // 0 fill, 1 outline, 2 both
-                    const ColorRecord* fill = parts != 1 ? &kBlue : nullptr;
-                    const ColorRecord* line = parts != 0 ? &kRed : nullptr;
-                    ASSERT_EQ(zelDrawCircleColor(lib.get(), cx, cy, radius, fill, width, line, style, nullptr), 0);
-                    if (fill) zelref::FillCircle(ref.get(), cx, cy, radius, PenOf(ref.get(), kBlue));
-                    if (line) zelref::OutlineCircle(ref.get(), cx, cy, radius, width, PenOf(ref.get(), kRed), style);
-                    ASSERT_EQ(zeltest::RawBytes(lib.get()), zeltest::RawBytes(ref.get()))
-                        << zeltest::CaseName(type, s.w, s.h, align, bottomUp) << ": centre (" << cx << "," << cy
-                        << ") radius " << radius << " width " << width << " style " << style << " parts " << parts;
-                }
+    ForRandomCanvases(2027, [&](BitmapRecord* lib, BitmapRecord* ref, std::mt19937& rng, int round,
+                                const std::string& name) {
+        const int32_t spread = round % 3 == 0 ? 3000 : 15;
+        std::uniform_int_distribution<int32_t> x(-spread, lib->Width + spread), y(-spread, lib->Height + spread);
+        const int32_t cx = x(rng), cy = y(rng);
+        const int32_t radii[] = {static_cast<int32_t>(rng() % 4), static_cast<int32_t>(rng() % 40),
+                                 static_cast<int32_t>(rng() % 6000) - 3};
+        const int32_t radius = radii[round % 3];
+        const uint32_t width = widths[rng() % 10];
+        const int32_t style = width <= 1 ? static_cast<int32_t>(rng() % 5) : 0;
+        const int parts = round % 3;  // 0 fill, 1 outline, 2 both
+        const ColorRecord* fill = parts != 1 ? &kBlue : nullptr;
+        const ColorRecord* line = parts != 0 ? &kRed : nullptr;
+        ASSERT_EQ(zelDrawCircleColor(lib, cx, cy, radius, fill, width, line, style, nullptr), 0);
+        if (fill) zelref::FillCircle(ref, cx, cy, radius, ReferencePen(ref, kBlue));
+        if (line) zelref::OutlineCircle(ref, cx, cy, radius, width, ReferencePen(ref, kRed), style);
+        ASSERT_EQ(zeltest::RawBytes(lib), zeltest::RawBytes(ref))
+            << name << ": centre (" << cx << "," << cy << ") radius " << radius << " width " << width << " style "
+            << style << " parts " << parts;
+    });
 }
 
 // Radii whose walks are long: a circle through the bitmap, one around it and
@@ -73,8 +56,8 @@ TEST(CircleReference, LargeRadiiMatchTheLiteralWalk) {
         Bitmap lib = zeltest::RandomBitmap(PX_RGB, 25, 19, 3, 4, false);
         Bitmap ref = zeltest::Clone(lib.get());
         ASSERT_EQ(zelDrawCircleColor(lib.get(), c.cx, c.cy, c.radius, &kBlue, c.width, &kRed, c.style, nullptr), 0);
-        zelref::FillCircle(ref.get(), c.cx, c.cy, c.radius, PenOf(ref.get(), kBlue));
-        zelref::OutlineCircle(ref.get(), c.cx, c.cy, c.radius, c.width, PenOf(ref.get(), kRed), c.style);
+        zelref::FillCircle(ref.get(), c.cx, c.cy, c.radius, ReferencePen(ref.get(), kBlue));
+        zelref::OutlineCircle(ref.get(), c.cx, c.cy, c.radius, c.width, ReferencePen(ref.get(), kRed), c.style);
         EXPECT_EQ(zeltest::RawBytes(lib.get()), zeltest::RawBytes(ref.get()));
     }
 }

@@ -2,12 +2,15 @@
 // and comparison of a drawn bitmap against a picture drawn by hand.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "draw/pen.h"
 #include "support/bitmaps.h"
 
 namespace drawtest {
@@ -26,6 +29,37 @@ inline std::vector<uint8_t> PenBytes(const BitmapRecord* b, const ColorRecord& c
 }
 
 // The first byte of displayed pixel (x, y) (y from the top as displayed).
+// The pen of a colour on a bitmap, as the literal reference walks take it.
+inline zel::draw::Pen ReferencePen(const BitmapRecord* b, const ColorRecord& color) {
+    zel::draw::Pen pen{};
+    const std::vector<uint8_t> bytes = PenBytes(b, color);
+    std::copy(bytes.begin(), bytes.end(), pen.bytes);
+    pen.size = b->BytesPerPixel;
+    return pen;
+}
+
+// Random canvases for comparisons with a literal walk: every byte pixel type,
+// sizes 1x1, 9x6 and 23x31, both origins, 40 rounds each with row alignment 1
+// and 4 in turn. check(lib, ref, rng, round, name) draws on the two equal
+// copies, one through the library and one through the reference, and compares.
+template <typename Check>
+void ForRandomCanvases(uint32_t seed, Check&& check) {
+    std::mt19937 rng(seed);
+    struct Size {
+        int32_t w, h;
+    };
+    for (uint16_t type : zeltest::kBytePixelTypes)
+        for (const Size s : {Size{1, 1}, Size{9, 6}, Size{23, 31}})
+            for (bool bottomUp : {false, true})
+                for (int round = 0; round < 40; ++round) {
+                    const uint16_t align = round % 2 ? 4 : 1;
+                    Bitmap lib = zeltest::RandomBitmap(type, s.w, s.h, rng(), align, bottomUp);
+                    Bitmap ref = zeltest::Clone(lib.get());
+                    check(lib.get(), ref.get(), rng, round, zeltest::CaseName(type, s.w, s.h, align, bottomUp));
+                    if (::testing::Test::HasFatalFailure()) return;  // the first differing case is enough
+                }
+}
+
 inline const uint8_t* Displayed(const BitmapRecord* b, int32_t x, int32_t y) {
     const int32_t stored = (b->Origin & ZEL_ORIGIN_BOTTOM_UP) ? b->Height - 1 - y : y;
     return zeltest::PixelAt(b, x, stored);

@@ -12,34 +12,21 @@ namespace {
 using namespace drawtest;
 
 TEST(SegmentReference, LinesMatchTheLiteralWalk) {
-    std::mt19937 rng(77);
-    struct Size {
-        int32_t w, h;
-    };
     const uint32_t widths[] = {0, 1, 2, 3, 4, 5, 8, 9, 13, 14};
-    for (uint16_t type : zeltest::kBytePixelTypes)
-        for (const Size s : {Size{1, 1}, Size{9, 6}, Size{23, 31}})
-            for (bool bottomUp : {false, true})
-                for (int round = 0; round < 40; ++round) {
-                    const uint16_t align = round % 2 ? 4 : 1;
-                    Bitmap lib = zeltest::RandomBitmap(type, s.w, s.h, rng(), align, bottomUp);
-                    Bitmap ref = zeltest::Clone(lib.get());
-                    // Ends near the bitmap, or far enough that most steps fall outside.
-                    const int32_t spread = round % 3 == 0 ? 5000 : 20;
-                    std::uniform_int_distribution<int32_t> x(-spread, s.w + spread), y(-spread, s.h + spread);
-                    const int32_t x0 = x(rng), y0 = y(rng), x1 = x(rng), y1 = y(rng);
-                    const uint32_t width = widths[rng() % 10];
-                    const int32_t style = static_cast<int32_t>(rng() % 5);
-                    ASSERT_EQ(zelDrawLineColor(lib.get(), x0, y0, x1, y1, width, &kRed, style, nullptr), 0);
-                    zel::draw::Pen pen{};
-                    const std::vector<uint8_t> bytes = PenBytes(ref.get(), kRed);
-                    std::copy(bytes.begin(), bytes.end(), pen.bytes);
-                    pen.size = ref->BytesPerPixel;
-                    zelref::DrawSegment(ref.get(), x0, y0, x1, y1, width, pen, width <= 1 ? style : 0);
-                    ASSERT_EQ(zeltest::RawBytes(lib.get()), zeltest::RawBytes(ref.get()))
-                        << zeltest::CaseName(type, s.w, s.h, align, bottomUp) << ": (" << x0 << "," << y0 << ")-("
-                        << x1 << "," << y1 << ") width " << width << " style " << style;
-                }
+    ForRandomCanvases(77, [&](BitmapRecord* lib, BitmapRecord* ref, std::mt19937& rng, int round,
+                              const std::string& name) {
+        // Ends near the bitmap, or far enough that most steps fall outside.
+        const int32_t spread = round % 3 == 0 ? 5000 : 20;
+        std::uniform_int_distribution<int32_t> x(-spread, lib->Width + spread), y(-spread, lib->Height + spread);
+        const int32_t x0 = x(rng), y0 = y(rng), x1 = x(rng), y1 = y(rng);
+        const uint32_t width = widths[rng() % 10];
+        const int32_t style = static_cast<int32_t>(rng() % 5);
+        ASSERT_EQ(zelDrawLineColor(lib, x0, y0, x1, y1, width, &kRed, style, nullptr), 0);
+        zelref::DrawSegment(ref, x0, y0, x1, y1, width, ReferencePen(ref, kRed), width <= 1 ? style : 0);
+        ASSERT_EQ(zeltest::RawBytes(lib), zeltest::RawBytes(ref))
+            << name << ": (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") width " << width << " style "
+            << style;
+    });
 }
 
 // A segment whose clipped start lies hundreds of millions of steps outside
