@@ -158,6 +158,21 @@ TEST_F(Clipboard, FailedExportLeavesTheClipboard) {
     EXPECT_TRUE(SameColours(back.get(), kept.get()));
 }
 
+// Puts a metafile picture on the clipboard as the only format and imports it.
+void ImportMetafilePicture(const MetafilePicture& picture, Bitmap* result) {
+    HGLOBAL pict = AllocateBlock(sizeof(MetafilePicture));
+    ASSERT_NE(pict, nullptr);
+    *static_cast<MetafilePicture*>(LockBlock(pict)) = picture;
+    UnlockBlock(pict);
+    ASSERT_TRUE(ClipboardOpen());
+    ClipboardEmpty();
+    ASSERT_NE(ClipboardSetData(kClipboardMetafilePict, pict), nullptr);
+    ASSERT_TRUE(ClipboardClose());
+    BitmapRecord* raw = nullptr;
+    ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
+    result->reset(raw);
+}
+
 TEST(MetafileSize, Rule) {
     struct Case {
         int32_t x, y, dpiX, dpiY, w, h;
@@ -203,17 +218,9 @@ TEST_F(Clipboard, MetafilePictureRendersOnWhite) {
         int32_t x, y, w, h;
     };
     for (const Case c : {Case{0, 0, 256, 256}, Case{2540, 1270, 96, 48}}) {
-        HGLOBAL pict = AllocateBlock(sizeof(MetafilePicture));
-        MetafilePicture* mfp = static_cast<MetafilePicture*>(LockBlock(pict));
-        *mfp = MetafilePicture{8, c.x, c.y, nullptr};
-        UnlockBlock(pict);
-        ASSERT_TRUE(ClipboardOpen());
-        ClipboardEmpty();
-        ASSERT_NE(ClipboardSetData(kClipboardMetafilePict, pict), nullptr);
-        ASSERT_TRUE(ClipboardClose());
-        BitmapRecord* raw = nullptr;
-        ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
-        Bitmap back(raw);
+        Bitmap back;
+        ImportMetafilePicture(MetafilePicture{8, c.x, c.y, nullptr}, &back);
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(back->Width, c.w);
         EXPECT_EQ(back->Height, c.h);
         for (uint8_t v : zeltest::PixelBytes(back.get())) ASSERT_EQ(v, 255);
@@ -229,17 +236,9 @@ TEST_F(Clipboard, MetafilePictureRendersOnWhite) {
     Rectangle(recorder, 0, 0, 100, 100);
     HMETAFILE metafile = CloseMetaFile(recorder);
     ASSERT_NE(metafile, nullptr);
-    HGLOBAL pict = AllocateBlock(sizeof(MetafilePicture));
-    MetafilePicture* mfp = static_cast<MetafilePicture*>(LockBlock(pict));
-    *mfp = MetafilePicture{MM_TEXT, 0, 0, metafile};
-    UnlockBlock(pict);
-    ASSERT_TRUE(ClipboardOpen());
-    ClipboardEmpty();
-    ASSERT_NE(ClipboardSetData(kClipboardMetafilePict, pict), nullptr);
-    ASSERT_TRUE(ClipboardClose());
-    BitmapRecord* raw = nullptr;
-    ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
-    Bitmap back(raw);
+    Bitmap back;
+    ImportMetafilePicture(MetafilePicture{MM_TEXT, 0, 0, metafile}, &back);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(back->Width, 256);
     EXPECT_EQ(back->Height, 256);
     const Rgb inside = ColourAt(back.get(), 50, 50), outside = ColourAt(back.get(), 200, 200);
