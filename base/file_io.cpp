@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image_io.h"
+#include "platform/decoder_limits.h"
 
 namespace zelbase {
 
@@ -14,7 +15,11 @@ bool WithinLoadLimit(uint16_t pixelType, uint16_t bitsPerComponent, uint32_t wid
     if (width > INT32_MAX || height > INT32_MAX || !LayoutOf(pixelType, bitsPerComponent, &layout) ||
         !LineBytes(pixelType, layout, static_cast<int32_t>(width), rowAlignment, &bytesPerLine))
         return false;
-    return static_cast<uint64_t>(bytesPerLine) * height <= kMaxImageBytes;
+    return WithinMemoryBound(static_cast<uint64_t>(bytesPerLine) * height);
+}
+
+bool WithinMemoryBound(uint64_t bytes) {
+    return bytes <= kMaxImageBytes && bytes <= zel::platform::DecoderMemoryBound();
 }
 
 }  // namespace zelbase

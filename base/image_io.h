@@ -22,8 +22,14 @@ struct LoadTarget {
     uint16_t pixelType;  // 0: the file's natural type
 };
 
+// True when a decoder may allocate this many bytes for one image: at most
+// kMaxImageBytes and at most the decoders' memory bound (ZEL_JPEG_MAX_MEMORY,
+// by default the lesser of half the physical memory and 4 GiB; see
+// platform/decoder_limits.h).
+bool WithinMemoryBound(uint64_t bytes);
+
 // True when a width x height bitmap of the type at the depth stays within
-// kMaxImageBytes with the target's alignment.
+// WithinMemoryBound with the target's alignment.
 bool WithinLoadLimit(uint16_t pixelType, uint16_t bitsPerComponent, uint32_t width, uint32_t height,
                      uint16_t rowAlignment);
 

@@ -67,6 +67,18 @@ Bytes EncodeJpeg(const JpegRecipe& recipe) {
         cinfo.comp_info[0].v_samp_factor = recipe.vSampling;
     }
     if (recipe.progressive) jpeg_simple_progression(&cinfo);
+    std::vector<jpeg_scan_info> script;
+    if (recipe.progressive && !recipe.scans.empty()) {
+        for (const ScanRecipe& r : recipe.scans) {
+            jpeg_scan_info scan{};
+            scan.comps_in_scan = static_cast<int>(r.components.size());
+            for (size_t i = 0; i < r.components.size(); ++i) scan.component_index[i] = r.components[i];
+            scan.Ss = r.ss, scan.Se = r.se, scan.Ah = r.ah, scan.Al = r.al;
+            script.push_back(scan);
+        }
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    }
     cinfo.arith_code = recipe.arithmetic ? TRUE : FALSE;
     if (!recipe.markers.empty()) cinfo.write_JFIF_header = FALSE;
     jpeg_start_compress(&cinfo, TRUE);

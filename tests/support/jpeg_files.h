@@ -19,6 +19,14 @@ struct Marker {
     Bytes data;
 };
 
+// One scan of a progressive scan script: the components (indices; for a DC
+// scan of several components), the spectral band Ss..Se and the successive
+// approximation bits Ah, Al.
+struct ScanRecipe {
+    std::vector<int> components;
+    int ss = 0, se = 0, ah = 0, al = 0;
+};
+
 struct JpegRecipe {
     int width = 16;
     int height = 16;
@@ -30,6 +38,7 @@ struct JpegRecipe {
     int quality = 90;
     uint32_t seed = 1;         // selects the picture
     std::vector<Marker> markers;  // the JFIF marker is left out when there is any
+    std::vector<ScanRecipe> scans;  // a progressive scan script of one's own (progressive must be set)
 };
 
 Bytes EncodeJpeg(const JpegRecipe& recipe);
