@@ -240,6 +240,9 @@ int RunCopy(CopyState* s) {
         jpeg_destroy_decompress(&s->source);
         return 0;
     }
+    // The file that is read, so that the caller can tell whether the name
+    // still reaches it when the copy is put in place.
+    if (s->detail != nullptr) s->detail->sourceKnown = platform::IdentityOfOpenFile(s->input, &s->detail->source);
 
     // Recovery point 3: reading the source, the EXIF steps included.
     if (setjmp(s->errors.recovery)) {
