@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_save.h"
 #include "image_io.h"
 #include "platform/decoder_limits.h"
 
@@ -120,9 +121,12 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmap(const char* fileName, BitmapRecord
 // PX_GREY and PX_BINARY as grey, everything else as RGB, alpha dropped, 16-bit
 // samples scaled to 8 bits.
 //
+// The file is written through SaveFileSafely (file_save.h): an existing file
+// is replaced only by a complete new one and is never lost on failure.
+//
 // Codes: 16 null name, unreadable bitmap, empty bitmap, unknown format or
-// quality outside 1..100 for JPEG; 20 the file cannot be created or written
-// (a partly written file is removed); 5 out of memory.
+// quality outside 1..100 for JPEG; 20 the file cannot be created; 24 it cannot
+// be written or put in place (a full disk); 5 out of memory.
 extern "C" ZELBASE_API uint16_t zelSaveBitmap(const char* fileName, const BitmapRecord* bitmap, int32_t format,
                                               int32_t quality) {
     if (fileName == nullptr || bitmap == nullptr) return ZELBASE_ERR_PARAMETER;
@@ -132,10 +136,11 @@ extern "C" ZELBASE_API uint16_t zelSaveBitmap(const char* fileName, const Bitmap
     WorkFromRecord(&w, bitmap);
     if (!WorkIsReadable(w) || w.Width == 0 || w.Height == 0) return ZELBASE_ERR_PARAMETER;
     if (format == ZELBASE_FORMAT_JPEG && (w.Width > 65500 || w.Height > 65500)) return ZELBASE_ERR_PARAMETER;
-    FILE* file = std::fopen(fileName, "wb");
-    if (file == nullptr) return ZELBASE_ERR_FILE_OPEN;
-    uint16_t code = format == ZELBASE_FORMAT_PNG ? SavePng(file, w) : SaveJpeg(file, w, quality);
-    if (std::fclose(file) != 0 && code == 0) code = ZELBASE_ERR_FILE_OPEN;
-    if (code != 0) std::remove(fileName);
-    return code;
+    try {
+        return SaveFileSafely(fileName, [&](FILE* file) {
+            return format == ZELBASE_FORMAT_PNG ? SavePng(file, w) : SaveJpeg(file, w, quality);
+        });
+    } catch (...) {  // out of memory for a name
+        return ZELBASE_ERR_MEMORY;
+    }
 }

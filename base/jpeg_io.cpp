@@ -194,7 +194,7 @@ uint16_t SaveJpeg(FILE* file, const WorkBitmap& b, int quality) {
         jpeg_destroy_compress(&s.cinfo);
         zelMemoryFree(s.rgba);
         zelMemoryFree(s.row);
-        return s.err.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_OPEN;
+        return s.err.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_WRITE;
     }
     jpeg_create_compress(&s.cinfo);
     const bool grey = b.PixelType == PX_GREY || b.PixelType == PX_BINARY;

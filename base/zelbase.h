@@ -32,7 +32,9 @@ enum {
     ZELBASE_ERR_FILE_OPEN = 20,   /* the file cannot be opened or created */
     ZELBASE_ERR_FILE_FORMAT = 21, /* not a file format the library reads */
     ZELBASE_ERR_FILE_DATA = 22,   /* the file is damaged or truncated */
-    ZELBASE_ERR_CONVERSION = 23   /* the requested pixel type cannot be produced */
+    ZELBASE_ERR_CONVERSION = 23,  /* the requested pixel type cannot be produced */
+    ZELBASE_ERR_FILE_WRITE = 24   /* the file could not be written or put in place (a full disk, for
+                                     example); an existing file of that name is as it was */
 };
 
 /* Memory: blocks are not zeroed. */
@@ -140,6 +142,13 @@ ZELBASE_API int32_t EXIFThumbGet(const uint8_t *data, uint32_t length, ThumbInfo
 ZELBASE_API void zelTestFailAllocation(int64_t n);
 ZELBASE_API int64_t zelTestAllocationCount(void);
 ZELBASE_API int32_t zelTestAllocationAllowed(void);
+/* Test seam: write failure injection. Each save of zelSaveBitmap counts its
+ * file steps: the encoder's writes as one step, then the flush, the sync, the
+ * close and the replacement of the target. zelTestFailFileStep(n) makes the
+ * n-th counted step from now fail as if the disk were full (n = 0 turns
+ * failing off); zelTestFileStepCount tells how many were counted since. */
+ZELBASE_API void zelTestFailFileStep(int64_t n);
+ZELBASE_API int64_t zelTestFileStepCount(void);
 
 #ifdef __cplusplus
 }

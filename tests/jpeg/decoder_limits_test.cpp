@@ -158,7 +158,9 @@ TEST(DecoderLimits, MemoryBoundValues) {
         uint64_t bytes = 0;
         const bool ok = zel::platform::ParseMemoryBound(c.text, &bytes);
         EXPECT_EQ(ok, c.bytes != 0) << '"' << c.text << '"';
-        if (ok) EXPECT_EQ(bytes, c.bytes) << c.text;
+        if (ok) {
+            EXPECT_EQ(bytes, c.bytes) << c.text;
+        }
     }
     const uint64_t d = zel::platform::DefaultMemoryBound();
     EXPECT_GT(d, 0u);
