@@ -38,6 +38,7 @@ bool WithinLoadLimit(uint16_t pixelType, uint16_t bitsPerComponent, uint32_t wid
 // with nothing left allocated on failure.
 uint16_t LoadPng(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo* info);
 uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo* info);
+uint16_t LoadBmp(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo* info);
 
 // Each encoder writes a readable bitmap to an open file: 0, 5 or 24 (write failure).
 uint16_t SavePng(FILE* file, const WorkBitmap& bitmap);

@@ -71,20 +71,26 @@ ZELBASE_API BitmapRecord *zelCloneBitmap(const BitmapRecord *bitmap);
 ZELBASE_API uint16_t zelAttachData(BitmapRecord *bitmap, int32_t slot, const void *bytes, size_t size);
 ZELBASE_API size_t zelAttachedDataSize(const void *block);
 
-/* Files. zelLoadBitmap reads PNG and JPEG files, recognised by their first
+/* Files. zelLoadBitmap reads PNG, JPEG and BMP files, recognised by their first
  * bytes; params and info may be null. Natural types: PNG 1-bit grey PX_BINARY,
  * other grey PX_GREY (16-bit files 16 bits per component), grey+alpha and RGBA
  * PX_RGBA, palette PX_INDEXED (first fully transparent tRNS entry as
  * TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour and CMYK
- * PX_RGB. params: Origin bottom-up flag, RowAlignment (0 = 1) and PixelType
+ * PX_RGB; BMP as the packed-DIB reader reads it (1 bit PX_BINARY, 4 and 8
+ * bits PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGRA). params: Origin bottom-up flag, RowAlignment (0 = 1) and PixelType
  * (nonzero: converted, 8 bits per component; PX_BINARY by luminance >= 128,
  * PX_INDEXED by a fixed 3-3-2 palette unless the file is palette or grey);
- * Flags has no effect. Decoded buffers above 2^31 bytes are refused with 5.
+ * Flags has no effect. Decoded buffers above 2^31 bytes, or above the
+ * decoders' memory bound (the environment variable ZEL_JPEG_MAX_MEMORY, by
+ * default the lesser of half the physical memory and 4 GiB), and JPEG files
+ * of more than 100 scans are refused with 5 before anything is allocated.
  * Codes: 5, 16, 20, 21, 22, 23 as above; *bitmap is null on failure. */
 ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, LoadParameters *params,
                                    LoadInfo *info);
-enum { ZELBASE_FORMAT_PNG = 1, ZELBASE_FORMAT_JPEG = 2 };
-/* Writes a PNG or JPEG file (quality 1..100 for JPEG, ignored for PNG). */
+enum { ZELBASE_FORMAT_PNG = 1, ZELBASE_FORMAT_JPEG = 2, ZELBASE_FORMAT_BMP = 3 };
+/* Writes a PNG, JPEG or BMP file (quality 1..100 for JPEG, ignored
+ * otherwise). An existing file is replaced only by a complete new one (a
+ * temporary file beside it, renamed over it); on failure it is as it was. */
 ZELBASE_API uint16_t zelSaveBitmap(const char *fileName, const BitmapRecord *bitmap, int32_t format,
                                    int32_t quality);
 
