@@ -417,7 +417,7 @@ TEST(Save, RefusalsAndUnwritablePlaces) {
 }
 
 TEST(FileSeam, EveryFailedAllocationGivesCodeFiveAndLeaksNothing) {
-    for (int format : {ZELBASE_FORMAT_PNG, ZELBASE_FORMAT_JPEG})
+    for (int format : {ZELBASE_FORMAT_PNG, ZELBASE_FORMAT_JPEG, ZELBASE_FORMAT_BMP})
         for (uint16_t type : {PX_INDEXED, PX_RGBA}) {
             SCOPED_TRACE(zeltest::PixelTypeName(type));
             Bitmap b = zeltest::RandomBitmap(type, 9, 7, 6);
