@@ -2,7 +2,9 @@
 // EXIF blocks with a known layout, decoding, file and directory helpers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,18 @@ public:
 private:
     std::string path_;
 };
+
+// Crafted files of the decoders' limits. FindMarker: the offset of the first
+// marker of one of the codes (walking the segments from the start), or npos.
+// WithFrame: the file with another frame size in its start-of-frame header.
+// Declaring: a small file that declares a huge frame (the headers of a 16 x 16
+// picture with the frame size changed, the scan data cut after `keep`
+// bytes). EmptyScans: a progressive file of `bytes` bytes whose scans carry no
+// data (each scan still costs a walk over every block of the frame).
+size_t FindMarker(const Bytes& jpeg, std::initializer_list<int> codes);
+Bytes WithFrame(Bytes jpeg, int width, int height);
+Bytes Declaring(int width, int height, int components, size_t keep);
+Bytes EmptyScans(int width, int height, size_t bytes);
 
 // The path of Debian's jpegtran, or empty when it is not installed.
 std::string JpegtranPath();
