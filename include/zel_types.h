@@ -56,6 +56,28 @@ enum {
     ZEL_ERR_SYSTEM = 255         /* a step outside the pixel algorithms failed */
 };
 
+/* The text of a result code: a short English sentence for every code the
+ * operations of zel and the functions of the base library return (the base
+ * library's file codes 20 to 23 included), and a general sentence for any
+ * other value. Header-only, so that zel.dll keeps exactly its exports. */
+static inline const char *zelResultText(uint16_t code)
+{
+    switch (code) {
+    case 0: return "The operation succeeded.";
+    case 1: return "A working bitmap or working memory could not be allocated.";
+    case 5: return "Memory or a bitmap record could not be obtained.";
+    case 16: return "A parameter is out of range, or the work region could not be obtained.";
+    case 17: return "The operation does not support the bitmap's pixel type.";
+    case 20: return "The file cannot be opened or created.";
+    case 21: return "The file is not in a format the library reads.";
+    case 22: return "The file is damaged or truncated.";
+    case 23: return "The requested pixel type cannot be produced from the file.";
+    case 50: return "The bitmap or an argument cannot be used at all.";
+    case 255: return "A step outside the pixel algorithms failed (JPEG transform, clipboard or window capture).";
+    default: return "Unknown result code.";
+    }
+}
+
 /* The public bitmap record (88 bytes). */
 typedef struct BitmapRecord {
     uint16_t PixelType;             /*  0 */
