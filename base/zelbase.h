@@ -130,17 +130,6 @@ ZELBASE_API int32_t EXIFGetOrientation(const MetadataEntry *entry, int32_t *orie
 ZELBASE_API int32_t EXIFSetOrientation(MetadataEntry *entry, int32_t orientation);
 ZELBASE_API int32_t EXIFThumbGet(const uint8_t *data, uint32_t length, ThumbInfo *info);
 
-/* Test seam: allocation failure injection and counting. Every allocation made
- * by the base library, and the extension library's own heap use (through
- * zelTestAllocationAllowed), counts. zelTestFailAllocation(n) makes the n-th
- * counted allocation from now fail (n = 0 turns failing off);
- * zelTestAllocationCount tells how many were counted since the last call of
- * zelTestFailAllocation. Only that one allocation fails; later ones succeed.
- * libjpeg's own internal memory is not counted. */
-ZELBASE_API void zelTestFailAllocation(int64_t n);
-ZELBASE_API int64_t zelTestAllocationCount(void);
-ZELBASE_API int32_t zelTestAllocationAllowed(void);
-
 #ifdef __cplusplus
 }
 #endif

@@ -7,7 +7,7 @@
 
 #include "platform/memory.h"
 #include "platform/posix/objects.h"
-#include "zelbase.h"
+#include "zelbase_test.h"
 
 namespace zel {
 namespace platform {

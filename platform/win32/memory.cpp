@@ -1,7 +1,7 @@
 // Global memory blocks: the Windows calls themselves. Allocation also asks the
 // base library's test seam, so failure paths can be exercised on Windows too.
 #include "platform/memory.h"
-#include "zelbase.h"
+#include "zelbase_test.h"
 
 namespace zel {
 namespace platform {
