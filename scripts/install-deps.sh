@@ -14,6 +14,7 @@ test_packages=(
   libjpeg-turbo-progs python3-pil xvfb xauth
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64
+  doxygen man-db
 )
 
 packages=("${build_packages[@]}")
