@@ -158,6 +158,7 @@ if [[ $check == --check ]]; then
   for committed in docs/gallery/*.png; do
     [[ -f $pictures/$(basename "$committed") ]] || { echo "gallery: $committed is drawn by no command" >&2; status=1; }
   done
+  ((status == 0)) && echo "gallery: docs/gallery.md and its $(ls "$pictures" | wc -l) pictures match what the tool draws"
   exit $status
 fi
 echo "gallery: $(ls "$pictures" | wc -l) pictures in docs/gallery"
