@@ -71,8 +71,15 @@ extern "C" ZEL_API uint16_t zelImportFromClipboard(BitmapRecord** result) {
     uint16_t code = ZEL_ERR_SYSTEM;
     // The bitmap form first, then the packed DIB, then a metafile picture.
     // Handles from the clipboard stay the clipboard's.
-    if (ClipboardHasFormat(kClipboardBitmap)) {
-        HBITMAP bitmap = static_cast<HBITMAP>(ClipboardGetData(kClipboardBitmap));
+    HBITMAP bitmap = ClipboardHasFormat(kClipboardBitmap) ? static_cast<HBITMAP>(ClipboardGetData(kClipboardBitmap)) : nullptr;
+    // An empty bitmap has no bitmap form that GDI reads back (there is no
+    // device-dependent bitmap of 0 pixels); its packed DIB is read instead, so
+    // an empty bitmap comes back from the clipboard as it went in.
+    BitmapFacts facts;
+    if (bitmap != nullptr && ClipboardHasFormat(kClipboardDib) && GetBitmapFacts(bitmap, &facts) &&
+        (facts.width == 0 || facts.height == 0))
+        bitmap = nullptr;
+    if (bitmap != nullptr) {
         HPALETTE palette =
             ClipboardHasFormat(kClipboardPalette) ? static_cast<HPALETTE>(ClipboardGetData(kClipboardPalette)) : nullptr;
         HGLOBAL block = zel::win::DdbToPackedDib(bitmap, palette);
