@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/win/win_support.h"
+#include "core/parallel.h"
 #include "win/dib_layout.h"
+#include "win/dib_section.h"
 #include "zel.h"
 
 namespace {
@@ -237,3 +239,32 @@ TEST(PackedDib, EmptyBitmapGivesHeaderOnly) {
 }
 
 }  // namespace
+
+// Packed DIBs and DIB sections have the same bytes whatever the number of
+// threads and wherever the bands are cut, for every type, origin and padding.
+TEST(PackedDib, SameBytesForEveryThreadCount) {
+    auto convert = [](BitmapRecord* b) {
+        std::vector<uint8_t> packed = ToDib(b);
+        HBITMAP raw = nullptr;
+        uint8_t* bits = nullptr;
+        EXPECT_EQ(zel::win::BitmapToDibSection(b, &raw, &bits), ZEL_OK);
+        Object section(raw);
+        const auto layout = zel::win::SectionLayoutOf(b);
+        packed.insert(packed.end(), bits, bits + layout.rowLength * static_cast<size_t>(b->Height));
+        return packed;
+    };
+    for (uint16_t type : zeltest::kAllPixelTypes)
+        for (bool bottomUp : {false, true}) {
+            SCOPED_TRACE(zeltest::CaseName(type, 37, 11, 1, bottomUp));
+            Bitmap b = zeltest::RandomBitmap(type, 37, 11, 5, 1, bottomUp);
+            zel::SetThreadCount(1);
+            const std::vector<uint8_t> one = convert(b.get());
+            zel::SetSplitAllWork(true);
+            for (int threads : {2, 3, 0}) {
+                zel::SetThreadCount(threads);
+                EXPECT_EQ(convert(b.get()), one) << threads << " threads";
+            }
+            zel::SetSplitAllWork(false);
+            zel::SetThreadCount(0);
+        }
+}
