@@ -29,7 +29,9 @@ const zelGlobalBlock* BlockHolding(const void* p) {
     for (const void* entry : TheRegistry().blocks) {
         const auto* block = static_cast<const zelGlobalBlock*>(entry);
         const auto start = reinterpret_cast<uintptr_t>(block->bytes);
-        if (at >= start && at - start < block->size) return block;
+        // An empty block still has one byte of storage: a pointer to it is
+        // the block's, with nothing to read.
+        if (at >= start && (at - start < block->size || at == start)) return block;
     }
     return nullptr;
 }
