@@ -366,8 +366,8 @@ ZEL_API uint16_t zelSwapColors(BitmapRecord *src, BitmapRecord **dst, uint16_t m
 /**
  * @brief Counts the distinct colours that occur in the pixels.
  *
- * PX_BINARY gives 2 without reading the pixels. One-byte pixels count distinct values; for PX_INDEXED, colour-
- * map entries below ColorCount with the same red, green and blue count once. Wider pixels count distinct values
+ * PX_BINARY gives 2 without reading the pixels. One-byte pixels count distinct values; for PX_INDEXED, colour-map
+ *  entries below ColorCount with the same red, green and blue count once. Wider pixels count distinct values
  * of their three colour bytes; alpha is not part of a colour. Bitmaps of more than 8 bits per component are
  * counted too. The bitmap is only read.
  *
@@ -1105,8 +1105,10 @@ ZEL_API uint16_t zelLoadBitmapIntoDDB(const char *fileName, HBITMAP *ddb, LoadPa
  * @brief Reads a packed DIB in memory into a new bitmap.
  *
  * 1-bit DIBs become PX_BINARY; 4- and 8-bit PX_INDEXED with their colour table as colour map (PX_GREY without a
- * table); 16-bit (5-5-5 or bit-field masks) and 24-bit PX_BGR; 32-bit PX_BGRA. Top-down DIBs are stored bottom-
- * up. Without a block size the reader trusts the sizes the header declares (refused beyond 2^31 bytes).
+ * table); 16-bit (5-5-5 or bit-field masks) and 24-bit PX_BGR; 32-bit PX_BGRA. Top-down DIBs are stored
+ * bottom-up; a width or height of 0 gives an empty bitmap. Reads are bounded by the memory that is really there (the
+ * global block holding the pointer, else the readable mapping, at most 2^31 bytes): a header that declares
+ * more gives 50 rather than a fault.
  *
  * @param packedDib the packed DIB, read only: a 40-byte BITMAPINFOHEADER, its colour table (and masks), then the
  *        rows.
@@ -1122,8 +1124,8 @@ ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void *packedDib, BitmapReco
  * @brief Reads a packed DIB in a global memory block into a new bitmap.
  *
  * 1-bit DIBs become PX_BINARY; 4- and 8-bit PX_INDEXED with their colour table as colour map (PX_GREY without a
- * table); 16-bit (5-5-5 or bit-field masks) and 24-bit PX_BGR; 32-bit PX_BGRA. Top-down DIBs are stored bottom-
- * up. Every read stays inside the block.
+ * table); 16-bit (5-5-5 or bit-field masks) and 24-bit PX_BGR; 32-bit PX_BGRA. Top-down DIBs are stored
+ * bottom-up. Every read stays inside the block.
  *
  * @param dib the block; it stays the caller's.
  * @param result receives the new bitmap (bottom-up, RowAlignment 4), owned by the caller and freed with
@@ -1299,8 +1301,9 @@ ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_
  *        left to right, 6 upright by the EXIF orientation (2 .. 8; none or 1: no change); 0, 7 and every other value
  *        rewrite the file without geometric change.
  * @retval ZEL_OK the file was transformed and replaced.
- * @retval ZEL_ERR_SYSTEM (255) every failure: an empty name or one longer than 511 characters, no such file, not a JPEG file, damaged data, out of memory, the
- *        file cannot be written or replaced; the file keeps its old content.
+ * @retval ZEL_ERR_SYSTEM (255) every failure: an empty name or one longer than 511 characters, no such file,
+ *        not a JPEG file, damaged data, out of memory, the file cannot be written or replaced; the file keeps
+ *        its old content.
  */
 ZEL_API uint16_t zelJpegLosslessTransform(const ZELWCHAR *fileName, uint16_t code);
 
