@@ -5,7 +5,11 @@
 #include "zel.h"
 
 extern "C" ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void* packedDib, BitmapRecord** result) {
-    return zel::win::ReadPackedDib(static_cast<const uint8_t*>(packedDib), zel::win::kSizeUnknown, result);
+    // No size comes with the pointer: the reader is bounded by the memory that
+    // is really there (the global block holding it, else the readable mapping),
+    // so a header that declares more than that gives 50 instead of a fault.
+    const size_t readable = zel::platform::ReadableBytesAt(packedDib, zel::win::kBarePointerLimit);
+    return zel::win::ReadPackedDib(static_cast<const uint8_t*>(packedDib), readable, result);
 }
 
 extern "C" ZEL_API uint16_t zelConvertDIBIntoBitmap(HGLOBAL dib, BitmapRecord** result) {
