@@ -59,6 +59,17 @@ ZEL_API HWND zelCreateWindowStandIn(int32_t left, int32_t top, int32_t right, in
 ZEL_API HWND zelWindowFromX11(unsigned long windowId);
 ZEL_API void zelDestroyWindowStandIn(HWND window);
 
+/* The clipboard: 1 when it is the desktop's X clipboard (DISPLAY names a
+ * display that can be reached: exports are offered to other programs as
+ * image/png and image/bmp, imports take what another program copied), 0 when
+ * it is the process's own. */
+ZEL_API int zelClipboardIsDesktop(void);
+/* Blocks until another program takes the desktop clipboard after this
+ * process's last export, and returns 0 then; returns nonzero at once when the
+ * process offers nothing there (no export, no display, or already taken), and
+ * when its offer ends otherwise (emptied, or the display went away). */
+ZEL_API int zelClipboardWaitUntilTaken(void);
+
 #ifdef __cplusplus
 }
 #endif

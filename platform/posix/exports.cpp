@@ -5,6 +5,7 @@
 
 #include "platform/gdi.h"
 #include "platform/memory.h"
+#include "platform/posix/desktop_clipboard.h"
 #include "platform/posix/objects.h"
 #include "platform/posix/x11.h"
 #include "zel_platform.h"
@@ -93,3 +94,13 @@ extern "C" ZEL_API void zelDestroyWindowStandIn(HWND window) {
     posix::RemoveWindow(window);
     delete window;
 }
+
+extern "C" ZEL_API int zelClipboardIsDesktop(void) {
+    int screen = 0;
+    xcb_connection_t* c = posix::ConnectX(&screen);
+    if (c == nullptr) return 0;
+    xcb_disconnect(c);
+    return 1;
+}
+
+extern "C" ZEL_API int zelClipboardWaitUntilTaken(void) { return posix::WaitUntilTaken(); }
