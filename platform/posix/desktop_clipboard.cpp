@@ -432,8 +432,9 @@ void Serving::StartTaking() {
 
 bool Serving::Connect(const std::string& display) {
     int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(display.c_str(), &screenNumber);
-    xcb_screen_t* screen = xcb_connection_has_error(c) ? nullptr : ScreenOf(c, screenNumber);
+    xcb_connection_t* c = ConnectDisplay(display.c_str(), &screenNumber);
+    if (c == nullptr) return false;
+    xcb_screen_t* screen = ScreenOf(c, screenNumber);
     Atoms atoms;
     if (screen == nullptr || !InternAtoms(c, &atoms)) {
         xcb_disconnect(c);
@@ -636,7 +637,6 @@ std::unique_ptr<DesktopSession> DesktopSession::Open() {
     std::unique_ptr<DesktopSession> session(new DesktopSession);
     session->c_ = c;
     session->screen_ = screen;
-    session->display_ = CurrentDisplay();
     return session;
 }
 

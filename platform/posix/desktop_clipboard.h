@@ -35,7 +35,6 @@ private:
     DesktopSession() = default;
     xcb_connection_t* c_ = nullptr;
     int screen_ = 0;
-    std::string display_;
 };
 
 // Offers a packed DIB to other programs as image/png and image/bmp: the

@@ -23,7 +23,18 @@ xcb_connection_t* ConnectX(int* screenNumber) {
     *screenNumber = 0;
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') return nullptr;
-    xcb_connection_t* c = xcb_connect(name, screenNumber);
+    return ConnectDisplay(name, screenNumber);
+}
+
+xcb_connection_t* ConnectDisplay(const char* name, int* screenNumber) {
+    // One connection is made at a time: xcb_connect reads the authority file
+    // through libXau, whose file-name lookup keeps a static buffer.
+    static std::mutex* connecting = new std::mutex;
+    xcb_connection_t* c;
+    {
+        std::lock_guard<std::mutex> one(*connecting);
+        c = xcb_connect(name, screenNumber);
+    }
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
         return nullptr;

@@ -19,6 +19,8 @@ namespace posix {
 // A connection to the display named by DISPLAY, with the number of its
 // default screen; null when there is no display or it cannot be reached.
 xcb_connection_t* ConnectX(int* screenNumber);
+// The same for a display by name.
+xcb_connection_t* ConnectDisplay(const char* name, int* screenNumber);
 xcb_screen_t* ScreenOf(xcb_connection_t* c, int screenNumber);
 
 // How the bytes of a ZPixmap image hold pixel values (the server's pixmap

@@ -419,6 +419,9 @@ TEST_F(DesktopClipboard, WaitsUntilAnotherProgramTakesIt) {
 // thread and connection, and ends promptly with that thread still running;
 // its export takes the clipboard from the parent.
 TEST_F(DesktopClipboard, ForkedChildServesItsOwnExport) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot start threads in a child of a process with threads";
+#endif
     Bitmap mine = zeltest::RandomBitmap(PX_RGB, 5, 5, 1), childs = zeltest::RandomBitmap(PX_RGB, 6, 2, 2);
     ASSERT_EQ(zelExportIntoClipboard(mine.get()), ZEL_OK);
     auto waited = std::async(std::launch::async, [] { return zelClipboardWaitUntilTaken(); });
@@ -435,10 +438,13 @@ TEST_F(DesktopClipboard, ForkedChildServesItsOwnExport) {
     if (waitpid(child, &status, WNOHANG) == 0) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
-        FAIL() << "the child did not end";
+        ADD_FAILURE() << "the child did not end";
     }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the child failed: status " << status;
+        Clear();  // withdraws our offer, which ends the wait
+        return;
+    }
     BitmapRecord* raw = nullptr;
     ASSERT_EQ(zelLoadBitmap(pasted.c_str(), &raw, nullptr, nullptr), 0);
     Bitmap back(raw);
