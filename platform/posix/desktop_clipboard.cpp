@@ -155,13 +155,10 @@ bool DibToBmp(const uint8_t* dib, size_t size, Bytes* out) {
     return true;
 }
 
-bool DibToPng(HGLOBAL dib, Bytes* out) {
-    BitmapRecord* bitmap = nullptr;
-    if (zelConvertDIBIntoBitmap(dib, &bitmap) != ZEL_OK) return false;
+bool BitmapToPng(const BitmapRecord* bitmap, Bytes* out) {
     const std::string name = TemporaryName();
-    const bool ok = !name.empty() && bitmap->Width > 0 && bitmap->Height > 0 &&
-                    zelSaveBitmap(name.c_str(), bitmap, ZELBASE_FORMAT_PNG, 0) == 0 && ReadWholeFile(name, out);
-    zelFreeBitmap(bitmap);
+    const bool ok = !name.empty() && zelSaveBitmap(name.c_str(), bitmap, ZELBASE_FORMAT_PNG, 0) == 0 &&
+                    ReadWholeFile(name, out);
     if (!name.empty()) std::remove(name.c_str());
     return ok;
 }
@@ -532,8 +529,11 @@ void Serving::Answer(const xcb_selection_request_event_t& r) {
     bool answered = false;
     if (owned_ && offer_ && r.owner == window_ && r.selection == atoms_.clipboard) {
         if (r.target == atoms_.targets) {
-            const xcb_atom_t list[] = {atoms_.targets, atoms_.timestamp, atoms_.png, atoms_.bmp};
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32, 4, list);
+            xcb_atom_t list[4] = {atoms_.targets, atoms_.timestamp};
+            uint32_t n = 2;
+            if (!offer_->png.empty()) list[n++] = atoms_.png;
+            list[n++] = atoms_.bmp;
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_ATOM, 32, n, list);
             answered = true;
         } else if (r.target == atoms_.timestamp) {
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, XCB_ATOM_INTEGER, 32, 1,
@@ -748,7 +748,14 @@ bool OfferDib(HGLOBAL dib) {
     if (bytes == nullptr) return false;
     const bool bmp = DibToBmp(bytes, BlockSize(dib), &offer->bmp);
     UnlockBlock(dib);
-    if (!bmp || !DibToPng(dib, &offer->png)) return false;
+    if (!bmp) return false;
+    // An empty image has no PNG form (PNG has no image of 0 pixels): it is
+    // offered as BMP only.
+    BitmapRecord* bitmap = nullptr;
+    if (zelConvertDIBIntoBitmap(dib, &bitmap) != ZEL_OK) return false;
+    const bool png = bitmap->Width == 0 || bitmap->Height == 0 || BitmapToPng(bitmap, &offer->png);
+    zelFreeBitmap(bitmap);
+    if (!png) return false;
     return RunJob(Server::Job::Offer, std::move(offer), CurrentDisplay());
 }
 

@@ -397,6 +397,22 @@ TEST_F(DesktopClipboard, AnotherProgramReadsWhatWeExported) {
     }
 }
 
+// An empty bitmap has no PNG form: it is offered as BMP only, and comes back.
+TEST_F(DesktopClipboard, EmptyBitmapIsOfferedAsBmp) {
+    Bitmap empty(zelAllockBitmap(PX_RGB, 0, 3, 4, nullptr));
+    ASSERT_NE(empty.get(), nullptr);
+    ASSERT_EQ(zelExportIntoClipboard(empty.get()), ZEL_OK);
+    const std::string targets = Path("targets"), bmp = Path("pasted.bmp");
+    ASSERT_EQ(Run("xclip -selection clipboard -t TARGETS -o > '" + targets + "'"), 0);
+    const std::vector<uint8_t> listed = ReadFile(targets);
+    const std::string list(listed.begin(), listed.end());
+    EXPECT_EQ(list.find("image/png"), std::string::npos) << list;
+    ASSERT_EQ(Run("xclip -selection clipboard -t image/bmp -o > '" + bmp + "'"), 0);
+    Block dib;
+    ASSERT_EQ(zelConvertBitmapIntoDIB(empty.get(), dib.out()), ZEL_OK);
+    EXPECT_TRUE(ReadFile(bmp) == BmpFileOf(dib.Bytes(), 0));
+}
+
 // The tool's way of serving: block until another program takes the clipboard.
 TEST_F(DesktopClipboard, WaitsUntilAnotherProgramTakesIt) {
     Bitmap src = zeltest::RandomBitmap(PX_RGB, 4, 4, 9);
