@@ -111,15 +111,23 @@ ZEL_API HWND zelWindowFromX11(unsigned long windowId);
  */
 ZEL_API void zelDestroyWindowStandIn(HWND window);
 
-/* The clipboard: 1 when it is the desktop's X clipboard (DISPLAY names a
- * display that can be reached: exports are offered to other programs as
- * image/png and image/bmp, imports take what another program copied), 0 when
- * it is the process's own. */
+/**
+ * @brief Tells which clipboard zelImportFromClipboard() and zelExportIntoClipboard() use.
+ *
+ * With an X display (DISPLAY names one that can be reached) the clipboard is
+ * the desktop's CLIPBOARD selection: an export is offered to other programs
+ * as image/png and image/bmp by a library thread for as long as the process
+ * lives, and an import takes the image another program copied. Without one,
+ * the clipboard is the process's own and lasts as long as the process.
+ * @return 1 for the desktop's X clipboard, 0 for the process's own.
+ */
 ZEL_API int zelClipboardIsDesktop(void);
-/* Blocks until another program takes the desktop clipboard after this
- * process's last export, and returns 0 then; returns nonzero at once when the
- * process offers nothing there (no export, no display, or already taken), and
- * when its offer ends otherwise (emptied, or the display went away). */
+/**
+ * @brief Blocks until another program takes the desktop clipboard after this process's last export.
+ * @return 0 when another program has taken it; nonzero at once when the process
+ * offers nothing there (no export, no display, or already taken), and when its
+ * offer ends otherwise (the clipboard emptied, or the display gone).
+ */
 ZEL_API int zelClipboardWaitUntilTaken(void);
 
 #ifdef __cplusplus
