@@ -261,6 +261,8 @@ struct Transfer {
     Clock::time_point lastActivity;
 };
 
+class Serving;
+
 // What callers and the serving thread share, under `lock`.
 struct Server {
     std::mutex lock;
@@ -285,6 +287,9 @@ struct Server {
     // import knows this process's window from another client's window that
     // happens to have the same id (on a new server of the same name).
     std::string marker;
+
+    Serving* serving = nullptr;   // the thread's own state (set once, before it starts)
+    Server* forgotten = nullptr;  // in a forked child: the parent's, kept but never used
 };
 
 Server* NewServer() {
@@ -317,7 +322,9 @@ void ForgetServerInChild() {
     old->lock.unlock();
     if (old->wake[0] >= 0) close(old->wake[0]);
     if (old->wake[1] >= 0) close(old->wake[1]);
-    g_server = NewServer();
+    Server* fresh = NewServer();
+    fresh->forgotten = old;
+    g_server = fresh;
 }
 
 // The thread's own state, touched by no other thread.
@@ -600,8 +607,14 @@ bool RunJob(Server::Job job, std::shared_ptr<const Offer> offer, const std::stri
         if (job == Server::Job::Withdraw) return true;  // nothing was ever offered
         if (pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
         try {
-            std::thread([&s] { Serving(s).Run(); }).detach();
+            // The state lives on the heap, reachable from the server, so that it
+            // stays accounted for (not leaked) in a forked child that has no thread.
+            s.serving = new Serving(s);
+            Serving* serving = s.serving;
+            std::thread([serving] { serving->Run(); }).detach();
         } catch (...) {
+            delete s.serving;
+            s.serving = nullptr;
             close(s.wake[0]);
             close(s.wake[1]);
             s.wake[0] = s.wake[1] = -1;
