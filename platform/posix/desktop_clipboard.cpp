@@ -630,7 +630,9 @@ bool RunJob(Server::Job job, std::shared_ptr<const Offer> offer, const std::stri
     if (write(s.wake[1], &one, 1) < 0) {
         // The pipe is full: the thread is awake already.
     }
-    const bool done = s.changed.wait_for(held, std::chrono::seconds(10), [&] { return s.jobsDone >= number; });
+    // The thread answers within its own bounds (kStepTimeout to take the
+    // selection); this wait only guards against a thread that cannot run.
+    const bool done = s.changed.wait_for(held, std::chrono::seconds(30), [&] { return s.jobsDone >= number; });
     return done && s.jobSucceeded;
 }
 
