@@ -27,6 +27,18 @@ void SetThreadCount(int n);
 void ParallelRows(int64_t rows, int64_t minRowsPerBand,
                   const std::function<void(int64_t first, int64_t last)>& band);
 
+// The smallest band worth handing to another thread for work of about one
+// table look-up per byte, and the rows such a band holds. Measured with
+// bench_lookup's split benchmark (4096-byte grey rows, in place): two threads
+// first beat one at about 64 KiB of pixels, and bands of 256 KiB reach most of
+// the large-image speed-up; below that waking a pool thread (some
+// microseconds) is a large share of the band. Work that costs more per byte
+// passes a smaller band size.
+constexpr int64_t kMinBandBytes = 256 * 1024;
+inline int64_t MinRowsPerBand(int64_t rowBytes, int64_t bandBytes = kMinBandBytes) {
+    return rowBytes <= 0 ? bandBytes : (bandBytes + rowBytes - 1) / rowBytes;
+}
+
 // For bands that need scratch memory of their own: BandCount(rows,
 // minRowsPerBand) is the number of bands ParallelRows would cut (1 ..
 // ThreadCount()); allocate that many slices before the bands start, then

@@ -10,7 +10,7 @@ build_packages=(
   libx11-dev
 )
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libopencv-dev
   libjpeg-turbo-progs python3-pil xvfb xauth
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64

@@ -8,6 +8,7 @@
 #include "core/records.h"
 #include "reference/core_engines.h"
 #include "support/bitmaps.h"
+#include "support/threads.h"
 
 using zeltest::Bitmap;
 
@@ -47,54 +48,56 @@ bool Clip(const BitmapRecord* b, const RegionCase& rc, WorkRegion* r) {
 }
 
 TEST(Engines, MatchTheLiteralEnginesOnEveryByteType) {
-    uint32_t seed = 1;
-    for (bool three : {false, true})
-        for (uint16_t type : zeltest::kBytePixelTypes)
-            for (const Shape& s : kShapes)
-                for (const RegionCase& rc : kRegions)
-                    for (bool withDestination : {false, true}) {
-                        SCOPED_TRACE(zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) +
-                                     (three ? " three" : " single") + (withDestination ? " dst" : " in place") +
-                                     (rc.whole ? " whole" : " region"));
-                        ++seed;
-                        Bitmap b = zeltest::RandomBitmap(type, s.width, s.height, seed, s.align, s.bottomUp);
-                        if (type == PX_INDEXED) b->ColorCount = 200;
-                        if (type == PX_GREY && seed % 2 == 0) b->ColorCount = 16;
-                        if (type == PX_GREY && b->ColorCount == 16)
-                            for (int i = 0; i < b->BytesPerLine * b->Height; ++i) b->Data[i] &= 15;
-                        uint8_t T[768];
-                        RandomTables(T, 768, seed * 7);
-                        Bitmap expected = zeltest::Clone(b.get());
-                        WorkRegion r;
-                        if (!Clip(b.get(), rc, &r)) continue;
-                        if (three) coreref::ThreeTable(expected.get(), r, T);
-                        else coreref::SingleTable(expected.get(), r, T);
-                        const Bitmap original = zeltest::Clone(b.get());
+    zeltest::ForEachThreadCount([&] {
+        uint32_t seed = 1;
+        for (bool three : {false, true})
+            for (uint16_t type : zeltest::kBytePixelTypes)
+                for (const Shape& s : kShapes)
+                    for (const RegionCase& rc : kRegions)
+                        for (bool withDestination : {false, true}) {
+                            SCOPED_TRACE(zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) +
+                                         (three ? " three" : " single") + (withDestination ? " dst" : " in place") +
+                                         (rc.whole ? " whole" : " region"));
+                            ++seed;
+                            Bitmap b = zeltest::RandomBitmap(type, s.width, s.height, seed, s.align, s.bottomUp);
+                            if (type == PX_INDEXED) b->ColorCount = 200;
+                            if (type == PX_GREY && seed % 2 == 0) b->ColorCount = 16;
+                            if (type == PX_GREY && b->ColorCount == 16)
+                                for (int i = 0; i < b->BytesPerLine * b->Height; ++i) b->Data[i] &= 15;
+                            uint8_t T[768];
+                            RandomTables(T, 768, seed * 7);
+                            Bitmap expected = zeltest::Clone(b.get());
+                            WorkRegion r;
+                            if (!Clip(b.get(), rc, &r)) continue;
+                            if (three) coreref::ThreeTable(expected.get(), r, T);
+                            else coreref::SingleTable(expected.get(), r, T);
+                            const Bitmap original = zeltest::Clone(b.get());
 
-                        WorkBitmap S, D;
-                        zel::ToWorkBitmap(&S, b.get());
-                        std::memset(&D, 0, sizeof D);
-                        uint8_t single[256];
-                        std::memcpy(single, T, 256);
-                        const WorkRegion* region = rc.whole ? nullptr : &rc.region;
-                        const uint16_t code = three ? zel::ThreeTableEngine(&S, withDestination ? &D : nullptr, region, T)
-                                                    : zel::SingleTableEngine(&S, withDestination ? &D : nullptr, region, single);
-                        ASSERT_EQ(code, 0);
-                        if (withDestination) {
-                            Bitmap out = Adopt(D);
-                            EXPECT_EQ(zeltest::RawBytes(b.get()), zeltest::RawBytes(original.get())) << "source changed";
-                            EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(original.get()));
-                            EXPECT_EQ(zeltest::RawBytes(out.get()), zeltest::RawBytes(expected.get()));
-                            if (type == PX_INDEXED || three) {
-                                EXPECT_EQ(zeltest::ColorMapBytes(out.get()), zeltest::ColorMapBytes(expected.get()));
+                            WorkBitmap S, D;
+                            zel::ToWorkBitmap(&S, b.get());
+                            std::memset(&D, 0, sizeof D);
+                            uint8_t single[256];
+                            std::memcpy(single, T, 256);
+                            const WorkRegion* region = rc.whole ? nullptr : &rc.region;
+                            const uint16_t code = three ? zel::ThreeTableEngine(&S, withDestination ? &D : nullptr, region, T)
+                                                        : zel::SingleTableEngine(&S, withDestination ? &D : nullptr, region, single);
+                            ASSERT_EQ(code, 0);
+                            if (withDestination) {
+                                Bitmap out = Adopt(D);
+                                EXPECT_EQ(zeltest::RawBytes(b.get()), zeltest::RawBytes(original.get())) << "source changed";
+                                EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(original.get()));
+                                EXPECT_EQ(zeltest::RawBytes(out.get()), zeltest::RawBytes(expected.get()));
+                                if (type == PX_INDEXED || three) {
+                                    EXPECT_EQ(zeltest::ColorMapBytes(out.get()), zeltest::ColorMapBytes(expected.get()));
+                                }
+                                EXPECT_EQ(out->ColorCount, b->ColorCount);
+                            } else {
+                                // In place the padding bytes are untouched too.
+                                EXPECT_EQ(zeltest::RawBytes(b.get()), zeltest::RawBytes(expected.get()));
+                                EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(expected.get()));
                             }
-                            EXPECT_EQ(out->ColorCount, b->ColorCount);
-                        } else {
-                            // In place the padding bytes are untouched too.
-                            EXPECT_EQ(zeltest::RawBytes(b.get()), zeltest::RawBytes(expected.get()));
-                            EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(expected.get()));
                         }
-                    }
+    });
 }
 
 TEST(Engines, EmptyRegionIsRefusedWithNothingChanged) {
