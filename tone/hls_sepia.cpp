@@ -311,6 +311,206 @@ void HlsRow(uint8_t* row, int32_t width, const Positions& at, const HlsParams& k
     HlsRowBase(row, width, at, k);
 }
 
+// The two sepias' per-pixel rules, for the scalar loops and, on integer
+// lanes, for the vector form below.
+struct SepiaParams {
+    int dR, dG;
+};
+struct SepiaExParams {
+    bool luminance;
+    int64_t dR, dG, dB;
+    double keep, share;
+    const double* kept;    // x * keep for x = 0 .. 255
+    const double* shared;  // t * share for t = 0 .. 765
+};
+
+inline Rgb SepiaPixel(int red, int green, int blue, const SepiaParams& k) {
+    const int Y = (77 * red + 150 * green + 29 * blue) >> 8;
+    return Rgb{static_cast<uint8_t>(Y + k.dR < 255 ? Y + k.dR : 255), static_cast<uint8_t>(Y + k.dG < 255 ? Y + k.dG : 255),
+               static_cast<uint8_t>(Y)};
+}
+
+inline Rgb SepiaExPixel(int red, int green, int blue, const SepiaExParams& k) {
+    int64_t r, g, b;
+    if (k.luminance) {
+        r = g = b = (77 * red + 150 * green + 29 * blue) >> 8;
+    } else {
+        const double s = k.shared[red + green + blue];
+        r = TruncateToInt64(k.kept[red] + s);
+        g = TruncateToInt64(k.kept[green] + s);
+        b = TruncateToInt64(k.kept[blue] + s);
+    }
+    return Rgb{LowByte(r - k.dR > 0 ? r - k.dR : 0), LowByte(g - k.dG > 0 ? g - k.dG : 0),
+               LowByte(b - k.dB > 0 ? b - k.dB : 0)};
+}
+
+#if ZEL_HAVE_AVX2_DISPATCH
+// Eight pixels of three or four bytes at a time: byte shuffles take the red,
+// green and blue bytes of four pixels from each 16-byte half into 32-bit
+// lanes, the rule runs on the lanes, and shuffles put the results back over
+// the bytes they came from (alpha is stored as it was read; no byte past the
+// eighth pixel is written).
+struct Shuffles {
+    __m256i take[3];   // channel c of pixel i into byte 0 of lane i
+    __m256i put[3];    // byte 0 of lane i back to channel c of pixel i
+    __m256i keep;      // bytes that are not red, green or blue: all ones
+    int step;          // bytes from the first half to the second
+};
+
+ZEL_TARGET_AVX2 static Shuffles MakeShuffles(const Positions& at) {
+    alignas(32) int8_t take[3][32], put[3][32], keep[32];
+    const int pos[3] = {at.r, at.g, at.b};
+    std::memset(keep, -1, sizeof keep);
+    for (int c = 0; c < 3; ++c)
+        for (int half = 0; half < 2; ++half)
+            for (int j = 0; j < 16; ++j) {
+                take[c][16 * half + j] = -128;
+                put[c][16 * half + j] = -128;
+            }
+    for (int c = 0; c < 3; ++c)
+        for (int half = 0; half < 2; ++half)
+            for (int i = 0; i < 4; ++i) {
+                const int byte = i * at.bpp + pos[c];
+                take[c][16 * half + 4 * i] = static_cast<int8_t>(byte);
+                put[c][16 * half + byte] = static_cast<int8_t>(4 * i);
+                keep[16 * half + byte] = 0;
+            }
+    Shuffles s;
+    for (int c = 0; c < 3; ++c) {
+        s.take[c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(take[c]));
+        s.put[c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(put[c]));
+    }
+    s.keep = _mm256_load_si256(reinterpret_cast<const __m256i*>(keep));
+    s.step = 4 * at.bpp;
+    return s;
+}
+
+// rule(R, G, B, &r, &g, &b) on eight 32-bit lanes holding 0 .. 255, giving
+// the new bytes as the low eight bits of the same lanes.
+template <typename Rule>
+ZEL_TARGET_AVX2 ZEL_INLINE void EachEightPixels(uint8_t* row, int32_t width, const Positions& at, const Rule& rule,
+                                                int32_t* done) {
+    const Shuffles s = MakeShuffles(at);
+    // A pass reads 4 * bpp + 16 bytes; the last bytes of the row stay for the
+    // scalar loop, so nothing past the row's pixels is read or written.
+    int32_t x = 0;
+    for (; (static_cast<int64_t>(x) + 8) * at.bpp + (16 - 4 * at.bpp) <= int64_t{width} * at.bpp; x += 8) {
+        uint8_t* p = row + static_cast<size_t>(x) * at.bpp;
+        const __m256i v = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + s.step)), 1);
+        const __m256i R = _mm256_shuffle_epi8(v, s.take[0]);
+        const __m256i G = _mm256_shuffle_epi8(v, s.take[1]);
+        const __m256i B = _mm256_shuffle_epi8(v, s.take[2]);
+        __m256i r, g, b;
+        rule(R, G, B, &r, &g, &b);
+        const __m256i out = _mm256_or_si256(
+            _mm256_and_si256(v, s.keep),
+            _mm256_or_si256(_mm256_shuffle_epi8(r, s.put[0]),
+                            _mm256_or_si256(_mm256_shuffle_epi8(g, s.put[1]), _mm256_shuffle_epi8(b, s.put[2]))));
+        // The first half first: for three-byte pixels the halves overlap by
+        // four bytes, which the second store writes with their new values.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(out));
+        const __m128i second = _mm256_extracti128_si256(out, 1);
+        if (at.bpp == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + s.step), second);
+        } else {
+            // Only the twelve bytes of its four pixels: a store reaching into
+            // the bytes the next pass loads would stall that load.
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(p + s.step), second);
+            const int32_t last = _mm_extract_epi32(second, 2);
+            std::memcpy(p + s.step + 8, &last, 4);
+        }
+    }
+    *done = x;
+}
+
+// (77 R + 150 G + 29 B) >> 8 on lanes of 0 .. 255: the sum stays below 2^16,
+// so 16-bit products give it exactly.
+ZEL_TARGET_AVX2 ZEL_INLINE __m256i Luminance8(__m256i R, __m256i G, __m256i B) {
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(R, _mm256_set1_epi32(77)), _mm256_mullo_epi16(G, _mm256_set1_epi32(150))),
+        _mm256_mullo_epi16(B, _mm256_set1_epi32(29)));
+    return _mm256_srli_epi32(sum, 8);
+}
+
+ZEL_TARGET_AVX2 static void SepiaRowAvx2(uint8_t* row, int32_t width, const Positions& at, const SepiaParams& k) {
+    const __m256i dR = _mm256_set1_epi32(k.dR), dG = _mm256_set1_epi32(k.dG), top = _mm256_set1_epi32(255);
+    int32_t done = 0;
+    EachEightPixels(
+        row, width, at,
+        [&](__m256i R, __m256i G, __m256i B, __m256i* r, __m256i* g, __m256i* b) ZEL_TARGET_AVX2 {
+            const __m256i Y = Luminance8(R, G, B);
+            *r = _mm256_min_epi32(_mm256_add_epi32(Y, dR), top);
+            *g = _mm256_min_epi32(_mm256_add_epi32(Y, dG), top);
+            *b = Y;
+        },
+        &done);
+    auto change = [&k](int r, int g, int b) { return SepiaPixel(r, g, b, k); };
+    EachPixel(row + static_cast<size_t>(done) * at.bpp, width - done, at, change);
+}
+
+// Four lanes of x * keep + shared, truncated, with shared = s * share: the
+// same products (those of the tables) and the same sum. Only used when every
+// value fits in 32 bits.
+ZEL_TARGET_AVX2 ZEL_INLINE __m128i Blend4(__m128i x, __m256d keep, __m256d shared) {
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(x), keep), shared));
+}
+
+ZEL_TARGET_AVX2 static void SepiaExRowAvx2(uint8_t* row, int32_t width, const Positions& at, const SepiaExParams& k) {
+    const __m256i dR = _mm256_set1_epi32(static_cast<int32_t>(k.dR)), dG = _mm256_set1_epi32(static_cast<int32_t>(k.dG)),
+                  dB = _mm256_set1_epi32(static_cast<int32_t>(k.dB)), zero = _mm256_setzero_si256();
+    const __m256d keep = _mm256_set1_pd(k.keep), share = _mm256_set1_pd(k.share);
+    auto blend = [&](__m256i x, __m256d sharedLo, __m256d sharedHi) ZEL_TARGET_AVX2 {
+        const __m128i lo = Blend4(_mm256_castsi256_si128(x), keep, sharedLo);
+        const __m128i hi = Blend4(_mm256_extracti128_si256(x, 1), keep, sharedHi);
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    };
+    // max(0, v - d); the shuffle that stores it takes its low eight bits.
+    auto finish = [&](__m256i v, __m256i d) ZEL_TARGET_AVX2 { return _mm256_max_epi32(_mm256_sub_epi32(v, d), zero); };
+    int32_t done = 0;
+    EachEightPixels(
+        row, width, at,
+        [&](__m256i R, __m256i G, __m256i B, __m256i* r, __m256i* g, __m256i* b) ZEL_TARGET_AVX2 {
+            __m256i nr, ng, nb;
+            if (k.luminance) {
+                nr = ng = nb = Luminance8(R, G, B);
+            } else {
+                const __m256i s = _mm256_add_epi32(_mm256_add_epi32(R, G), B);
+                const __m256d sLo = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(s)), share);
+                const __m256d sHi = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(s, 1)), share);
+                nr = blend(R, sLo, sHi);
+                ng = blend(G, sLo, sHi);
+                nb = blend(B, sLo, sHi);
+            }
+            *r = finish(nr, dR);
+            *g = finish(ng, dG);
+            *b = finish(nb, dB);
+        },
+        &done);
+    auto change = [&k](int r, int g, int b) { return SepiaExPixel(r, g, b, k); };
+    EachPixel(row + static_cast<size_t>(done) * at.bpp, width - done, at, change);
+}
+#endif
+
+void SepiaRow(uint8_t* row, int32_t width, const Positions& at, const SepiaParams& k) {
+#if ZEL_HAVE_AVX2_DISPATCH
+    if (CpuHasAvx2()) return SepiaRowAvx2(row, width, at, k);
+#endif
+    auto change = [&k](int r, int g, int b) { return SepiaPixel(r, g, b, k); };
+    EachPixel(row, width, at, change);
+}
+
+void SepiaExRow(uint8_t* row, int32_t width, const Positions& at, const SepiaExParams& k, bool lanesFit) {
+#if ZEL_HAVE_AVX2_DISPATCH
+    if (lanesFit && CpuHasAvx2()) return SepiaExRowAvx2(row, width, at, k);
+#else
+    (void)lanesFit;
+#endif
+    auto change = [&k](int r, int g, int b) { return SepiaExPixel(r, g, b, k); };
+    EachPixel(row, width, at, change);
+}
+
 // A band's minimum size: HLS costs tens of nanoseconds a pixel, sepia a few.
 constexpr int64_t kHlsBandBytes = kMinBandBytes / 32;
 constexpr int64_t kSepiaBandBytes = kMinBandBytes / 4;
@@ -320,25 +520,17 @@ constexpr int64_t kSepiaBandBytes = kMinBandBytes / 4;
 
 extern "C" ZEL_API uint16_t zelSepia(BitmapRecord* src, BitmapRecord** dst, int32_t level) {
     const double f = level / 100.0;
-    const int dR = static_cast<uint8_t>(zel::TruncateToInt64(f * 64.0));
-    const int dG = static_cast<uint8_t>(zel::TruncateToInt64(f * 32.0));
-    auto change = [dR, dG](int red, int green, int blue) {
-        const int Y = (77 * red + 150 * green + 29 * blue) >> 8;
-        return zel::Rgb{static_cast<uint8_t>(Y + dR < 255 ? Y + dR : 255),
-                        static_cast<uint8_t>(Y + dG < 255 ? Y + dG : 255), static_cast<uint8_t>(Y)};
-    };
-    return zel::RunCloneFrame(src, dst, zel::kSepiaBandBytes,
-                              [&](uint8_t* row, int32_t width, const zel::Positions& at) { zel::EachPixel(row, width, at, change); });
+    const zel::SepiaParams k{static_cast<uint8_t>(zel::TruncateToInt64(f * 64.0)),
+                             static_cast<uint8_t>(zel::TruncateToInt64(f * 32.0))};
+    return zel::RunCloneFrame(src, dst, zel::kSepiaBandBytes, [&k](uint8_t* row, int32_t width, const zel::Positions& at) {
+        zel::SepiaRow(row, width, at, k);
+    });
 }
 
 extern "C" ZEL_API uint16_t zelSepiaEx(BitmapRecord* src, BitmapRecord** dst, int32_t level, const ColorRecord* tint) {
     // A missing tint is a malformed argument.
     if (tint == nullptr) return ZEL_ERR_UNUSABLE;
     const double f = level / 100.0;
-    const int64_t dR = static_cast<uint8_t>(zel::TruncateToInt64((255 - static_cast<int>(tint->Red)) * f));
-    const int64_t dG = static_cast<uint8_t>(zel::TruncateToInt64((255 - static_cast<int>(tint->Green)) * f));
-    const int64_t dB = static_cast<uint8_t>(zel::TruncateToInt64((255 - static_cast<int>(tint->Blue)) * f));
-    const bool luminance = level == 100;
     const double keep = 1.0 - f;
     const double share = f / 3.0;
     // x * keep for every channel value and s * share for every sum of three:
@@ -346,23 +538,21 @@ extern "C" ZEL_API uint16_t zelSepiaEx(BitmapRecord* src, BitmapRecord** dst, in
     double kept[256], shared[766];
     for (int x = 0; x < 256; ++x) kept[x] = x * keep;
     for (int t = 0; t < 766; ++t) shared[t] = t * share;
-    const double* keptOf = kept;
-    const double* sharedOf = shared;
-    auto change = [=](int red, int green, int blue) {
-        int64_t r, g, b;
-        if (luminance) {
-            r = g = b = (77 * red + 150 * green + 29 * blue) >> 8;
-        } else {
-            const double s = sharedOf[red + green + blue];
-            r = zel::TruncateToInt64(keptOf[red] + s);
-            g = zel::TruncateToInt64(keptOf[green] + s);
-            b = zel::TruncateToInt64(keptOf[blue] + s);
-        }
-        return zel::Rgb{zel::LowByte(r - dR > 0 ? r - dR : 0), zel::LowByte(g - dG > 0 ? g - dG : 0),
-                        zel::LowByte(b - dB > 0 ? b - dB : 0)};
-    };
+    const zel::SepiaExParams k{level == 100,
+                               static_cast<uint8_t>(zel::TruncateToInt64((255 - static_cast<int>(tint->Red)) * f)),
+                               static_cast<uint8_t>(zel::TruncateToInt64((255 - static_cast<int>(tint->Green)) * f)),
+                               static_cast<uint8_t>(zel::TruncateToInt64((255 - static_cast<int>(tint->Blue)) * f)),
+                               keep,
+                               share,
+                               kept,
+                               shared};
+    // The vector form truncates in 32 bits: only when every blend fits (any
+    // level from -100000 to 100000 does).
+    const bool lanesFit = std::fabs(keep) * 255.0 + std::fabs(share) * 765.0 < 2.0e9;
     return zel::RunCloneFrame(src, dst, zel::kSepiaBandBytes,
-                              [&](uint8_t* row, int32_t width, const zel::Positions& at) { zel::EachPixel(row, width, at, change); });
+                              [&k, lanesFit](uint8_t* row, int32_t width, const zel::Positions& at) {
+                                  zel::SepiaExRow(row, width, at, k, lanesFit);
+                              });
 }
 
 extern "C" ZEL_API uint16_t zelAdjustHLS(BitmapRecord* src, BitmapRecord** dst, int32_t hue, int32_t lightness,

@@ -142,6 +142,9 @@ TEST(Parallel, DefaultCountIsWithinBounds) {
 // A host that forks after zel has started its threads: the child, which has
 // none of them, runs a split operation to the same bytes and exits normally.
 TEST(Parallel, ForkedChildRunsOperations) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot start threads in the child of a multi-threaded fork";
+#endif
     PoolSettings restore;
     zel::SetThreadCount(4);
     zel::SetSplitAllWork(true);

@@ -177,9 +177,9 @@ namespace {
 
 // Every combination of channel values from a set with ties, the ends of the
 // range and the values around lightness 0.5, through both forms of the HLS
-// kernel (four pixels at once, and the baseline) and hue changes inside one
-// turn, at its limits and beyond it: the same bytes as the literal reference.
-TEST(HlsSepia, HlsVectorAndBaselineMatchTheReferenceOnTies) {
+// and sepia kernels (vector and baseline), with hue changes inside one turn,
+// at its limits and beyond it: the same bytes as the literal reference.
+TEST(HlsSepia, VectorAndBaselineFormsMatchTheReferenceOnTies) {
     const int values[] = {0, 1, 2, 63, 64, 127, 128, 129, 191, 253, 254, 255};
     struct Params {
         int32_t hue, lightness, saturation;
@@ -209,6 +209,25 @@ TEST(HlsSepia, HlsVectorAndBaselineMatchTheReferenceOnTies) {
                 ASSERT_EQ(zelAdjustHLS(source.get(), &out, k.hue, k.lightness, k.saturation), ZEL_OK);
                 Bitmap owned(out);
                 EXPECT_EQ(zeltest::RawBytes(out), zeltest::RawBytes(expected.get()));
+            }
+        // The sepias' vector form (eight pixels of integer lanes), with levels
+        // inside and outside 0 .. 100.
+        static const ColorRecord tint{255, 120, 10, 0};
+        for (int32_t level : {0, 33, 50, 99, 100, 170, -40, 1000000})
+            for (bool baseline : {false, true}) {
+                SCOPED_TRACE(testing::Message() << zeltest::PixelTypeName(type) << " sepia " << level
+                                                << (baseline ? " baseline" : ""));
+                zel::BaselineKernelsOnly() = baseline;
+                Bitmap plain = zeltest::Clone(source.get()), tinted = zeltest::Clone(source.get());
+                toneref::Sepia(plain.get(), level);
+                toneref::SepiaEx(tinted.get(), level, tint);
+                BitmapRecord* out = nullptr;
+                ASSERT_EQ(zelSepia(source.get(), &out, level), ZEL_OK);
+                Bitmap ownedPlain(out);
+                EXPECT_EQ(zeltest::RawBytes(out), zeltest::RawBytes(plain.get()));
+                ASSERT_EQ(zelSepiaEx(source.get(), &out, level, &tint), ZEL_OK);
+                Bitmap ownedTinted(out);
+                EXPECT_EQ(zeltest::RawBytes(out), zeltest::RawBytes(tinted.get()));
             }
         zel::BaselineKernelsOnly() = false;
     }
