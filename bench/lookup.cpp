@@ -152,3 +152,31 @@ BENCHMARK_CAPTURE(Lookup, grey_three, PX_GREY, true)->Apply(Args);
 BENCHMARK_CAPTURE(Lookup, rgb_three, PX_RGB, true)->Apply(Args);
 
 }  // namespace
+
+namespace {
+
+// Where splitting starts to pay: zelBrightness in place on grey bitmaps 4096
+// pixels wide and range(1) rows, cut into bands whatever their size
+// (SetSplitAllWork), at range(0) threads. Compare the rows of one thread with
+// those of two and four: the split pays from the height at which they are
+// faster (kMinBandBytes in core/parallel.h).
+void Split(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const int rows = static_cast<int>(state.range(1));
+    zel::SetThreadCount(threads);
+    zel::SetSplitAllWork(true);
+    BitmapRecord* b = zelAllockBitmap(PX_GREY, kSide, rows, 4, nullptr);
+    b->ColorCount = 256;
+    std::memset(b->Data, 90, static_cast<size_t>(b->BytesPerLine) * rows);
+    for (auto _ : state) benchmark::DoNotOptimize(zelBrightness(b, nullptr, 1));
+    zelFreeBitmap(b);
+    zel::SetSplitAllWork(false);
+    zel::SetThreadCount(0);
+    state.counters["bytes"] = static_cast<double>(kSide) * rows;
+}
+BENCHMARK(Split)
+    ->ArgNames({"threads", "rows"})
+    ->ArgsProduct({{1, 2, 4}, {4, 16, 64, 256, 1024}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

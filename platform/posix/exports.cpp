@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "core/parallel.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
 #include "platform/posix/objects.h"
@@ -91,3 +92,5 @@ extern "C" ZEL_API void zelDestroyWindowStandIn(HWND window) {
     posix::RemoveWindow(window);
     delete window;
 }
+
+extern "C" ZEL_API void zelSetThreadCount(int32_t count) { zel::SetThreadCount(count); }
