@@ -511,9 +511,13 @@ void SepiaExRow(uint8_t* row, int32_t width, const Positions& at, const SepiaExP
     EachPixel(row, width, at, change);
 }
 
-// A band's minimum size: HLS costs tens of nanoseconds a pixel, sepia a few.
-constexpr int64_t kHlsBandBytes = kMinBandBytes / 32;
-constexpr int64_t kSepiaBandBytes = kMinBandBytes / 4;
+// A band's minimum size: that of a table look-up pass (kMinBandBytes), scaled
+// by the cost of a byte measured with bench_hls_sepia at one thread on
+// 4096 x 4096 RGB: HLS 6.6 ns, tinted sepia 1.0 ns, sepia 0.36 ns, against
+// 0.55 ns for a lookup table (bench_lookup).
+constexpr int64_t kHlsBandBytes = kMinBandBytes / 8;
+constexpr int64_t kSepiaExBandBytes = kMinBandBytes / 2;
+constexpr int64_t kSepiaBandBytes = kMinBandBytes;
 
 }  // namespace
 }  // namespace zel
@@ -549,7 +553,7 @@ extern "C" ZEL_API uint16_t zelSepiaEx(BitmapRecord* src, BitmapRecord** dst, in
     // The vector form truncates in 32 bits: only when every blend fits (any
     // level from -100000 to 100000 does).
     const bool lanesFit = std::fabs(keep) * 255.0 + std::fabs(share) * 765.0 < 2.0e9;
-    return zel::RunCloneFrame(src, dst, zel::kSepiaBandBytes,
+    return zel::RunCloneFrame(src, dst, zel::kSepiaExBandBytes,
                               [&k, lanesFit](uint8_t* row, int32_t width, const zel::Positions& at) {
                                   zel::SepiaExRow(row, width, at, k, lanesFit);
                               });
