@@ -2,13 +2,16 @@
 // type, padded rows, bottom-up bitmaps, regions, in place and into a
 // destination.
 #include <cstring>
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "core/engines.h"
 #include "core/records.h"
 #include "reference/core_engines.h"
 #include "support/bitmaps.h"
 #include "support/threads.h"
+#include "zel.h"
 
 using zeltest::Bitmap;
 
@@ -126,6 +129,44 @@ TEST(Engines, GreyLevelReduction) {
     zel::ReduceGreyLevels(T, 4);  // levels 0, 85, 170, 255
     const uint8_t want[4] = {0, 0, 3, 3};
     for (int v = 0; v < 4; ++v) EXPECT_EQ(T[v], want[v]);
+}
+
+}  // namespace
+
+namespace {
+
+// A caller's record whose rows are longer than the base library would make
+// them: with a destination, every row is mapped from its own place in the
+// source into the destination's own rows, at every band cut.
+TEST(Engines, LongerCallerRowsMapIntoTheDestinationRowByRow) {
+    for (uint16_t type : {PX_GREY, PX_RGB, PX_ARGB}) {
+        Bitmap model = zeltest::RandomBitmap(type, 13, 9, 77);
+        const int32_t rowBytes = 13 * model->BytesPerPixel;
+        const int32_t longRow = rowBytes + 11;
+        std::vector<uint8_t> pixels(static_cast<size_t>(longRow) * 9);
+        std::mt19937 rng(5);
+        for (uint8_t& v : pixels) v = static_cast<uint8_t>(rng());
+        BitmapRecord record = *model;
+        record.BytesPerLine = longRow;
+        record.RowAlignment = 1;
+        record.Data = pixels.data();
+        const std::vector<uint8_t> before = pixels;
+        zeltest::ForEachThreadCount([&] {
+            SCOPED_TRACE(zeltest::PixelTypeName(type));
+            BitmapRecord* out = nullptr;
+            ASSERT_EQ(zelBrightness(&record, &out, 30), ZEL_OK);
+            Bitmap owned(out);
+            EXPECT_EQ(pixels, before) << "source changed";
+            const int first = type == PX_ARGB ? 1 : 0;
+            for (int32_t y = 0; y < 9; ++y)
+                for (int32_t i = 0; i < rowBytes; ++i) {
+                    const uint8_t v = pixels[static_cast<size_t>(y) * longRow + i];
+                    const bool colour = type != PX_ARGB || i % 4 >= first;
+                    const int want = colour ? std::min(255, v + 30) : v;
+                    ASSERT_EQ(out->Data[static_cast<size_t>(y) * out->BytesPerLine + i], want) << y << "," << i;
+                }
+        });
+    }
 }
 
 }  // namespace
