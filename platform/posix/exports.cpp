@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/parallel.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
 #include "platform/posix/desktop_clipboard.h"
@@ -104,3 +105,5 @@ extern "C" ZEL_API int zelClipboardIsDesktop(void) {
 }
 
 extern "C" ZEL_API int zelClipboardWaitUntilTaken(void) { return posix::WaitUntilTaken(); }
+
+extern "C" ZEL_API void zelSetThreadCount(int32_t count) { zel::SetThreadCount(count); }
