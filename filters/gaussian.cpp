@@ -14,12 +14,21 @@
 //      roundings of the literal sum itself are relative errors of the whole
 //      quotient, bounded by `tolerance`. When no integer lies within that bound
 //      of the estimate, its integer part is the literal result.
-//   2. Otherwise (about one component in a thousand on random content) the same
-//      estimate in double precision for that component, with its own, much
-//      smaller bound.
-//   3. Otherwise (the quotient lies within about 1e-13 of an integer: flat
-//      windows and symmetric patterns) the literal sum; a flat window of level
-//      v takes the literal result for v from a table built with the kernel.
+//      Where some component of a chunk is not decided, the chunk's window
+//      minimum and maximum (separable too, in bytes) find the flat windows:
+//      a flat window of level v takes the literal result for v from a table
+//      built with the kernel (v or, through the truncation, v - 1).
+//   2. Otherwise, for an isolated undecided component (about one in a thousand
+//      on photographs), the same estimate in double precision for that
+//      component, with its own, much smaller bound.
+//   3. Otherwise (the quotient lies within about 1e-13 of an integer: ramps,
+//      other linear content and symmetric patterns), and directly for groups
+//      with several undecided components, the literal sum, run for 32
+//      neighbouring components at once in vectors of doubles: each lane does
+//      exactly the literal operations in the literal order (separate
+//      multiplications and additions, no fused multiply-add), so each lane's
+//      bytes are the literal ones.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +42,12 @@ namespace {
 constexpr int32_t kMaxGaussianSize = 25;
 constexpr size_t kChunk = 1024;
 constexpr size_t kRingLimit = 1024 * 1024;
+// Undecided components in a group of kGroup from which the vector literal sum
+// of the group costs less than stage 2 and 3 one by one.
+constexpr uint32_t kGroupThreshold = 4;
+// Undecided components in a chunk from which finding its flat windows at once
+// pays.
+constexpr uint32_t kChunkThreshold = 16;
 
 struct GaussianKernel {
     int32_t n;
@@ -111,8 +126,9 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     }
 }
 
-// Stages 2 and 3 for the component at byte p.
-uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p) {
+// Stages 2 and 3 for the single component at byte p; a flat window (when not
+// known to be none) takes its level's literal result from the table.
+uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p, bool checkFlat) {
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = K.n;
 
@@ -128,17 +144,15 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
     const int32_t hi = static_cast<int32_t>(q2 + q2 * K.toleranceD);
     if (lo == hi) return static_cast<uint8_t>(lo);
 
-    const uint8_t v0 = rows.slot[0][p];
-    bool flat = true;
-    for (int32_t r = 0; r < n && flat; ++r) {
-        const uint8_t* row = rows.slot[r] + p;
-        for (int32_t s = 0; s < n; ++s)
-            if (row[static_cast<size_t>(s) * b] != v0) {
-                flat = false;
-                break;
-            }
+    if (checkFlat) {
+        const uint8_t v0 = rows.slot[0][p];
+        bool flat = true;
+        for (int32_t r = 0; r < n && flat; ++r) {
+            const uint8_t* row = rows.slot[r] + p;
+            for (int32_t s = 0; s < n; ++s) flat = flat && row[static_cast<size_t>(s) * b] == v0;
+        }
+        if (flat) return K.flat[v0];
     }
-    if (flat) return K.flat[v0];
     double t = 0;
     const double* w = K.weight;
     for (int32_t r = 0; r < n; ++r) {
@@ -146,6 +160,99 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
         for (int32_t s = 0; s < n; ++s) t = t + static_cast<double>(row[static_cast<size_t>(s) * b]) * *w++;
     }
     return static_cast<uint8_t>(static_cast<int32_t>(t / K.total));
+}
+
+// Stage 3 for the components at bytes p .. p + len - 1 (len <= kGroup) at
+// once: the window rows of the group are converted to doubles once, then each
+// lane adds value x weight in the literal order, one separate multiplication
+// and addition per window position.
+constexpr size_t kGroup = 32;
+using Doubles4 = double __attribute__((vector_size(32)));
+
+ZEL_INLINE void LiteralGroup(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
+                             uint8_t* __restrict dst) {
+    constexpr size_t kSpan = kGroup + (kMaxGaussianSize - 1) * 4;
+    const size_t b = static_cast<size_t>(rows.b);
+    const int32_t n = K.n;
+    const size_t span = len + static_cast<size_t>(n - 1) * b;
+    const size_t used = kGroup + static_cast<size_t>(n - 1) * b;
+    alignas(32) double values[kMaxGaussianSize][kSpan];
+    for (int32_t r = 0; r < n; ++r) {
+        const uint8_t* __restrict row = rows.slot[r] + p;
+        double* __restrict to = values[r];
+        for (size_t k = 0; k < span; ++k) to[k] = static_cast<double>(row[k]);
+        for (size_t k = span; k < used; ++k) to[k] = 0;  // lanes past the row's end, not stored
+    }
+    Doubles4 t[kGroup / 4];
+    for (size_t j = 0; j < kGroup / 4; ++j) t[j] = Doubles4{0, 0, 0, 0};
+    const double* w = K.weight;
+    for (int32_t r = 0; r < n; ++r) {
+        const double* row = values[r];
+        for (int32_t s = 0; s < n; ++s, ++w) {
+            const Doubles4 weight = {*w, *w, *w, *w};
+            const double* x = row + static_cast<size_t>(s) * b;
+            for (size_t j = 0; j < kGroup / 4; ++j) {
+                Doubles4 v;
+                std::memcpy(&v, x + 4 * j, sizeof v);
+                t[j] = t[j] + v * weight;
+            }
+        }
+    }
+    const Doubles4 total = {K.total, K.total, K.total, K.total};
+    uint8_t result[kGroup];
+    for (size_t j = 0; j < kGroup / 4; ++j) {
+        const Doubles4 q = t[j] / total;
+        for (size_t l = 0; l < 4; ++l) result[4 * j + l] = static_cast<uint8_t>(static_cast<int32_t>(q[l]));
+    }
+    std::memcpy(dst, result, len);
+}
+
+ZEL_INLINE void MinInto(uint8_t* __restrict to, const uint8_t* __restrict from, size_t len) {
+    for (size_t k = 0; k < len; ++k) to[k] = std::min(to[k], from[k]);
+}
+ZEL_INLINE void MaxInto(uint8_t* __restrict to, const uint8_t* __restrict from, size_t len) {
+    for (size_t k = 0; k < len; ++k) to[k] = std::max(to[k], from[k]);
+}
+
+// Window minimum and maximum of the components at bytes p .. p + len - 1,
+// separably: over the n window rows, then over the n columns.
+ZEL_INLINE void WindowRange(const FilterRows& rows, size_t p, size_t len, uint8_t* __restrict lo,
+                            uint8_t* __restrict hi) {
+    constexpr size_t kSpan = kChunk + (kMaxGaussianSize - 1) * 4;
+    const size_t b = static_cast<size_t>(rows.b);
+    const int32_t n = rows.n;
+    const size_t span = len + static_cast<size_t>(n - 1) * b;
+    uint8_t colLo[kSpan], colHi[kSpan];
+    std::memcpy(colLo, rows.slot[0] + p, span);
+    std::memcpy(colHi, rows.slot[0] + p, span);
+    for (int32_t r = 1; r < n; ++r) {
+        MinInto(colLo, rows.slot[r] + p, span);
+        MaxInto(colHi, rows.slot[r] + p, span);
+    }
+    std::memcpy(lo, colLo, len);
+    std::memcpy(hi, colHi, len);
+    for (int32_t s = 1; s < n; ++s) {
+        MinInto(lo, colLo + static_cast<size_t>(s) * b, len);
+        MaxInto(hi, colHi + static_cast<size_t>(s) * b, len);
+    }
+}
+
+// Calls f(i) for every i in [begin, end) with flags[i] set (flags are 0 or 1),
+// eight flags at a time.
+template <typename F>
+ZEL_INLINE void ForEachOpen(const uint8_t* flags, size_t begin, size_t end, F f) {
+    size_t i = begin;
+    for (; i + 8 <= end; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, flags + i, sizeof word);
+        while (word != 0) {
+            const int bit = __builtin_ctzll(word);
+            f(i + static_cast<size_t>(bit >> 3));
+            word &= word - 1;
+        }
+    }
+    for (; i < end; ++i)
+        if (flags[i]) f(i);
 }
 
 // Adds the taps of one pass: acc[i] (+)= sum over k of g[k] x (a_k[i] + b_k[i])
@@ -262,22 +369,45 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
             for (int32_t s = 0; s < n; ++s) taps[s] = col + static_cast<size_t>(s) * b;
             AllTaps(acc, len, K, taps);
         }
-        // Blocks of 64: unsure components are rare, so a block is fixed up
-        // only when one of its components could not be decided.
+        // Stage 1's decision; `open` marks the components it left undecided.
         uint8_t* __restrict dst = out + p0;
-        for (size_t b0 = 0; b0 < len; b0 += 64) {
-            const size_t bend = len - b0 < 64 ? len : b0 + 64;
-            int32_t any = 0;
-            for (size_t i = b0; i < bend; ++i) {
-                const int32_t lo = static_cast<int32_t>(acc[i] * scaleLo);
-                const int32_t hi = static_cast<int32_t>(acc[i] * scaleHi);
-                dst[i] = static_cast<uint8_t>(lo);
-                any |= lo ^ hi;
+        uint8_t open[kChunk];
+        uint32_t count = 0;
+        for (size_t i = 0; i < len; ++i) {
+            const int32_t lo = static_cast<int32_t>(acc[i] * scaleLo);
+            const int32_t hi = static_cast<int32_t>(acc[i] * scaleHi);
+            dst[i] = static_cast<uint8_t>(lo);
+            open[i] = static_cast<uint8_t>(lo != hi);
+            count += open[i];
+        }
+        if (count == 0) continue;
+        if (count < kChunkThreshold) {
+            // Isolated undecided components (photographs): one by one.
+            ForEachOpen(open, 0, len, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, true); });
+            continue;
+        }
+        // Many: the flat windows of the chunk at once, then the rest group by
+        // group, several undecided components of a group sharing one vector
+        // literal sum.
+        uint8_t lo[kChunk], hi[kChunk];
+        WindowRange(rows, p0, len, lo, hi);
+        uint8_t level[kChunk];
+        for (size_t i = 0; i < len; ++i) level[i] = K.flat[lo[i]];
+        for (size_t i = 0; i < len; ++i) {
+            const uint8_t take = static_cast<uint8_t>(0 - (open[i] & (lo[i] == hi[i])));
+            dst[i] = static_cast<uint8_t>((level[i] & take) | (dst[i] & ~take));
+            open[i] = static_cast<uint8_t>(open[i] & ~take);
+        }
+        for (size_t g = 0; g < len; g += kGroup) {
+            const size_t gend = len - g < kGroup ? len : g + kGroup;
+            uint32_t left = 0;
+            for (size_t i = g; i < gend; ++i) left += open[i];
+            if (left == 0) continue;
+            if (left >= kGroupThreshold) {
+                LiteralGroup(rows, K, p0 + g, gend - g, dst + g);
+                continue;
             }
-            if (any == 0) continue;
-            for (size_t i = b0; i < bend; ++i)
-                if (static_cast<int32_t>(acc[i] * scaleLo) != static_cast<int32_t>(acc[i] * scaleHi))
-                    dst[i] = ExactComponent(rows, K, p0 + i);
+            ForEachOpen(open, g, gend, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, false); });
         }
     }
 }
