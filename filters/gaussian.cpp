@@ -41,6 +41,7 @@ namespace {
 
 constexpr int32_t kMaxGaussianSize = 25;
 constexpr size_t kChunk = 1024;
+constexpr size_t kUniformBlock = 128;  // bytes of a chunk tested for uniform colour at once
 constexpr size_t kRingLimit = 1024 * 1024;
 // Undecided components in a group of kGroup from which the vector literal sum
 // of the group costs less than stage 2 and 3 one by one.
@@ -59,6 +60,7 @@ struct GaussianKernel {
     float scaleLo, scaleHi;  // (1 -/+ tolerance) / W: the stage 1 bounds of the quotient from its sum
     double toleranceD;  // relative bound of stage 2
     uint8_t flat[256];  // literal result of a window whose values are all v
+    alignas(16) uint8_t flatDrop[32];  // bit v % 8 of byte v / 8: flat[v] is v - 1 (else v)
 };
 
 // Largest relative difference between products of one-dimensional weights (as
@@ -124,6 +126,9 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
         for (int32_t k = 0; k < n * n; ++k) t = t + static_cast<double>(v) * K->weight[k];
         K->flat[v] = static_cast<uint8_t>(static_cast<int32_t>(t / W));
     }
+    std::memset(K->flatDrop, 0, sizeof K->flatDrop);
+    for (int32_t v = 0; v < 256; ++v)
+        if (K->flat[v] != v) K->flatDrop[v >> 3] = static_cast<uint8_t>(K->flatDrop[v >> 3] | (1u << (v & 7)));
 }
 
 // Stages 2 and 3 for the single component at byte p; a flat window (when not
@@ -207,11 +212,78 @@ ZEL_INLINE void LiteralGroup(const FilterRows& rows, const GaussianKernel& K, si
     std::memcpy(dst, result, len);
 }
 
-ZEL_INLINE void MinInto(uint8_t* __restrict to, const uint8_t* __restrict from, size_t len) {
-    for (size_t k = 0; k < len; ++k) to[k] = std::min(to[k], from[k]);
+// level[i] = K.flat[v[i]] for i < len. With byte shuffles (kShuffle: the
+// AVX2 variant) 16 at a time from the bits of flatDrop: the byte v / 8 picked
+// from its two 16-byte halves, bit v % 8 of it picked by a shuffled power of
+// two, and v lowered by one where it is set.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using SignedBytes16 = int8_t __attribute__((vector_size(16)));
+
+template <bool kShuffle>
+ZEL_INLINE void FlatLevels(const GaussianKernel& K, const uint8_t* __restrict v, uint8_t* __restrict level,
+                           size_t len) {
+    size_t i = 0;
+    if constexpr (kShuffle) {
+        Bytes16 low, high;
+        std::memcpy(&low, K.flatDrop, 16);
+        std::memcpy(&high, K.flatDrop + 16, 16);
+        const Bytes16 powers = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+        for (; i + 16 <= len; i += 16) {
+            Bytes16 x;
+            std::memcpy(&x, v + i, 16);
+            const Bytes16 index = x >> 3;
+            const Bytes16 inLow = reinterpret_cast<Bytes16>(index < 16);
+            const Bytes16 bits = (__builtin_shuffle(low, index & 15) & inLow) |
+                                 (__builtin_shuffle(high, index & 15) & ~inLow);
+            const Bytes16 bit = __builtin_shuffle(powers, x & 7);
+            const Bytes16 drop = reinterpret_cast<Bytes16>((bits & bit) != 0);  // 0xFF where set
+            const Bytes16 y = x + drop;
+            std::memcpy(level + i, &y, 16);
+        }
+    }
+    for (; i < len; ++i) level[i] = K.flat[v[i]];
 }
-ZEL_INLINE void MaxInto(uint8_t* __restrict to, const uint8_t* __restrict from, size_t len) {
-    for (size_t k = 0; k < len; ++k) to[k] = std::max(to[k], from[k]);
+
+// lo[k] becomes the minimum (kLo) and hi[k] the maximum (kHi) of its own value
+// (unless kFirst) and x[j][k] for the kCount sources x.
+template <bool kLo, bool kHi, bool kFirst, int kCount>
+ZEL_INLINE void RangeOf(uint8_t* __restrict lo, uint8_t* __restrict hi, const uint8_t* const* x, size_t len) {
+    const uint8_t* __restrict x0 = x[0];
+    const uint8_t* __restrict x1 = x[kCount > 1 ? 1 : 0];
+    const uint8_t* __restrict x2 = x[kCount > 2 ? 2 : 0];
+    const uint8_t* __restrict x3 = x[kCount > 3 ? 3 : 0];
+    for (size_t k = 0; k < len; ++k) {
+        uint8_t a = x0[k], b = x0[k];
+        if (kCount > 1) a = std::min(a, x1[k]), b = std::max(b, x1[k]);
+        if (kCount > 2) a = std::min(a, x2[k]), b = std::max(b, x2[k]);
+        if (kCount > 3) a = std::min(a, x3[k]), b = std::max(b, x3[k]);
+        if (kLo) lo[k] = kFirst ? a : std::min(lo[k], a);
+        if (kHi) hi[k] = kFirst ? b : std::max(hi[k], b);
+    }
+}
+
+// The same over count sources, four at a time.
+template <bool kLo, bool kHi>
+ZEL_INLINE void RangeOver(uint8_t* __restrict lo, uint8_t* __restrict hi, const uint8_t* const* x, int count,
+                          size_t len) {
+    for (int j = 0; j < count; j += 4) {
+        const int m = count - j < 4 ? count - j : 4;
+        if (j == 0) {
+            switch (m) {
+                case 1: RangeOf<kLo, kHi, true, 1>(lo, hi, x, len); break;
+                case 2: RangeOf<kLo, kHi, true, 2>(lo, hi, x, len); break;
+                case 3: RangeOf<kLo, kHi, true, 3>(lo, hi, x, len); break;
+                default: RangeOf<kLo, kHi, true, 4>(lo, hi, x, len); break;
+            }
+        } else {
+            switch (m) {
+                case 1: RangeOf<kLo, kHi, false, 1>(lo, hi, x + j, len); break;
+                case 2: RangeOf<kLo, kHi, false, 2>(lo, hi, x + j, len); break;
+                case 3: RangeOf<kLo, kHi, false, 3>(lo, hi, x + j, len); break;
+                default: RangeOf<kLo, kHi, false, 4>(lo, hi, x + j, len); break;
+            }
+        }
+    }
 }
 
 // Window minimum and maximum of the components at bytes p .. p + len - 1,
@@ -223,18 +295,13 @@ ZEL_INLINE void WindowRange(const FilterRows& rows, size_t p, size_t len, uint8_
     const int32_t n = rows.n;
     const size_t span = len + static_cast<size_t>(n - 1) * b;
     uint8_t colLo[kSpan], colHi[kSpan];
-    std::memcpy(colLo, rows.slot[0] + p, span);
-    std::memcpy(colHi, rows.slot[0] + p, span);
-    for (int32_t r = 1; r < n; ++r) {
-        MinInto(colLo, rows.slot[r] + p, span);
-        MaxInto(colHi, rows.slot[r] + p, span);
-    }
-    std::memcpy(lo, colLo, len);
-    std::memcpy(hi, colHi, len);
-    for (int32_t s = 1; s < n; ++s) {
-        MinInto(lo, colLo + static_cast<size_t>(s) * b, len);
-        MaxInto(hi, colHi + static_cast<size_t>(s) * b, len);
-    }
+    const uint8_t* x[kMaxGaussianSize];
+    for (int32_t r = 0; r < n; ++r) x[r] = rows.slot[r] + p;
+    RangeOver<true, true>(colLo, colHi, x, n, span);
+    for (int32_t s = 0; s < n; ++s) x[s] = colLo + static_cast<size_t>(s) * b;
+    RangeOver<true, false>(lo, nullptr, x, n, len);
+    for (int32_t s = 0; s < n; ++s) x[s] = colHi + static_cast<size_t>(s) * b;
+    RangeOver<false, true>(nullptr, hi, x, n, len);
 }
 
 // Calls f(i) for every i in [begin, end) with flags[i] set (flags are 0 or 1),
@@ -253,6 +320,33 @@ ZEL_INLINE void ForEachOpen(const uint8_t* flags, size_t begin, size_t end, F f)
     }
     for (; i < end; ++i)
         if (flags[i]) f(i);
+}
+
+// True when x[k] == y[k] for every k < len, looked at 64 bytes at a time so
+// that a difference ends the test early.
+ZEL_INLINE bool SameBytes(const uint8_t* __restrict x, const uint8_t* __restrict y, size_t len) {
+    size_t k = 0;
+    for (; k + 64 <= len; k += 64) {
+        uint8_t diff = 0;
+        for (size_t i = 0; i < 64; ++i) diff |= static_cast<uint8_t>(x[k + i] ^ y[k + i]);
+        if (diff != 0) return false;
+    }
+    uint8_t diff = 0;
+    for (; k < len; ++k) diff |= static_cast<uint8_t>(x[k] ^ y[k]);
+    return diff == 0;
+}
+
+// True when every window of the components at bytes p .. p + len - 1 is flat
+// in one piece: all n rows over the bytes the windows read repeat the first
+// row, and the first row repeats its first pixel.
+ZEL_INLINE bool UniformWindows(const FilterRows& rows, size_t p, size_t len) {
+    const size_t b = static_cast<size_t>(rows.b);
+    const size_t span = len + static_cast<size_t>(rows.n - 1) * b;
+    const uint8_t* first = rows.slot[0] + p;
+    if (!SameBytes(first + b, first, span - b)) return false;
+    for (int32_t r = 1; r < rows.n; ++r)
+        if (!SameBytes(rows.slot[r] + p, first, span)) return false;
+    return true;
 }
 
 // Adds the taps of one pass: acc[i] (+)= sum over k of g[k] x (a_k[i] + b_k[i])
@@ -323,6 +417,7 @@ ZEL_INLINE void AllTaps(float* __restrict acc, size_t len, const GaussianKernel&
 // Stage 1 for one output row, chunk by chunk: the vertical pass fills a local
 // run of column sums (the chunk plus the n - 1 pixels its windows reach), the
 // horizontal pass reads it while it is in the first-level cache.
+template <bool kShuffle>
 ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
     const GaussianKernel& K = *static_cast<const GaussianKernel*>(context);
     const size_t b = static_cast<size_t>(rows.b);
@@ -351,8 +446,24 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
         }
         *position = start;
     }
-    for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
-        const size_t len = rows.end - p0 < kChunk ? rows.end - p0 : kChunk;
+    for (size_t c0 = rows.begin; c0 < rows.end; c0 += kChunk) {
+        const size_t clen = rows.end - c0 < kChunk ? rows.end - c0 : kChunk;
+        // Areas of uniform colour (backgrounds, panels, clipped highlights),
+        // block by block: every window of such a block is flat at its own
+        // component's level. The rest of the chunk, from its first block that
+        // is not uniform to its last, goes through the stages.
+        size_t from = clen, to = 0;
+        for (size_t q = 0; q < clen; q += kUniformBlock) {
+            const size_t m = clen - q < kUniformBlock ? clen - q : kUniformBlock;
+            if (UniformWindows(rows, c0 + q, m)) {
+                FlatLevels<kShuffle>(K, rows.slot[0] + c0 + q, out + c0 + q, m);
+            } else {
+                from = from < q ? from : q;
+                to = q + m;
+            }
+        }
+        if (from >= to) continue;
+        const size_t p0 = c0 + from, len = to - from;
         float col[kChunk + (kMaxGaussianSize - 1) * 4];
         float acc[kChunk];
         if (ring != nullptr) {
@@ -392,7 +503,7 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
         uint8_t lo[kChunk], hi[kChunk];
         WindowRange(rows, p0, len, lo, hi);
         uint8_t level[kChunk];
-        for (size_t i = 0; i < len; ++i) level[i] = K.flat[lo[i]];
+        FlatLevels<kShuffle>(K, lo, level, len);
         for (size_t i = 0; i < len; ++i) {
             const uint8_t take = static_cast<uint8_t>(0 - (open[i] & (lo[i] == hi[i])));
             dst[i] = static_cast<uint8_t>((level[i] & take) | (dst[i] & ~take));
@@ -412,7 +523,14 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
     }
 }
 
-ZEL_DISPATCH_ROW_KERNEL(GaussianRowKernel, GaussianRow)
+ZEL_INLINE void GaussianRowBase(const FilterRows& rows, uint8_t* out, void* context) {
+    GaussianRow<false>(rows, out, context);
+}
+ZEL_INLINE void GaussianRowAvx2(const FilterRows& rows, uint8_t* out, void* context) {
+    GaussianRow<true>(rows, out, context);
+}
+
+ZEL_DISPATCH_ROW_KERNEL_PAIR(GaussianRowKernel, GaussianRowBase, GaussianRowAvx2)
 
 }  // namespace
 
