@@ -349,6 +349,17 @@ ZEL_INLINE bool UniformWindows(const FilterRows& rows, size_t p, size_t len) {
     return true;
 }
 
+// True when each of the n rows repeats itself pixel by pixel over the bytes
+// the windows of p .. p + len - 1 read (content constant along the rows, such
+// as vertical ramps): then the window of p + b is the window of p.
+ZEL_INLINE bool RowsRepeatPixels(const FilterRows& rows, size_t p, size_t len) {
+    const size_t b = static_cast<size_t>(rows.b);
+    const size_t span = len + static_cast<size_t>(rows.n - 1) * b;
+    for (int32_t r = 0; r < rows.n; ++r)
+        if (!SameBytes(rows.slot[r] + p + b, rows.slot[r] + p, span - b)) return false;
+    return true;
+}
+
 // Adds the taps of one pass: acc[i] (+)= sum over k of g[k] x (a_k[i] + b_k[i])
 // for up to four mirrored pairs. T is uint8_t (rows of the byte cache) or
 // float (the ring) for the vertical pass, where mirrored sums of levels are
@@ -497,7 +508,15 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
             ForEachOpen(open, 0, len, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, true); });
             continue;
         }
-        // Many: the flat windows of the chunk at once, then the rest group by
+        // Many. Where every row repeats its pixels, the first pixel's
+        // components give the whole chunk.
+        if (len > b && RowsRepeatPixels(rows, p0, len)) {
+            for (size_t i = 0; i < b; ++i) dst[i] = ExactComponent(rows, K, p0 + i, true);
+            for (size_t done = b; done < len; done *= 2)  // the pattern doubled until it fills the chunk
+                std::memcpy(dst + done, dst, len - done < done ? len - done : done);
+            continue;
+        }
+        // Otherwise the flat windows of the chunk at once, then the rest group by
         // group, several undecided components of a group sharing one vector
         // literal sum.
         uint8_t lo[kChunk], hi[kChunk];
