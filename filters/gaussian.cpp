@@ -30,6 +30,7 @@
 //      bytes are the literal ones.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "filter_frame.h"
@@ -61,6 +62,7 @@ struct GaussianKernel {
     double toleranceD;  // relative bound of stage 2
     uint8_t flat[256];  // literal result of a window whose values are all v
     alignas(16) uint8_t flatDrop[32];  // bit v % 8 of byte v / 8: flat[v] is v - 1 (else v)
+    bool ring;  // the scratch block holds the ring of window rows in single precision
 };
 
 // Largest relative difference between products of one-dimensional weights (as
@@ -360,6 +362,54 @@ ZEL_INLINE bool RowsRepeatPixels(const FilterRows& rows, size_t p, size_t len) {
     return true;
 }
 
+// The state a band's kernel calls carry from row to row, at the start of the
+// scratch block.
+struct RowState {
+    const uint8_t* previousOut;  // the previous output row of the band
+    int32_t ringStart;           // ring position of window row 0
+};
+constexpr size_t kStateBytes = 64;  // RowState, rounded up so that the ring after it stays aligned
+static_assert(sizeof(RowState) <= kStateBytes, "row state fits its place");
+
+// True when window row r of p .. p + len - 1 is window row r + 1 of the
+// previous output row (row 0: the row that left) at d bytes further, for
+// every r and every byte those windows read: then the window of p is the
+// previous row's window of p + d.
+ZEL_INLINE bool MovedWindows(const FilterRows& rows, size_t p, size_t len, ptrdiff_t d) {
+    const size_t span = len + static_cast<size_t>(rows.n - 1) * static_cast<size_t>(rows.b);
+    const uint8_t* earlier = rows.leaving;
+    for (int32_t r = 0; r < rows.n; ++r) {
+        if (!SameBytes(rows.slot[r] + p, earlier + p + d, span)) return false;
+        earlier = rows.slot[r];
+    }
+    return true;
+}
+
+// Copies into dst (the results of p0 .. p0 + len - 1) the previous row's
+// results where the windows moved by 0 or by one pixel either way, block by
+// block, clearing their open flags; true when that leaves none open.
+// Positions whose moved window has no previous result (p + d outside
+// begin .. end) keep theirs.
+ZEL_INLINE bool RepeatPrevious(const FilterRows& rows, const uint8_t* previous, size_t p0, size_t len,
+                               uint8_t* __restrict dst, uint8_t* __restrict open) {
+    const ptrdiff_t b = rows.b;
+    size_t repeated = 0;
+    for (size_t q = 0; q < len; q += kUniformBlock) {
+        const size_t m = len - q < kUniformBlock ? len - q : kUniformBlock;
+        for (ptrdiff_t d : {ptrdiff_t{0}, b, -b}) {
+            const ptrdiff_t lo = std::max(static_cast<ptrdiff_t>(p0 + q), static_cast<ptrdiff_t>(rows.begin) - d);
+            const ptrdiff_t hi = std::min(static_cast<ptrdiff_t>(p0 + q + m), static_cast<ptrdiff_t>(rows.end) - d);
+            if (hi <= lo || !MovedWindows(rows, static_cast<size_t>(lo), static_cast<size_t>(hi - lo), d)) continue;
+            const size_t first = static_cast<size_t>(lo) - p0, count = static_cast<size_t>(hi - lo);
+            std::memcpy(dst + first, previous + lo + d, count);
+            std::memset(open + first, 0, count);
+            repeated += count;
+            break;
+        }
+    }
+    return repeated == len;
+}
+
 // Adds the taps of one pass: acc[i] (+)= sum over k of g[k] x (a_k[i] + b_k[i])
 // for up to four mirrored pairs. T is uint8_t (rows of the byte cache) or
 // float (the ring) for the vertical pass, where mirrored sums of levels are
@@ -435,14 +485,17 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
     const int32_t n = K.n;
     const size_t reach = static_cast<size_t>(n - 1) * b;
     const float scaleLo = K.scaleLo, scaleHi = K.scaleHi;
-    // Window rows in single precision, converted once when they enter the
-    // window: a ring of n rows in the scratch block (when the frame was given
-    // one), followed by the ring position of window row 0.
-    float* ring = static_cast<float*>(rows.scratch);
+    // The scratch block: the row state, then (when K.ring) the window rows in
+    // single precision, converted once when they enter the window, a ring of
+    // n rows.
+    RowState* state = static_cast<RowState*>(rows.scratch);
+    const uint8_t* previous = rows.first ? nullptr : state->previousOut;
+    state->previousOut = out;
+    float* ring = K.ring ? reinterpret_cast<float*>(static_cast<uint8_t*>(rows.scratch) + kStateBytes) : nullptr;
     const size_t rowLen = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
     int32_t start = 0;
     if (ring != nullptr) {
-        int32_t* position = reinterpret_cast<int32_t*>(ring + static_cast<size_t>(n) * rowLen);
+        int32_t* position = &state->ringStart;
         const size_t lo = rows.begin, hi = rows.end + reach;
         auto convert = [&](float* __restrict to, const uint8_t* __restrict from) {
             for (size_t c = lo; c < hi; ++c) to[c] = static_cast<float>(from[c]);
@@ -516,6 +569,10 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
                 std::memcpy(dst + done, dst, len - done < done ? len - done : done);
             continue;
         }
+        // Where the window rows are those of the previous output row moved by
+        // nothing or by a pixel (horizontal and diagonal ramps, content
+        // constant down the columns), the previous row's results repeat.
+        if (previous != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open)) continue;
         // Otherwise the flat windows of the chunk at once, then the rest group by
         // group, several undecided components of a group sharing one vector
         // literal sum.
@@ -562,9 +619,9 @@ uint16_t GaussianBlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* r
     // is used while it stays within kRingLimit (n rows of floats: 115 KB for a
     // 4096-pixel grey row and size 7), wider rows convert on the fly.
     size_t ring = ScratchPerCacheByte(S, n, sizeof(float) * static_cast<size_t>(n));
-    if (ring != SIZE_MAX) ring += sizeof(int32_t);
     if (ring > kRingLimit) ring = 0;
-    return RunFilterFrame(S, D, region, n, valid, GaussianRowKernel(), &K, ring);
+    K.ring = ring != 0;
+    return RunFilterFrame(S, D, region, n, valid, GaussianRowKernel(), &K, kStateBytes + ring);
 }
 
 }  // namespace zel

@@ -59,7 +59,7 @@ TEST(Smoothing, MatchesLiteralReferenceOnRandomBitmaps) {
 // Every size on a share of the cases (each case sees three sizes, each size
 // about forty cases), on random content and on structured content (flat
 // areas, ramps, symmetric patterns, clipped gradients; each pattern on about
-// ninety pairs of case and size), where the weighted mean lands on an integer
+// eighty pairs of case and size), where the weighted mean lands on an integer
 // and the estimate of the fast path cannot decide.
 TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
     const auto& cases = zeltest::FilterCases();
@@ -103,7 +103,7 @@ TEST(GaussianBlur, WideRowsMatchLiteralReference) {
 // the flat test and the grouped literal sum, and their ends and rows' ends
 // cut groups short.
 TEST(GaussianBlur, FlatRampAndClippedContentMatchLiteralReference) {
-    const uint32_t patterns[] = {0, 1, 2, 4, 5, 6, 7};
+    const uint32_t patterns[] = {0, 1, 2, 4, 5, 6, 7, 8};
     for (bool baseline : {false, true}) {
         zel::BaselineKernelsOnly() = baseline;
         for (uint16_t type : zeltest::kBytePixelTypes)

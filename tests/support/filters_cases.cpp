@@ -33,6 +33,7 @@ void FillStructured(BitmapRecord* b, uint32_t seed) {
                     case 4: v = (x / 4 + y / 3) % 2 ? 255 - base : base; break;  // flat patches
                     case 5: v = (base + x + 2 * c) & 255; break;                   // x mod 256, wrapping
                     case 6: v = (base + x + y) & 255; break;                       // diagonal ramp, wrapping
+                    case 7: v = (base + x - y + c) & 255; break;                   // the other diagonal
                     default:                                                       // graded, clipped at both ends
                         v = 9 * x + 5 * y - 2 * base + static_cast<int>(rng() % 5) - 2;
                         break;
