@@ -4,9 +4,13 @@
 // The weighted mean of a component is defined as t / W, where t adds
 // value(r, s) x weight(r, s) in double precision with r outer and s inner, and
 // the integer part of the quotient is stored. Reordering that sum changes its
-// rounding, so a separable pass alone could change bytes. Instead every
-// component goes through up to three stages, each exact in what it decides:
-//   1. A separable estimate in single precision over the whole row (vertical,
+// rounding, so a separable pass alone could change bytes. Instead each chunk
+// of a row goes through these steps, each exact in what it decides:
+//   0. Blocks where every window is flat in one piece (uniform colour: the
+//      window rows repeat one row, which repeats one pixel) take the literal
+//      result of a flat window of level v from a table built with the kernel
+//      (v or, through the truncation, v - 1).
+//   1. A separable estimate in single precision over the rest (vertical,
 //      then horizontal, one-dimensional weights g, symmetric taps folded so
 //      that each weight multiplies the sum of its two mirrored values). All
 //      terms are non-negative, so every rounding, the difference between
@@ -14,20 +18,23 @@
 //      roundings of the literal sum itself are relative errors of the whole
 //      quotient, bounded by `tolerance`. When no integer lies within that bound
 //      of the estimate, its integer part is the literal result.
-//      Where some component of a chunk is not decided, the chunk's window
-//      minimum and maximum (separable too, in bytes) find the flat windows:
-//      a flat window of level v takes the literal result for v from a table
-//      built with the kernel (v or, through the truncation, v - 1).
-//   2. Otherwise, for an isolated undecided component (about one in a thousand
-//      on photographs), the same estimate in double precision for that
-//      component, with its own, much smaller bound.
-//   3. Otherwise (the quotient lies within about 1e-13 of an integer: ramps,
-//      other linear content and symmetric patterns), and directly for groups
-//      with several undecided components, the literal sum, run for 32
-//      neighbouring components at once in vectors of doubles: each lane does
-//      exactly the literal operations in the literal order (separate
-//      multiplications and additions, no fused multiply-add), so each lane's
-//      bytes are the literal ones.
+//   2. A few undecided components (about one in a thousand on photographs):
+//      one by one, the same estimate in double precision with its own, much
+//      smaller bound; a flat window from the table; otherwise the literal sum.
+//   3. Many undecided components (flat areas, ramps and other linear content,
+//      symmetric patterns, where the quotient lies within about 1e-13 of an
+//      integer), in this order: where every row repeats its pixels, one
+//      pixel's results repeat along the chunk; where the window rows are the
+//      previous output row's moved by nothing or one pixel, that row's results
+//      repeat (equal windows, equal results); flat windows, found by the
+//      separable window minimum and maximum, from the table; the rest by the
+//      literal sum, run for 32 neighbouring components at once in vectors of
+//      doubles: each lane does exactly the literal operations in the literal
+//      order (separate multiplications and additions, no fused multiply-add),
+//      so each lane's bytes are the literal ones.
+// Nothing is carried between rows but the ring of converted rows and the
+// previous output row's place, both in the band's scratch block and started
+// afresh at its first row, so any band of rows can be computed on its own.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -324,19 +331,9 @@ ZEL_INLINE void ForEachOpen(const uint8_t* flags, size_t begin, size_t end, F f)
         if (flags[i]) f(i);
 }
 
-// True when x[k] == y[k] for every k < len, looked at 64 bytes at a time so
-// that a difference ends the test early.
-ZEL_INLINE bool SameBytes(const uint8_t* __restrict x, const uint8_t* __restrict y, size_t len) {
-    size_t k = 0;
-    for (; k + 64 <= len; k += 64) {
-        uint8_t diff = 0;
-        for (size_t i = 0; i < 64; ++i) diff |= static_cast<uint8_t>(x[k + i] ^ y[k + i]);
-        if (diff != 0) return false;
-    }
-    uint8_t diff = 0;
-    for (; k < len; ++k) diff |= static_cast<uint8_t>(x[k] ^ y[k]);
-    return diff == 0;
-}
+// True when x[k] == y[k] for every k < len (the C library's comparison stops
+// at the first difference).
+ZEL_INLINE bool SameBytes(const uint8_t* x, const uint8_t* y, size_t len) { return std::memcmp(x, y, len) == 0; }
 
 // True when every window of the components at bytes p .. p + len - 1 is flat
 // in one piece: all n rows over the bytes the windows read repeat the first
