@@ -190,7 +190,7 @@ ZEL_INLINE void LiteralGroup(const FilterRows& rows, const GaussianKernel& K, si
     const int32_t n = K.n;
     const size_t span = len + static_cast<size_t>(n - 1) * b;
     const size_t used = kGroup + static_cast<size_t>(n - 1) * b;
-    alignas(32) double values[kMaxGaussianSize][kSpan];
+    double values[kMaxGaussianSize][kSpan];
     for (int32_t r = 0; r < n; ++r) {
         const uint8_t* __restrict row = rows.slot[r] + p;
         double* __restrict to = values[r];
