@@ -569,7 +569,8 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
         // Where the window rows are those of the previous output row moved by
         // nothing or by a pixel (horizontal and diagonal ramps, content
         // constant down the columns), the previous row's results repeat.
-        if (previous != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open)) continue;
+        if (previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open))
+            continue;
         // Otherwise the flat windows of the chunk at once, then the rest group by
         // group, several undecided components of a group sharing one vector
         // literal sum.
