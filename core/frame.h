@@ -38,9 +38,18 @@ uint16_t RunOperationFrame(BitmapRecord* source, BitmapRecord** destination, F&&
     return EndOperationFrame(destination, &state, code);
 }
 
+// Copies S's attached data into N, a bitmap just allocated for a result, with
+// zofCopyExtendedData, and tells whether it all arrived: 0, or 1 when a block
+// could not be copied for lack of memory. N's buffers are then released
+// (zofFree), so a result never goes out without the caller's attached data,
+// and an algorithm working in place returns before it replaces the caller's
+// record, whose own blocks stay. Every path that copies attached data into a
+// result uses this one.
+uint16_t CopyAttachedData(WorkBitmap* N, const WorkBitmap* S);
+
 // Makes D a copy of S (allocation attributes, pixels, colour count, transparent
 // index, attached data; the colour map when copyColorMap and S has one).
-// Returns 0, or 1 when D cannot be allocated.
+// Returns 0, or 1 when D or a copy of its attached data cannot be allocated.
 uint16_t MakeDestinationCopy(const WorkBitmap* S, WorkBitmap* D, bool copyColorMap);
 
 // The output bitmap O of an algorithm: D when there is one, else S.

@@ -6,10 +6,20 @@
 // destination or handle is handed out. Pixel buffers are exactly as long as
 // the record claims, so AddressSanitizer sees any read past them.
 #include <cstring>
+#include <functional>
 #include <memory>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi.h"
 #include "platform/memory.h"
 #include "robustness/operations.h"
 #include "zelbase.h"
@@ -52,10 +62,25 @@ const Mutation kMutations[] = {
          b.BitsPerComponent = 16;
          return true;
      }},
+    // A one-bit row has no byte step: the base library gives PX_BINARY a
+    // BytesPerPixel of 0, and code stepping by a larger one would read each
+    // row as Width pixels of that many bytes (3 and 4 are the DDB packer's
+    // colour paths).
     {"bytes_per_pixel_too_large",
      [](BitmapRecord& b) {
-         if (b.PixelType == PX_BINARY) return false;
          b.BytesPerPixel = static_cast<uint16_t>(b.BytesPerPixel + 1);
+         return true;
+     }},
+    {"binary_bytes_per_pixel_3",
+     [](BitmapRecord& b) {
+         if (b.PixelType != PX_BINARY) return false;
+         b.BytesPerPixel = 3;
+         return true;
+     }},
+    {"binary_bytes_per_pixel_4",
+     [](BitmapRecord& b) {
+         if (b.PixelType != PX_BINARY) return false;
+         b.BytesPerPixel = 4;
          return true;
      }},
     {"bytes_per_pixel_0",
@@ -107,20 +132,37 @@ const Mutation kMutations[] = {
      }},
 };
 
+bool IsFilter(const Operation& op) {
+    static const char* const kFilters[] = {
+        "Convolve", "EnhanceDetail", "EnhanceFocus", "FocusRestoration", "EdgeDetectLight", "EdgeDetectMedium",
+        "EdgeDetectHeavy", "Emboss", "EmbossMore", "Average", "Soften", "Blur", "GaussianBlur", "Sharpen",
+        "Maximum", "Minimum", "MedianBox", "MedianCross", "ReduceNoise", "DropShadow", "DropShadowKeepSize",
+        "DropShadowSmall"};
+    for (const char* name : kFilters)
+        if (std::strcmp(op.name, name) == 0) return true;
+    return false;
+}
+
 // Operations that read these records and still have a defined answer:
 // - the colour count of a PX_BINARY bitmap is 2 without reading a pixel, and
 //   the count reads a PX_INDEXED ColorCount only to bound its merge of the
 //   colour map, so one outside 0 .. 256 still gives a count;
-// - the interchange writers give a bitmap without a colour map a grey ramp as
-//   its DIB colour table, reading nothing that is not there.
+// - a PX_GREY bitmap without a colour map is the grey ramp of its levels for
+//   every operation; a PX_INDEXED one is filtered without a map, written to a
+//   DIB (and drawn on as text) with a grey-ramp colour table, and cloned by
+//   the drawing operations before its colour is refused. Missing colour maps
+//   have tests of their own.
 bool Allowed(const Operation& op, const BitmapRecord& mutated, const char* mutation) {
     if (std::strncmp(mutation, "grey_colour_count", 17) == 0) return true;
     if (std::strcmp(mutation, "components_contradict_type") == 0) return true;
     if (op.output == Output::Count)
-        return mutated.PixelType == PX_BINARY || std::strncmp(mutation, "indexed_colour_count", 20) == 0;
+        return mutated.PixelType == PX_BINARY || std::strncmp(mutation, "indexed_colour_count", 20) == 0 ||
+               (mutated.PixelType == PX_GREY && std::strcmp(mutation, "null_colour_map") == 0);
+    if (std::strcmp(mutation, "null_colour_map") != 0) return false;
+    if (mutated.PixelType == PX_GREY) return true;
     const bool writer = op.output == Output::GlobalBlock || op.output == Output::GdiBitmap ||
                         op.output == Output::ClipboardContents;
-    return writer && std::strcmp(mutation, "null_colour_map") == 0;
+    return writer || IsFilter(op) || std::strncmp(op.name, "Draw", 4) == 0 || std::strncmp(op.name, "AddText", 7) == 0;
 }
 
 struct HostileCase {
@@ -172,6 +214,10 @@ void Refuse(const HostileCase& c) {
         const bool replaced = record.Data != mutated.Data || record.ColorMap != mutated.ColorMap;
         if (replaced) {
             record.ColorCount = original.ColorCount;
+            // A colour map the mutation took away is no longer the record's
+            // to release.
+            if (mutated.ColorMap != original.ColorMap && record.ColorMap != original.ColorMap)
+                zelMemoryFree(original.ColorMap);
         } else {
             record = original;
         }
@@ -437,6 +483,119 @@ TEST(SixteenBitBitmaps, RefusedExceptWhereConverted) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace robust
+
+namespace robust {
+namespace {
+
+// Pixel rows that end where an inaccessible page begins: a read past them
+// faults at once, in the optimised build as well as under AddressSanitizer.
+class GuardedRows {
+public:
+    explicit GuardedRows(size_t bytes) {
+#if defined(_WIN32)
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        page_ = info.dwPageSize;
+#else
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+        size_ = (bytes + page_ - 1) / page_ * page_ + page_;
+#if defined(_WIN32)
+        base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old;
+        if (base_ != nullptr && !VirtualProtect(base_ + size_ - page_, page_, PAGE_NOACCESS, &old)) base_ = nullptr;
+#else
+        void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+        if (base_ != nullptr && mprotect(base_ + size_ - page_, page_, PROT_NONE) != 0) base_ = nullptr;
+#endif
+        if (base_ != nullptr) {
+            data_ = base_ + size_ - page_ - bytes;
+            std::memset(data_, 0x5A, bytes);
+        }
+    }
+    ~GuardedRows() {
+        if (base_ == nullptr) return;
+#if defined(_WIN32)
+        VirtualFree(base_, 0, MEM_RELEASE);
+#else
+        munmap(base_, size_);
+#endif
+    }
+    GuardedRows(const GuardedRows&) = delete;
+    GuardedRows& operator=(const GuardedRows&) = delete;
+    uint8_t* data() const { return data_; }
+
+private:
+    size_t page_ = 0, size_ = 0;
+    uint8_t* base_ = nullptr;
+    uint8_t* data_ = nullptr;
+};
+
+// Runs fn in a child process and gives its exit status, or -1 when it did not
+// exit (a crash). Windows: fn runs here, where a crash ends the test program.
+int InChild(const std::function<int()>& fn) {
+#if defined(_WIN32)
+    return fn();
+#else
+    const pid_t pid = fork();
+    if (pid < 0) return -2;
+    if (pid == 0) _exit(fn());
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+#endif
+}
+
+// A one-bit bitmap 4,000,000 pixels wide whose record claims 3 or 4 bytes a
+// pixel: the DDB packer used to read each 500,000-byte row as 4,000,000
+// pixels of that many bytes (far past the rows: a crash). The record check
+// now refuses it with 50 before anything is allocated; with the BytesPerPixel
+// of 0 that the type has, the same rows convert.
+TEST(HostileRecords, BinaryRecordsWithBytePixelsNeverReachTheDdbPacker) {
+    const int32_t width = 4000000, height = 2;
+    const int32_t rowBytes = (width + 7) / 8;
+    GuardedRows rows(static_cast<size_t>(rowBytes) * height);
+    ASSERT_NE(rows.data(), nullptr);
+    BitmapRecord r{};
+    r.PixelType = PX_BINARY;
+    r.Width = width;
+    r.Height = height;
+    r.BytesPerLine = rowBytes;
+    r.RowAlignment = 1;
+    r.BitsPerComponent = 1;
+    r.ComponentsPerPixel = 1;
+    r.TransparentColorIndex = -1;
+    r.ColorCount = 2;
+    r.Data = rows.data();
+    const ColorRecord background{255, 255, 255, 0};
+    for (uint16_t bytesPerPixel : {3, 4})
+        for (bool ex : {false, true}) {
+            SCOPED_TRACE(std::string(ex ? "DDBEx" : "DDB") + ", BytesPerPixel " + std::to_string(bytesPerPixel));
+            r.BytesPerPixel = bytesPerPixel;
+            const int status = InChild([&] {
+                HBITMAP ddb = reinterpret_cast<HBITMAP>(&r);  // must come back null
+                zelTestFailAllocation(0);
+                const uint16_t code = ex ? zelConvertBitmapIntoDDBEx(&r, &ddb, &background) : zelConvertBitmapIntoDDB(&r, &ddb);
+                if (code != ZEL_ERR_UNUSABLE) return 1;
+                if (ddb != nullptr) return 2;
+                if (zelTestAllocationCount() != 0) return 3;  // refused before any allocation
+                return 0;
+            });
+            EXPECT_EQ(status, 0) << "-1: the call crashed; 1: not refused with 50; 2: a handle; 3: allocated first";
+        }
+#if !defined(_WIN32)
+    // The control, on the stand-in GDI: the consistent record converts.
+    r.BytesPerPixel = 0;
+    HBITMAP ddb = nullptr;
+    EXPECT_EQ(zelConvertBitmapIntoDDB(&r, &ddb), 0);
+    EXPECT_NE(ddb, nullptr);
+    if (ddb != nullptr) zel::platform::DeleteGdiObject(ddb);
+#endif
 }
 
 }  // namespace
