@@ -209,7 +209,9 @@ void BM_ColorCountSmall(benchmark::State& state) {
         if (bitset) {
             zel::HeapBuffer<uint64_t> bits(zel::kColorBitsetWords);
             std::memset(bits.get(), 0, zel::kColorBitsetWords * sizeof(uint64_t));
-            for (uint32_t key : keys) zel::MarkKey(bits.get(), key);
+            zel::BitsetMarker marker(bits.get());
+            for (uint32_t key : keys) marker.Mark(key);
+            marker.Flush();
             colours = zel::CountUnionBits(bits.get(), 1, 0, zel::kColorBitsetWords);
         } else {
             zel::KeySet set;

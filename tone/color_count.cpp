@@ -246,24 +246,12 @@ uint32_t CountColorsBitset(const WorkBitmap& W) {
         for (int64_t b = firstBand; b < lastBand; ++b) {
             uint64_t* mine = all + static_cast<size_t>(b) * kColorBitsetWords;
             std::memset(mine, 0, kColorBitsetWords * sizeof(uint64_t));
-            // Keys of one 64-bit word gather in a register and reach memory
-            // when the word changes: ordered keys and gradients set many bits
-            // of one word in a row.
-            size_t word = 0;
-            uint64_t pending = 0;
-            VisitKeys<false>(W, height * b / bands, height * (b + 1) / bands, [&](uint32_t key) {
-                const size_t w = key >> 6;
-                const uint64_t bit = uint64_t{1} << (key & 63);
-                if (w == word) {
-                    pending |= bit;
-                } else {
-                    mine[word] |= pending;
-                    word = w;
-                    pending = bit;
-                }
+            BitsetMarker marker(mine);
+            VisitKeys<false>(W, height * b / bands, height * (b + 1) / bands, [&marker](uint32_t key) {
+                marker.Mark(key);
                 return true;
             });
-            mine[word] |= pending;
+            marker.Flush();
         }
     });
     // The union, counted in slices of words; the slices' counts add up in a

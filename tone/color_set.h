@@ -21,8 +21,34 @@ constexpr size_t kColorBitsetWords = kColorKeys / 64;
 // fewer colours than pixels favour the hashed set further.
 constexpr int64_t kBitsetPixels = int64_t{1} << 16;
 
-// Marks the key of every pixel of a run in a 2^24-bit bitset.
-inline void MarkKey(uint64_t* bits, uint32_t key) { bits[key >> 6] |= uint64_t{1} << (key & 63); }
+// Sets the bits of keys in a 2^24-bit bitset. Keys of one 64-bit word gather
+// in a register and reach memory when the word changes: ordered keys and
+// gradients set many bits of one word in a row, and a store and reload of the
+// same word for each would chain them. Flush before the bits are read.
+class BitsetMarker {
+public:
+    explicit BitsetMarker(uint64_t* bits) : bits_(bits) {}
+    void Mark(uint32_t key) {
+        const size_t word = key >> 6;
+        const uint64_t bit = uint64_t{1} << (key & 63);
+        if (word == word_) {
+            pending_ |= bit;
+        } else {
+            bits_[word_] |= pending_;
+            word_ = word;
+            pending_ = bit;
+        }
+    }
+    void Flush() {
+        bits_[word_] |= pending_;
+        pending_ = 0;
+    }
+
+private:
+    uint64_t* bits_;
+    size_t word_ = 0;
+    uint64_t pending_ = 0;
+};
 
 // The set bits of words [first, last) of `bands` bitsets laid end to end,
 // counted as the bits of their union (a key set in two bands counts once).

@@ -1,9 +1,9 @@
 // Records whose fields contradict each other, handed to every operation that
 // reads a BitmapRecord, and null pointers for every required argument. Each
 // must be refused with the operation's code for an unusable argument (50; all
-// bits set for the colour count; 255 for the JPEG transform) without a write:
-// the record, its pixel buffer and its colour map stay as they were, no
-// destination or handle is handed out. Pixel buffers are exactly as long as
+// bits set for the colour count; 255 for the JPEG transform) before any
+// allocation and without a write: the record, its pixel buffer and its colour
+// map stay as they were, no destination or handle is handed out. Pixel buffers are exactly as long as
 // the record claims, so AddressSanitizer sees any read past them.
 #include <cstring>
 #include <functional>
@@ -198,9 +198,17 @@ void Refuse(const HostileCase& c) {
         }
         const BitmapRecord mutated = record;
         const Snapshot before = Take(&record);
+        zelTestFailAllocation(0);  // counts from here
         const uint32_t code = op.call(env);
+        const int64_t allocations = zelTestAllocationCount();
         if (!allowed) {
             EXPECT_EQ(code, op.output == Output::Count ? kNoCount : uint32_t{ZEL_ERR_UNUSABLE});
+            // An indexed bitmap without a map is a usable record that the
+            // algorithm refuses: the frame has obtained (and released) the
+            // destination record by then.
+            if (std::strcmp(kMutations[c.mutation].name, "null_colour_map") != 0) {
+                EXPECT_EQ(allocations, 0) << "refused after an allocation";
+            }
             EXPECT_TRUE(Take(&record) == before) << "record or its buffers written";
             if (env.dst != nullptr) {
                 EXPECT_TRUE(env.out == PoisonRecord() || env.out == nullptr);
