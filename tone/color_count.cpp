@@ -195,9 +195,11 @@ uint32_t CountValues(const WorkBitmap& W) {
 // bands start, and the count is that of their union, the same for any cut.
 
 // A band of the bitset count: at least 2^20 pixels, so that clearing and
-// merging its 2 MiB stays small beside its pixels; at most 8 bands (16 MiB).
+// merging its 2 MiB stays small beside its pixels; at most 4 bands, so that
+// the bitsets of all bands (8 MiB) stay within a common last-level cache,
+// which random colours reach at every pixel.
 constexpr int64_t kPixelsPerBand = int64_t{1} << 20;
-constexpr int64_t kMaxBands = 8;
+constexpr int64_t kMaxBands = 4;
 // Words of the merged bitsets counted in one task.
 constexpr size_t kMergeWords = 4096;
 

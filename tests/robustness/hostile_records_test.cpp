@@ -8,11 +8,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/mman.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -22,6 +20,7 @@
 #include "platform/gdi.h"
 #include "platform/memory.h"
 #include "robustness/operations.h"
+#include "support/guarded_memory.h"
 #include "zelbase.h"
 
 namespace robust {
@@ -499,51 +498,6 @@ TEST(SixteenBitBitmaps, RefusedExceptWhereConverted) {
 namespace robust {
 namespace {
 
-// Pixel rows that end where an inaccessible page begins: a read past them
-// faults at once, in the optimised build as well as under AddressSanitizer.
-class GuardedRows {
-public:
-    explicit GuardedRows(size_t bytes) {
-#if defined(_WIN32)
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        page_ = info.dwPageSize;
-#else
-        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-#endif
-        size_ = (bytes + page_ - 1) / page_ * page_ + page_;
-#if defined(_WIN32)
-        base_ = static_cast<uint8_t*>(VirtualAlloc(nullptr, size_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old;
-        if (base_ != nullptr && !VirtualProtect(base_ + size_ - page_, page_, PAGE_NOACCESS, &old)) base_ = nullptr;
-#else
-        void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        base_ = p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
-        if (base_ != nullptr && mprotect(base_ + size_ - page_, page_, PROT_NONE) != 0) base_ = nullptr;
-#endif
-        if (base_ != nullptr) {
-            data_ = base_ + size_ - page_ - bytes;
-            std::memset(data_, 0x5A, bytes);
-        }
-    }
-    ~GuardedRows() {
-        if (base_ == nullptr) return;
-#if defined(_WIN32)
-        VirtualFree(base_, 0, MEM_RELEASE);
-#else
-        munmap(base_, size_);
-#endif
-    }
-    GuardedRows(const GuardedRows&) = delete;
-    GuardedRows& operator=(const GuardedRows&) = delete;
-    uint8_t* data() const { return data_; }
-
-private:
-    size_t page_ = 0, size_ = 0;
-    uint8_t* base_ = nullptr;
-    uint8_t* data_ = nullptr;
-};
-
 // Runs fn in a child process and gives its exit status, or -1 when it did not
 // exit (a crash). Windows: fn runs here, where a crash ends the test program.
 int InChild(const std::function<int()>& fn) {
@@ -567,7 +521,10 @@ int InChild(const std::function<int()>& fn) {
 TEST(HostileRecords, BinaryRecordsWithBytePixelsNeverReachTheDdbPacker) {
     const int32_t width = 4000000, height = 2;
     const int32_t rowBytes = (width + 7) / 8;
-    GuardedRows rows(static_cast<size_t>(rowBytes) * height);
+    // The rows end where an inaccessible page begins: a read past them
+    // faults at once, in the optimised build as well as under AddressSanitizer.
+    const std::vector<uint8_t> pixels(static_cast<size_t>(rowBytes) * height, 0x5A);
+    const zeltest::GuardedBytes rows(pixels.data(), pixels.size());
     ASSERT_NE(rows.data(), nullptr);
     BitmapRecord r{};
     r.PixelType = PX_BINARY;
@@ -579,7 +536,7 @@ TEST(HostileRecords, BinaryRecordsWithBytePixelsNeverReachTheDdbPacker) {
     r.ComponentsPerPixel = 1;
     r.TransparentColorIndex = -1;
     r.ColorCount = 2;
-    r.Data = rows.data();
+    r.Data = const_cast<uint8_t*>(rows.data());  // only read
     const ColorRecord background{255, 255, 255, 0};
     for (uint16_t bytesPerPixel : {3, 4})
         for (bool ex : {false, true}) {
