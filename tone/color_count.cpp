@@ -233,28 +233,23 @@ uint32_t CountColorsHashed(const WorkBitmap& W) {
 }
 
 uint32_t CountColorsBitset(const WorkBitmap& W) {
-    const int64_t pixels = static_cast<int64_t>(W.Width) * W.Height;
-    int64_t bands = pixels / kPixelsPerBand;
-    if (bands > ThreadCount()) bands = ThreadCount();
-    if (bands > kMaxBands) bands = kMaxBands;
-    if (bands > W.Height) bands = W.Height;
-    if (bands < 1) bands = 1;
+    // Rows of at least kPixelsPerBand pixels a band, at most kMaxBands bands.
+    const int64_t minRows = (kPixelsPerBand + W.Width - 1) / W.Width;
+    int bands = BandCount(W.Height, minRows);
+    if (bands > kMaxBands) bands = static_cast<int>(kMaxBands);
     // One block for every band's bitset, taken here on the calling thread.
     HeapBuffer<uint64_t> bits(static_cast<size_t>(bands) * kColorBitsetWords);
     if (!bits) return kNoCount;
     uint64_t* const all = bits.get();
-    const int64_t height = W.Height;
-    ParallelRows(bands, 1, [&](int64_t firstBand, int64_t lastBand) {
-        for (int64_t b = firstBand; b < lastBand; ++b) {
-            uint64_t* mine = all + static_cast<size_t>(b) * kColorBitsetWords;
-            std::memset(mine, 0, kColorBitsetWords * sizeof(uint64_t));
-            BitsetMarker marker(mine);
-            VisitKeys<false>(W, height * b / bands, height * (b + 1) / bands, [&marker](uint32_t key) {
-                marker.Mark(key);
-                return true;
-            });
-            marker.Flush();
-        }
+    ParallelBands(W.Height, bands, [&](int band, int64_t first, int64_t last) {
+        uint64_t* mine = all + static_cast<size_t>(band) * kColorBitsetWords;
+        std::memset(mine, 0, kColorBitsetWords * sizeof(uint64_t));
+        BitsetMarker marker(mine);
+        VisitKeys<false>(W, first, last, [&marker](uint32_t key) {
+            marker.Mark(key);
+            return true;
+        });
+        marker.Flush();
     });
     // The union, counted in slices of words; the slices' counts add up in a
     // fixed order.

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "support/threads.h"
 #include "tone/color_set.h"
 #include "tone_cases.h"
 
@@ -140,9 +141,12 @@ TEST(ColorCount, EveryColourOfAFullImageCounts) {
             uint8_t* p = b->Data + 3 * static_cast<size_t>(i);
             p[0] = uint8_t(key >> 16), p[1] = uint8_t(key >> 8), p[2] = uint8_t(key);
         }
-        EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), 16777216u);
-        b->Height = 2048;
-        EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), 8388608u);
+        zeltest::ForEachThreadCount([&] {
+            b->Height = 4096;
+            EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), 16777216u);
+            b->Height = 2048;
+            EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), 8388608u);
+        });
     }
     b->Height = 4096;
 }
@@ -163,7 +167,10 @@ TEST(ColorCount, BothSetsAgreeWithTheReferenceAtTheirBoundary) {
                 Bitmap b = MakeCase(c, ++seed, clustered);
                 ASSERT_TRUE(b);
                 EXPECT_EQ(int64_t{width} * height >= zel::kBitsetPixels, height == atBoundary);
-                EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), toneref::CountColors(b.get()));
+                const uint32_t expected = toneref::CountColors(b.get());
+                // The bitset path counts in row bands, each in a bitset of its
+                // own: every cut gives the count of their union.
+                zeltest::ForEachThreadCount([&] { EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), expected); });
             }
 }
 
