@@ -113,6 +113,11 @@ ZELBASE_API int32_t zofAllock(WorkBitmap *bitmap, uint16_t pixelType, uint16_t r
                               int32_t height);
 ZELBASE_API int32_t zofAllockEx(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
                                 int32_t height, uint16_t bitsPerComponent);
+/* zofAllockEx without clearing the pixels: the bytes of each row past its
+ * pixels (the row padding) are zero, the pixels themselves hold whatever the
+ * memory held. For callers that write every pixel before the bitmap is seen. */
+ZELBASE_API int32_t zofAllockExUncleared(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
+                                         int32_t height, uint16_t bitsPerComponent);
 ZELBASE_API void zofCopyExtendedData(WorkBitmap *destination, const WorkBitmap *source);
 ZELBASE_API void zofFree(WorkBitmap *bitmap);
 ZELBASE_API uint16_t zofGetClippingRect(const WorkBitmap *bitmap, const WorkRegion *region, WorkRegion *result);

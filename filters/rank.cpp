@@ -1,8 +1,8 @@
 // zelMaximum, zelMinimum, zelMedianBox and zelMedianCross: order statistics of
 // a window, every component on its own, through the filter frame.
 //
-// Maximum and minimum are separable. Vertically, windows of 2 or 3 rows take
-// the extreme of their rows directly; larger windows use the van Herk /
+// Maximum and minimum of windows of 2 and 3 take each output's extreme of its
+// window directly, in one pass. Larger ones are separable: vertically, the van Herk /
 // Gil-Werman scheme on the stream of window rows: the rows are cut into blocks
 // of n, and when a block is the whole window its suffix extremes are computed
 // (n - 1 row passes once per n output rows); each later window is the suffix
@@ -81,8 +81,28 @@ size_t ExtremeScratch(const WorkBitmap* S, int32_t n) {
     return total;
 }
 
+// Windows of 2 and 3: one pass, every output from its n x n window directly
+// (the loads overlap and stay in the first-level cache).
+template <typename Op, int N>
+ZEL_INLINE void SmallExtremeRow(const FilterRows& rows, uint8_t* __restrict out) {
+    const size_t b = static_cast<size_t>(rows.b);
+    const uint8_t* __restrict r0 = rows.slot[0];
+    const uint8_t* __restrict r1 = rows.slot[1];
+    const uint8_t* __restrict r2 = rows.slot[N - 1];
+    for (size_t p = rows.begin; p < rows.end; ++p) {
+        uint8_t m = Op::Pick(Op::Pick(r0[p], r1[p]), Op::Pick(r0[p + b], r1[p + b]));
+        if (N == 3) {
+            m = Op::Pick(m, Op::Pick(Op::Pick(r0[p + 2 * b], r1[p + 2 * b]), r2[p + 2 * b]));
+            m = Op::Pick(m, Op::Pick(r2[p], r2[p + b]));
+        }
+        out[p] = m;
+    }
+}
+
 template <typename Op>
 ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
+    if (rows.n == 2) return SmallExtremeRow<Op, 2>(rows, out);
+    if (rows.n == 3) return SmallExtremeRow<Op, 3>(rows, out);
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = rows.n;
     const size_t row = CacheRowBytes(rows);
@@ -98,11 +118,7 @@ ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
     // Vertical extreme of the window's n rows for the byte positions q0 .. q1 - 1,
     // at `column` (indexed from q0).
     const uint8_t* column;
-    if (n <= 3) {
-        Combine<Op>(rows.slot[0] + q0, rows.slot[1] + q0, h1, length);
-        if (n == 3) Accumulate<Op>(h1, rows.slot[2] + q0, length);
-        column = h1;
-    } else {
+    {
         if (rows.first) state->firstRow = rows.y;
         const int32_t i = (rows.y - state->firstRow) % n;
         if (i == 0) {
@@ -287,27 +303,39 @@ void HistogramMedianKernel(const FilterRows& rows, uint8_t* out, void* context) 
 
 }  // namespace
 
-uint16_t MaximumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
+// Windows of 2 and 3 need neither scratch nor state; larger ones carry the
+// blocks of suffix extremes from row to row.
+uint16_t ExtremeFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size, FilterRowKernel kernel) {
     const bool valid = RankSizeValid(size);
-    return RunFilterFrame(S, D, region, size, valid, MaximumKernel(), nullptr, valid ? ExtremeScratch(S, size) : 0);
+    if (valid && size <= 3) return RunFilterFrame(S, D, region, size, true, kernel, nullptr, 0, KernelRows::PerCall);
+    return RunFilterFrame(S, D, region, size, valid, kernel, nullptr, valid ? ExtremeScratch(S, size) : 0);
+}
+
+uint16_t MaximumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
+    return ExtremeFrame(S, D, region, size, MaximumKernel());
 }
 
 uint16_t MinimumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    const bool valid = RankSizeValid(size);
-    return RunFilterFrame(S, D, region, size, valid, MinimumKernel(), nullptr, valid ? ExtremeScratch(S, size) : 0);
+    return ExtremeFrame(S, D, region, size, MinimumKernel());
 }
 
+// The networks and the 3 x 3 median look at each call's window alone; the
+// histograms carry their column counts from row to row.
 uint16_t MedianBoxAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
     if (!RankSizeValid(size)) return RunFilterFrame(S, D, region, size, false, Median3x3Kernel(), nullptr);
-    if (size == 3) return RunFilterFrame(S, D, region, size, true, Median3x3Kernel(), nullptr, kMedian3x3Scratch);
-    if (size <= kLargestNetworkBox) return RunFilterFrame(S, D, region, size, true, BoxNetworkKernel(size), nullptr);
+    if (size == 3)
+        return RunFilterFrame(S, D, region, size, true, Median3x3Kernel(), nullptr, kMedian3x3Scratch,
+                              KernelRows::PerCall);
+    if (size <= kLargestNetworkBox)
+        return RunFilterFrame(S, D, region, size, true, BoxNetworkKernel(size), nullptr, 0, KernelRows::PerCall);
     HistogramContext h{size * size / 2};
     return RunFilterFrame(S, D, region, size, true, HistogramMedianKernel, &h, HistogramMedianScratch(S, size));
 }
 
 uint16_t MedianCrossAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
     const bool valid = RankSizeValid(size);
-    return RunFilterFrame(S, D, region, size, valid, valid ? CrossNetworkKernel(size) : Median3x3Kernel(), nullptr);
+    return RunFilterFrame(S, D, region, size, valid, valid ? CrossNetworkKernel(size) : Median3x3Kernel(), nullptr, 0,
+                          KernelRows::PerCall);
 }
 
 }  // namespace zel
