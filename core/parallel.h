@@ -13,6 +13,10 @@ namespace zel {
 // else the cores the process may use, at most 32; always at least 1.
 int ThreadCount();
 
+// Sets the number ThreadCount() gives: n >= 1 from now on, 0 back to the
+// default. For tests and the tool; not for use while operations run.
+void SetThreadCount(int n);
+
 // Calls band(first, last) for disjoint bands [first, last) that together cover
 // [0, rows), possibly on several threads at once, and returns when all have
 // run. Work below minRowsPerBand rows a band, or with one thread, runs on the

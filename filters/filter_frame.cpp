@@ -89,6 +89,11 @@ void RunBand(const BandJob& job, int32_t band) {
 
 }  // namespace
 
+std::atomic<int32_t>& ForcedFilterBands() {
+    static std::atomic<int32_t> bands{0};
+    return bands;
+}
+
 int32_t FilterBandCount(int64_t rows, size_t rowBytes, int32_t n, size_t bandBytes, int threads) {
     if (threads <= 1 || rows <= 1) return 1;
     // A band re-reads n - 1 rows before its first output row (and a kernel
@@ -169,7 +174,9 @@ uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, 
         if (ready) {
             job.rowsBytes = RoundUp64(windowBytes);
             job.bandBytes = job.rowsBytes + RoundUp64(scratchBytes);
-            job.bands = FilterBandCount(job.rows, job.end - job.begin, n, job.bandBytes, ThreadCount());
+            const int32_t forced = ForcedFilterBands().load(std::memory_order_relaxed);
+            job.bands = forced > 0 ? static_cast<int32_t>(forced < job.rows ? forced : job.rows)
+                                   : FilterBandCount(job.rows, job.end - job.begin, n, job.bandBytes, ThreadCount());
             ready = CheckedSize(job.bandBytes, static_cast<size_t>(job.bands), &total) &&
                     CheckedSizeAdd(total, 64, &total);
             if (ready) memory = static_cast<uint8_t*>(HeapAllocate(total));

@@ -70,6 +70,7 @@
 // kernels those of the work region and the copy of the source the rest.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -126,6 +127,11 @@ uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, 
 // `bandBytes` of working memory (1 .. threads; fewer for small images and
 // when the working memory would grow too large).
 int32_t FilterBandCount(int64_t rows, size_t rowBytes, int32_t n, size_t bandBytes, int threads);
+
+// Test seam: when above 0, RunFilterFrame cuts every work region into this
+// many bands (at most one a row) whatever its size and the thread count, so
+// that tests see band edges on small bitmaps.
+std::atomic<int32_t>& ForcedFilterBands();
 
 // Scratch sizes: count elements of elementBytes for every byte of a cache row
 // (width + 2 * (n / 2)) * b of S; SIZE_MAX on overflow.

@@ -131,6 +131,44 @@ TEST(FilterFrame, BinarySourceIsRefusedAndLeftAlone) {
     }
 }
 
+// The result is not cleared before the kernels write it, so its row padding
+// must be cleared on its own: heap blocks of the result's size are filled
+// with a pattern and released first, so that the result is likely to reuse
+// one of them; every padding byte must still be 0.
+TEST(FilterFrame, ResultRowPaddingIsZeroWhateverTheHeapHeld) {
+    struct Shape {
+        uint16_t type;
+        int32_t width;
+    };
+    std::vector<Operation> ops = Operations();
+    ops.push_back({"Maximum", [](BitmapRecord* s, BitmapRecord** d) { return zelMaximum(s, d, 3); }});
+    ops.push_back({"MedianCross", [](BitmapRecord* s, BitmapRecord** d) { return zelMedianCross(s, d, 5); }});
+    ops.push_back({"MedianBox", [](BitmapRecord* s, BitmapRecord** d) { return zelMedianBox(s, d, 9); }});
+    ops.push_back({"ReduceNoise", zelReduceNoise});
+    for (const Operation& op : ops)
+        for (const Shape& shape : {Shape{PX_RGB, 5}, Shape{PX_GREY, 3}, Shape{PX_BGRA, 41}, Shape{PX_GREY, 37}}) {
+            Bitmap src = zeltest::RandomBitmap(shape.type, shape.width, 7, 3, 8);
+            ASSERT_TRUE(src);
+            const size_t used = static_cast<size_t>(shape.width) * src->BytesPerPixel;
+            ASSERT_GT(static_cast<size_t>(src->BytesPerLine), used);
+            const size_t bytes = static_cast<size_t>(src->BytesPerLine) * src->Height;
+            std::vector<void*> dirty;
+            for (int i = 0; i < 4; ++i) {
+                dirty.push_back(zelMemoryAlloc(bytes));
+                ASSERT_NE(dirty.back(), nullptr);
+                std::memset(dirty.back(), 0xA5, bytes);
+            }
+            for (void* block : dirty) zelMemoryFree(block);
+            BitmapRecord* out = nullptr;
+            ASSERT_EQ(op.run(src.get(), &out), ZEL_OK) << op.name;
+            Bitmap dst(out);
+            for (int32_t y = 0; y < dst->Height; ++y)
+                for (size_t i = used; i < static_cast<size_t>(dst->BytesPerLine); ++i)
+                    ASSERT_EQ(dst->Data[static_cast<size_t>(y) * dst->BytesPerLine + i], 0)
+                        << op.name << " " << zeltest::PixelTypeName(shape.type) << " row " << y << " byte " << i;
+        }
+}
+
 // A bitmap without pixels has no rows to load: the filters hand back an empty
 // result of the same size.
 TEST(FilterFrame, BitmapsWithoutPixels) {

@@ -3,6 +3,7 @@
 // parameter range; the values that pin the weightings; the range checks.
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/records.h"
@@ -42,18 +43,18 @@ const std::vector<Smoothing>& ThreeByThree() {
 }
 
 TEST(Smoothing, MatchesLiteralReferenceOnRandomBitmaps) {
-    for (bool baseline : {false, true}) {
-        zel::BaselineKernelsOnly() = baseline;
-        for (const zeltest::FilterCase& c : zeltest::FilterCases()) {
-            Bitmap src = c.Make(303);
-            ASSERT_TRUE(src);
-            for (const Smoothing& op : ThreeByThree())
-                for (int p : op.parameters)
-                    ASSERT_EQ(Filtered(src.get(), op.run, p), op.reference(src.get(), p))
-                        << c.Name() << " " << op.name << " " << p << (baseline ? " baseline" : "");
-        }
-    }
-    zel::BaselineKernelsOnly() = false;
+    zeltest::ForEachKernelAndCut([&](const std::string& how) {
+        for (const zeltest::FilterCase& c : zeltest::FilterCases())
+            for (bool structured : {false, true}) {
+                Bitmap src = c.Make(303);
+                ASSERT_TRUE(src);
+                if (structured) zeltest::FillStructured(src.get(), static_cast<uint32_t>(c.width + 3 * c.height));
+                for (const Smoothing& op : ThreeByThree())
+                    for (int p : op.parameters)
+                        ASSERT_EQ(Filtered(src.get(), op.run, p), op.reference(src.get(), p))
+                            << c.Name() << (structured ? " structured" : "") << " " << op.name << " " << p << how;
+            }
+    });
 }
 
 // Every size on a share of the cases (each case sees three sizes, each size
@@ -62,8 +63,7 @@ TEST(Smoothing, MatchesLiteralReferenceOnRandomBitmaps) {
 // estimate of the fast path cannot decide.
 TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
     const auto& cases = zeltest::FilterCases();
-    for (bool baseline : {false, true}) {
-        zel::BaselineKernelsOnly() = baseline;
+    zeltest::ForEachKernelAndCut([&](const std::string& how) {
         for (size_t i = 0; i < cases.size(); ++i) {
             for (int n = 2; n <= 25; ++n) {
                 if ((i + static_cast<size_t>(n)) % 8 != 0) continue;
@@ -72,27 +72,24 @@ TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
                     if (structured) zeltest::FillStructured(src.get(), static_cast<uint32_t>(i + n));
                     ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), zelref::GaussianBlur(src.get(), n))
                         << cases[i].Name() << " size " << n << (structured ? " structured" : " random")
-                        << (baseline ? " baseline" : "");
+                        << how;
                 }
             }
         }
-    }
-    zel::BaselineKernelsOnly() = false;
+    });
 }
 
 // Rows so wide that n rows of single-precision copies would exceed the
 // kernel's ring limit (1 MB): the vertical pass then reads the byte cache.
 TEST(GaussianBlur, WideRowsMatchLiteralReference) {
-    for (bool baseline : {false, true}) {
-        zel::BaselineKernelsOnly() = baseline;
+    zeltest::ForEachKernelAndCut([&](const std::string& how) {
         for (bool structured : {false, true}) {
             Bitmap src = zeltest::RandomBitmap(PX_RGBA, 2731, 3, 77, 8, true);
             if (structured) zeltest::FillStructured(src.get(), 4);
             ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, 25), zelref::GaussianBlur(src.get(), 25))
-                << (structured ? "structured" : "random") << (baseline ? " baseline" : "");
+                << (structured ? "structured" : "random") << how;
         }
-    }
-    zel::BaselineKernelsOnly() = false;
+    });
 }
 
 TEST(GaussianBlur, FlatAreasKeepTheirLevelOrLoseOne) {

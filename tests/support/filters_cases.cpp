@@ -2,6 +2,10 @@
 
 #include <random>
 
+#include "core/parallel.h"
+#include "filters/filter_frame.h"
+#include "filters/simd.h"
+
 namespace zeltest {
 
 const std::vector<FilterCase>& FilterCases() {
@@ -19,7 +23,7 @@ const std::vector<FilterCase>& FilterCases() {
 
 void FillStructured(BitmapRecord* b, uint32_t seed) {
     std::mt19937 rng(seed);
-    const int pattern = static_cast<int>(seed % 5);
+    const int pattern = static_cast<int>(seed % 6);
     const int base = static_cast<int>(rng() % 200);
     for (int y = 0; y < b->Height; ++y)
         for (int x = 0; x < b->Width; ++x)
@@ -30,10 +34,39 @@ void FillStructured(BitmapRecord* b, uint32_t seed) {
                     case 1: v = base + x; break;                                   // horizontal ramp
                     case 2: v = base + 3 * y - c; break;                           // vertical ramp
                     case 3: v = ((x + y) & 1) ? 255 : 0; break;                    // checkerboard
-                    default: v = (x / 4 + y / 3) % 2 ? 255 - base : base; break;  // flat patches
+                    case 4: v = (x / 4 + y / 3) % 2 ? 255 - base : base; break;  // flat patches
+                    default: v = static_cast<int>(rng() % 400) - 72; break;      // clipped noise
                 }
                 PixelAt(b, x, y)[c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
             }
+}
+
+void ForEachBandCut(const std::function<void(const std::string& name)>& body) {
+    struct Cut {
+        int threads;  // 0: the default
+        int bands;    // 0: as the frame decides
+    };
+    struct Restore {
+        ~Restore() {
+            zel::SetThreadCount(0);
+            zel::ForcedFilterBands() = 0;
+        }
+    } restore;
+    for (const Cut& cut : {Cut{1, 0}, Cut{2, 2}, Cut{3, 3}, Cut{0, 7}}) {
+        zel::SetThreadCount(cut.threads);
+        zel::ForcedFilterBands() = cut.bands;
+        body(" threads " + std::to_string(zel::ThreadCount()) + " bands " + std::to_string(cut.bands));
+    }
+}
+
+void ForEachKernelAndCut(const std::function<void(const std::string& name)>& body) {
+    struct Restore {
+        ~Restore() { zel::BaselineKernelsOnly() = false; }
+    } restore;
+    zel::BaselineKernelsOnly() = false;
+    ForEachBandCut(body);
+    zel::BaselineKernelsOnly() = true;
+    body(" baseline");
 }
 
 }  // namespace zeltest

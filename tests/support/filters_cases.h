@@ -5,6 +5,7 @@
 // origins.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,20 @@ struct FilterCase {
 const std::vector<FilterCase>& FilterCases();
 
 // Content with flat areas, ramps and symmetric patterns, where weighted means
-// land exactly on (or next to) integers: fills every pixel byte of b.
+// land exactly on (or next to) integers, and photo-like noise clipped at 0 and
+// 255 in places: fills every pixel byte of b.
 void FillStructured(BitmapRecord* b, uint32_t seed);
+
+// Runs body(name) once for each way the filters may cut their output rows
+// into bands: one thread and one band; 2 and 3 threads with as many bands;
+// the default thread count with 7 bands. The cuts are forced even on bitmaps
+// too small to be cut otherwise, so that every band edge is compared. The
+// default thread count and cutting are restored afterwards.
+void ForEachBandCut(const std::function<void(const std::string& name)>& body);
+
+// Runs body(name) with the AVX2 kernels (where the machine has them) under
+// every band cut, then with the baseline kernels under one band (the cut is
+// the frame's, the same for both).
+void ForEachKernelAndCut(const std::function<void(const std::string& name)>& body);
 
 }  // namespace zeltest
