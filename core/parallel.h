@@ -13,8 +13,9 @@ namespace zel {
 // else the cores the process may use, at most 32; always at least 1.
 int ThreadCount();
 
-// Sets the number ThreadCount() gives: n >= 1 from now on, 0 back to the
-// default. For tests and the tool; not for use while operations run.
+// Sets the thread count for the calls that follow (n >= 1), or returns to the
+// default of ThreadCount (n <= 0). For tests and the Linux-only setter; calls
+// already running keep the count they started with.
 void SetThreadCount(int n);
 
 // Calls band(first, last) for disjoint bands [first, last) that together cover
