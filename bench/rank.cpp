@@ -5,14 +5,9 @@
 // the next odd size) and the cross median, filter2D 5 x 5 for the noise
 // reduction, and the 3 x 3 dilate for the frame with a trivial kernel.
 //
-// Each benchmark runs at one thread (".../t1": zel::SetThreadCount(1),
-// cv::setNumThreads(1)) and at both libraries' default thread counts
-// (".../tdefault"). The two calls alternate within every iteration and the
-// fastest of each is compared, which keeps a loaded machine from favouring
-// either side. Counters: zel_ms, opencv_ms (OpenCV into a fresh output, as
-// zel's result is fresh), opencv_reused_ms (into an output it reuses), ratio
-// (zel_ms / opencv_ms; below 1 zel is faster), ratio_reused, goal, threads;
-// a ratio above its goal is labelled "ABOVE GOAL".
+// Each benchmark runs at one thread (".../t1") and at both libraries' default
+// thread counts (".../tdefault"); the runner and its counters are those of
+// side_by_side.h.
 //
 // MedianBox7_12MP_speedup: median 7 on a 4000 x 3000 PX_RGB photo at 1 thread
 // and at k = min(8, cores) threads; counter speedup, goal 0.75 k.
@@ -34,42 +29,12 @@
 #include "zelbase.h"
 
 #include "peer_bench.h"
+#include "side_by_side.h"
 
 namespace {
 
 using namespace peerbench;
-
-// Photo-like content: smooth shading of a few frequencies and a little noise,
-// every channel its own; alpha opaque.
-BitmapRecord* Photo(uint16_t type, int width, int height) {
-    BitmapRecord* b = zelAllockBitmap(type, width, height, 4, nullptr);
-    std::mt19937 rng(5);
-    const int bpp = b->BytesPerPixel;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = b->Data + static_cast<size_t>(y) * b->BytesPerLine;
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < bpp; ++c) {
-                if (type == PX_RGBA && c == 3) {
-                    row[x * bpp + c] = 255;
-                    continue;
-                }
-                const double v = 120 + 50 * std::sin(x / 37.0) * std::cos(y / 53.0) +
-                                 35 * std::sin((x + 2 * y + 40 * c) / 411.0) + static_cast<int>(rng() % 13) - 6;
-                row[x * bpp + c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-            }
-    }
-    if (type == PX_GREY) b->ColorCount = 256;
-    return b;
-}
-
-BitmapRecord* PhotoSource(uint16_t type) {
-    static BitmapRecord* rgb = Photo(PX_RGB, kSide, kSide);
-    static BitmapRecord* grey = Photo(PX_GREY, kSide, kSide);
-    static BitmapRecord* rgba = Photo(PX_RGBA, kSide, kSide);
-    return type == PX_RGB ? rgb : (type == PX_GREY ? grey : rgba);
-}
-
-const char* TypeName(uint16_t type) { return type == PX_RGB ? "RGB" : (type == PX_GREY ? "GREY" : "RGBA"); }
+using namespace sidebyside;
 
 ZelCall Sized(uint16_t (*f)(BitmapRecord*, BitmapRecord**, int32_t), int n) {
     return [f, n](BitmapRecord* s, BitmapRecord** d) { return f(s, d, n); };
@@ -88,10 +53,6 @@ uint16_t FrameFloor(BitmapRecord* src, BitmapRecord** dst) {
 }
 
 #ifdef ZEL_HAVE_OPENCV
-cv::Mat ViewOf(BitmapRecord* b) {
-    const int channels = b->BytesPerPixel;
-    return cv::Mat(b->Height, b->Width, CV_MAKETYPE(CV_8U, channels), b->Data, static_cast<size_t>(b->BytesPerLine));
-}
 CvCall Morphology(bool dilate, int n) {
     const cv::Mat element = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(n, n));
     return [dilate, element](const cv::Mat& in, cv::Mat& out) {
@@ -119,59 +80,6 @@ CvCall Morphology(bool, int) { return {}; }
 CvCall Median(int) { return {}; }
 CvCall NoiseFilter() { return {}; }
 #endif
-
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-// threads: 1, or 0 for both libraries' defaults.
-void RunPair(benchmark::State& state, uint16_t type, int threads, const ZelCall& zel, const CvCall& peer, double goal) {
-    BitmapRecord* src = PhotoSource(type);
-    zel::SetThreadCount(threads);
-    double zelBest = 1e9, cvBest = 1e9, cvReusedBest = 1e9;
-#ifdef ZEL_HAVE_OPENCV
-    cv::setNumThreads(threads == 0 ? -1 : threads);
-    const cv::Mat in = ViewOf(src);
-    cv::Mat reused;
-#else
-    (void)peer;
-#endif
-    for (auto _ : state) {
-        BitmapRecord* dst = nullptr;
-        const double t0 = Now();
-        const uint16_t code = zel(src, &dst);
-        const double t1 = Now();
-        if (code != ZEL_OK) state.SkipWithError("zel failed");
-        zelFreeBitmap(dst);
-        zelBest = std::min(zelBest, t1 - t0);
-        state.SetIterationTime(t1 - t0);
-#ifdef ZEL_HAVE_OPENCV
-        if (peer) {
-            cv::Mat fresh;
-            const double t2 = Now();
-            peer(in, fresh);
-            const double t3 = Now();
-            benchmark::DoNotOptimize(fresh.data);
-            fresh.release();
-            const double t4 = Now();
-            peer(in, reused);
-            const double t5 = Now();
-            benchmark::DoNotOptimize(reused.data);
-            cvBest = std::min(cvBest, t3 - t2);
-            cvReusedBest = std::min(cvReusedBest, t5 - t4);
-        }
-#endif
-    }
-    state.counters["zel_ms"] = 1000 * zelBest;
-    state.counters["threads"] = zel::ThreadCount();
-    if (cvBest < 1e9) {
-        state.counters["opencv_ms"] = 1000 * cvBest;
-        state.counters["opencv_reused_ms"] = 1000 * cvReusedBest;
-        state.counters["ratio"] = zelBest / cvBest;
-        state.counters["ratio_reused"] = zelBest / cvReusedBest;
-        state.counters["goal"] = goal;
-        if (zelBest / cvBest > goal) state.SetLabel("ABOVE GOAL");
-    }
-    zel::SetThreadCount(0);
-}
 
 void MedianSpeedup(benchmark::State& state) {
     static BitmapRecord* src = Photo(PX_RGB, 4000, 3000);

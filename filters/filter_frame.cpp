@@ -35,6 +35,7 @@ struct BandJob {
     uint8_t* memory;     // bands x bandBytes
     size_t rowsBytes;    // window rows of one band (rounded to 64)
     size_t bandBytes;    // window rows and scratch of one band
+    size_t pieceScratch; // CarriedByPiece: the scratch of one piece (rounded to 64)
     bool withScratch;
 };
 
@@ -82,6 +83,8 @@ void RunBand(const BandJob& job, int32_t band) {
             rows.end = piece.end < job.end ? piece.end : job.end;
             if (rows.begin >= rows.end) continue;
             rows.slot = piece.slot;
+            if (job.reading == KernelRows::CarriedByPiece && job.withScratch)
+                rows.scratch = memory + job.rowsBytes + job.pieceScratch * static_cast<size_t>(i);
             job.kernel(rows, data + static_cast<size_t>(y) * line, job.context);
         }
     }
@@ -173,7 +176,9 @@ uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, 
         uint8_t* memory = nullptr;
         if (ready) {
             job.rowsBytes = RoundUp64(windowBytes);
-            job.bandBytes = job.rowsBytes + RoundUp64(scratchBytes);
+            job.pieceScratch = RoundUp64(scratchBytes);
+            const size_t scratchCount = reading == KernelRows::CarriedByPiece ? EdgeRows::kMaxPieces : 1;
+            job.bandBytes = job.rowsBytes + job.pieceScratch * scratchCount;
             const int32_t forced = ForcedFilterBands().load(std::memory_order_relaxed);
             job.bands = forced > 0 ? static_cast<int32_t>(forced < job.rows ? forced : job.rows)
                                    : FilterBandCount(job.rows, job.end - job.begin, n, job.bandBytes, ThreadCount());

@@ -98,8 +98,13 @@ using FilterRowKernel = void (*)(const FilterRows& rows, uint8_t* out, void* con
 
 // How a kernel reads its window rows (see above).
 enum class KernelRows {
-    Carried,  // keeps state from row to row: whole cached rows, one call a row
-    PerCall,  // each call stands alone: rows read in place, column pieces
+    Carried,         // keeps state from row to row: whole cached rows, one call a row
+    PerCall,         // each call stands alone: rows read in place, column pieces
+    CarriedByPiece,  // rows read in place, column pieces as PerCall, and state
+                     // kept from row to row for each piece on its own: every
+                     // piece has a scratch block of its own (scratchBytes,
+                     // which the kernel indexes from rows.begin); rows.first
+                     // as for Carried, rows.leaving null
 };
 
 // Runs the frame with window size n (1 .. 64). parameterValid is the filter's

@@ -144,9 +144,16 @@ ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
     size_t w = 1, valid = length;
     const uint8_t* cur = column;
     uint8_t* next = column == h1 ? h2 : h1;
+    const size_t count = rows.end - rows.begin;
+    const bool powerOfTwo = (n & (n - 1)) == 0;
     while (2 * w <= static_cast<size_t>(n)) {
         const size_t shift = w * b;
         valid -= shift;
+        if (powerOfTwo && 4 * w > static_cast<size_t>(n)) {
+            // The last doubling covers all n pixels: straight into the row.
+            Combine<Op>(cur, cur + shift, out + rows.begin, count);
+            return;
+        }
         Combine<Op>(cur, cur + shift, next, valid);
         uint8_t* written = next;
         next = (written == h1) ? h2 : h1;
@@ -154,12 +161,8 @@ ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
         w *= 2;
     }
     // n = w + (n - w): two spans of w that overlap cover the n pixels.
-    const size_t count = rows.end - rows.begin;
     const size_t shift = static_cast<size_t>(n - static_cast<int32_t>(w)) * b;
-    if (shift == 0)
-        std::memcpy(out + rows.begin, cur, count);
-    else
-        Combine<Op>(cur, cur + shift, out + rows.begin, count);
+    Combine<Op>(cur, cur + shift, out + rows.begin, count);
 }
 
 ZEL_INLINE void MaximumBody(const FilterRows& rows, uint8_t* out, void* c) { ExtremeRow<Larger>(rows, out, c); }
@@ -304,11 +307,13 @@ void HistogramMedianKernel(const FilterRows& rows, uint8_t* out, void* context) 
 }  // namespace
 
 // Windows of 2 and 3 need neither scratch nor state; larger ones carry the
-// blocks of suffix extremes from row to row.
+// blocks of suffix extremes from row to row, each column piece its own
+// (indexed from the piece's first byte).
 uint16_t ExtremeFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size, FilterRowKernel kernel) {
     const bool valid = RankSizeValid(size);
     if (valid && size <= 3) return RunFilterFrame(S, D, region, size, true, kernel, nullptr, 0, KernelRows::PerCall);
-    return RunFilterFrame(S, D, region, size, valid, kernel, nullptr, valid ? ExtremeScratch(S, size) : 0);
+    return RunFilterFrame(S, D, region, size, valid, kernel, nullptr, valid ? ExtremeScratch(S, size) : 0,
+                          KernelRows::CarriedByPiece);
 }
 
 uint16_t MaximumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
