@@ -49,10 +49,10 @@ inline BitmapRecord* Photo(uint16_t type, int width, int height) {
 }
 
 inline BitmapRecord* PhotoSource(uint16_t type) {
-    static BitmapRecord* rgb = Photo(PX_RGB, peerbench::kSide, peerbench::kSide);
-    static BitmapRecord* grey = Photo(PX_GREY, peerbench::kSide, peerbench::kSide);
-    static BitmapRecord* rgba = Photo(PX_RGBA, peerbench::kSide, peerbench::kSide);
-    return type == PX_RGB ? rgb : (type == PX_GREY ? grey : rgba);
+    static BitmapRecord* made[3] = {};
+    const int i = type == PX_RGB ? 0 : (type == PX_GREY ? 1 : 2);
+    if (made[i] == nullptr) made[i] = Photo(type, peerbench::kSide, peerbench::kSide);
+    return made[i];
 }
 
 inline const char* TypeName(uint16_t type) { return type == PX_RGB ? "RGB" : (type == PX_GREY ? "GREY" : "RGBA"); }
