@@ -2,7 +2,10 @@
 // a window, every component on its own, through the filter frame.
 //
 // Maximum and minimum of windows of 2 and 3 take each output's extreme of its
-// window directly, in one pass. Larger ones are separable: vertically, the van Herk /
+// window directly, in one pass; up to 8 x 8 the extremes of the columns and
+// then of their runs are taken directly, chunk by chunk in the first-level
+// cache (measured faster than the scheme below up to 8 and slower from 9 on,
+// on 4096-pixel grey rows). Larger ones: vertically, the van Herk /
 // Gil-Werman scheme on the stream of window rows: the rows are cut into blocks
 // of n, and when a block is the whole window its suffix extremes are computed
 // (n - 1 row passes once per n output rows); each later window is the suffix
@@ -99,10 +102,51 @@ ZEL_INLINE void SmallExtremeRow(const FilterRows& rows, uint8_t* __restrict out)
     }
 }
 
+// Windows of 4 to kLargestDirectExtreme: chunk by chunk, the extreme of each
+// column's N rows into a run that stays in the first-level cache, then of N
+// neighbouring entries of that run for every output, both straight from
+// their inputs (N loads a vector, no passes through memory in between).
+const int32_t kLargestDirectExtreme = 8;
+
+template <typename Op, int N>
+ZEL_INLINE void DirectExtremeRow(const FilterRows& rows, uint8_t* __restrict out) {
+    const size_t b = static_cast<size_t>(rows.b);
+    constexpr size_t kChunk = 1024;
+    alignas(32) uint8_t column[kChunk + (N - 1) * 4];
+    const uint8_t* slot[N];
+    for (int r = 0; r < N; ++r) slot[r] = rows.slot[r];
+    for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
+        const size_t count = rows.end - p0 < kChunk ? rows.end - p0 : kChunk;
+        const size_t span = count + (N - 1) * b;
+        uint8_t* __restrict col = column;
+        for (size_t t = 0; t < span; ++t) {
+            uint8_t m = slot[0][p0 + t];
+#pragma GCC unroll 16
+            for (int r = 1; r < N; ++r) m = Op::Pick(m, slot[r][p0 + t]);
+            col[t] = m;
+        }
+        uint8_t* __restrict o = out + p0;
+        for (size_t t = 0; t < count; ++t) {
+            uint8_t m = col[t];
+#pragma GCC unroll 16
+            for (int s = 1; s < N; ++s) m = Op::Pick(m, col[t + s * b]);
+            o[t] = m;
+        }
+    }
+}
+
 template <typename Op>
 ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
-    if (rows.n == 2) return SmallExtremeRow<Op, 2>(rows, out);
-    if (rows.n == 3) return SmallExtremeRow<Op, 3>(rows, out);
+    switch (rows.n) {
+        case 2: return SmallExtremeRow<Op, 2>(rows, out);
+        case 3: return SmallExtremeRow<Op, 3>(rows, out);
+        case 4: return DirectExtremeRow<Op, 4>(rows, out);
+        case 5: return DirectExtremeRow<Op, 5>(rows, out);
+        case 6: return DirectExtremeRow<Op, 6>(rows, out);
+        case 7: return DirectExtremeRow<Op, 7>(rows, out);
+        case 8: return DirectExtremeRow<Op, 8>(rows, out);
+        default: break;
+    }
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = rows.n;
     const size_t row = CacheRowBytes(rows);
@@ -311,7 +355,8 @@ void HistogramMedianKernel(const FilterRows& rows, uint8_t* out, void* context) 
 // (indexed from the piece's first byte).
 uint16_t ExtremeFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size, FilterRowKernel kernel) {
     const bool valid = RankSizeValid(size);
-    if (valid && size <= 3) return RunFilterFrame(S, D, region, size, true, kernel, nullptr, 0, KernelRows::PerCall);
+    if (valid && size <= kLargestDirectExtreme)
+        return RunFilterFrame(S, D, region, size, true, kernel, nullptr, 0, KernelRows::PerCall);
     return RunFilterFrame(S, D, region, size, valid, kernel, nullptr, valid ? ExtremeScratch(S, size) : 0,
                           KernelRows::CarriedByPiece);
 }
