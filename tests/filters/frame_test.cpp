@@ -8,6 +8,7 @@
 #include "core/records.h"
 #include "filters/filter_frame.h"
 #include "filters/row_cache.h"
+#include "filters/rank.h"
 #include "filters/smoothing.h"
 #include "support/bitmaps.h"
 
@@ -267,28 +268,56 @@ TEST(FilterFrame, EveryAllocationFailureLeavesTheSourceUnchanged) {
 }
 
 TEST(FilterFrame, RegionLimitsWritesButWindowsReadTheWholeBitmap) {
-    Bitmap src = zeltest::RandomBitmap(PX_RGB, 12, 9, 21, 4);
-    Bitmap whole = zeltest::Clone(src.get());
-    ASSERT_TRUE(src && whole);
-    WorkBitmap W = ViewOf(whole.get());
-    WorkBitmap full;
-    ASSERT_EQ(zel::AverageAlgorithm(&W, &full, nullptr, 5), ZEL_OK);
+    // Whole cached rows (the average), rows read in place in column pieces
+    // (maximum 5) and pieces that keep state (maximum 11), with regions that
+    // begin and end inside the edge pieces and inside the interior, and bands
+    // cut through them.
+    struct Case {
+        const char* name;
+        uint16_t (*run)(WorkBitmap*, WorkBitmap*, const WorkRegion*, int32_t);
+        int32_t n;
+        int32_t width, height;
+        WorkRegion region;
+    };
+    const Case cases[] = {
+        {"Average", zel::AverageAlgorithm, 5, 12, 9, {3, 2, 5, 4}},
+        {"Maximum", zel::MaximumAlgorithm, 5, 40, 9, {1, 2, 37, 6}},
+        {"Maximum", zel::MaximumAlgorithm, 5, 40, 9, {9, 0, 20, 9}},
+        {"Maximum", zel::MaximumAlgorithm, 11, 40, 13, {3, 1, 35, 11}},
+    };
+    for (int32_t bands : {0, 3}) {
+        zel::ForcedFilterBands() = bands;
+        for (const Case& k : cases) {
+            Bitmap src = zeltest::RandomBitmap(PX_RGB, k.width, k.height, 21, 4);
+            Bitmap whole = zeltest::Clone(src.get());
+            ASSERT_TRUE(src && whole);
+            WorkBitmap W = ViewOf(whole.get());
+            WorkBitmap full;
+            ASSERT_EQ(k.run(&W, &full, nullptr, k.n), ZEL_OK);
 
+            WorkBitmap S = ViewOf(src.get());
+            WorkBitmap part;
+            const WorkRegion& r = k.region;
+            ASSERT_EQ(k.run(&S, &part, &r, k.n), ZEL_OK);
+            for (int y = 0; y < k.height; ++y)
+                for (int x = 0; x < k.width; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const bool inside = x >= r.Left && x < r.Left + r.Width && y >= r.Top && y < r.Top + r.Height;
+                        const size_t at = static_cast<size_t>(y) * part.BytesPerLine + x * 3 + c;
+                        const uint8_t expected = inside ? full.Data[static_cast<size_t>(y) * full.BytesPerLine + x * 3 + c]
+                                                        : *(zeltest::PixelAt(src.get(), x, y) + c);
+                        ASSERT_EQ(part.Data[at], expected)
+                            << k.name << " " << k.n << " bands " << bands << " at " << x << "," << y << " component " << c;
+                    }
+            zofFree(&full);
+            zofFree(&part);
+        }
+    }
+    zel::ForcedFilterBands() = 0;
+
+    Bitmap src = zeltest::RandomBitmap(PX_RGB, 12, 9, 21, 4);
+    ASSERT_TRUE(src);
     WorkBitmap S = ViewOf(src.get());
-    WorkBitmap part;
-    const WorkRegion region{3, 2, 5, 4};
-    ASSERT_EQ(zel::AverageAlgorithm(&S, &part, &region, 5), ZEL_OK);
-    for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 12; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const bool inside = x >= 3 && x < 8 && y >= 2 && y < 6;
-                const size_t at = static_cast<size_t>(y) * part.BytesPerLine + x * 3 + c;
-                const uint8_t expected = inside ? full.Data[static_cast<size_t>(y) * full.BytesPerLine + x * 3 + c]
-                                                : *(zeltest::PixelAt(src.get(), x, y) + c);
-                ASSERT_EQ(part.Data[at], expected) << x << "," << y << " component " << c;
-            }
-    zofFree(&full);
-    zofFree(&part);
 
     // A region that the base library cannot clip gives 16, and nothing is made.
     const WorkRegion empty{0, 0, 0, 3};
