@@ -30,7 +30,7 @@ struct BandJob {
     int32_t n;
     int32_t top;
     int64_t rows;        // output rows of the work region
-    int32_t bands;
+    int32_t bands;       // as cut by ParallelBands
     size_t begin, end;   // byte positions of the work region in a row
     uint8_t* memory;     // bands x bandBytes
     size_t rowsBytes;    // window rows of one band (rounded to 64)
@@ -39,10 +39,9 @@ struct BandJob {
     bool withScratch;
 };
 
-void RunBand(const BandJob& job, int32_t band) {
+// Output rows first .. last - 1 with the working memory of band `band`.
+void RunBand(const BandJob& job, int32_t band, int32_t first, int32_t last) {
     const WorkBitmap* S = job.S;
-    const int32_t first = job.top + static_cast<int32_t>(job.rows * band / job.bands);
-    const int32_t last = job.top + static_cast<int32_t>(job.rows * (band + 1) / job.bands);
     if (first >= last) return;
     uint8_t* memory = job.memory + job.bandBytes * static_cast<size_t>(band);
     FilterRows rows;
@@ -92,24 +91,18 @@ void RunBand(const BandJob& job, int32_t band) {
 
 }  // namespace
 
-std::atomic<int32_t>& ForcedFilterBands() {
-    static std::atomic<int32_t> bands{0};
-    return bands;
-}
-
-int32_t FilterBandCount(int64_t rows, size_t rowBytes, int32_t n, size_t bandBytes, int threads) {
-    if (threads <= 1 || rows <= 1) return 1;
+int32_t FilterBandCount(int64_t rows, size_t rowBytes, int32_t n, size_t bandBytes) {
     // A band re-reads n - 1 rows before its first output row (and a kernel
     // with state sets it up from n rows): at least 2 n rows a band keep that
-    // small. Below about 256 KB of pixels a band the threads' start costs
+    // small; below about 256 KB of pixels a band the threads' start costs
     // more than they save.
     const int64_t kMinBandPixelBytes = int64_t{256} << 10;
-    int64_t bands = threads;
-    const int64_t minRows = n * 2 > 8 ? n * 2 : 8;
-    if (rows / minRows < bands) bands = rows / minRows;
-    const double pixels = static_cast<double>(rows) * static_cast<double>(rowBytes);
-    if (pixels / kMinBandPixelBytes < static_cast<double>(bands)) bands = static_cast<int64_t>(pixels / kMinBandPixelBytes);
+    const int64_t line = rowBytes == 0 ? 1 : static_cast<int64_t>(rowBytes);
+    int64_t minRows = (kMinBandPixelBytes + line - 1) / line;
+    if (minRows < 2 * static_cast<int64_t>(n)) minRows = 2 * static_cast<int64_t>(n);
+    int64_t bands = BandCount(rows, minRows);
     // Working memory of all bands within the larger of 64 MB and the image.
+    const double pixels = static_cast<double>(rows) * static_cast<double>(rowBytes);
     const double limit = pixels > 64.0 * (1 << 20) ? pixels : 64.0 * (1 << 20);
     if (bandBytes != 0 && static_cast<double>(bandBytes) * static_cast<double>(bands) > limit)
         bands = static_cast<int64_t>(limit / static_cast<double>(bandBytes));
@@ -179,9 +172,7 @@ uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, 
             job.pieceScratch = RoundUp64(scratchBytes);
             const size_t scratchCount = reading == KernelRows::CarriedByPiece ? EdgeRows::kMaxPieces : 1;
             job.bandBytes = job.rowsBytes + job.pieceScratch * scratchCount;
-            const int32_t forced = ForcedFilterBands().load(std::memory_order_relaxed);
-            job.bands = forced > 0 ? static_cast<int32_t>(forced < job.rows ? forced : job.rows)
-                                   : FilterBandCount(job.rows, job.end - job.begin, n, job.bandBytes, ThreadCount());
+            job.bands = FilterBandCount(job.rows, job.end - job.begin, n, job.bandBytes);
             ready = CheckedSize(job.bandBytes, static_cast<size_t>(job.bands), &total) &&
                     CheckedSizeAdd(total, 64, &total);
             if (ready) memory = static_cast<uint8_t*>(HeapAllocate(total));
@@ -192,14 +183,10 @@ uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, 
             return ZEL_ERR_WORK_BITMAP;
         }
         job.memory = memory + ((64 - (reinterpret_cast<uintptr_t>(memory) & 63)) & 63);
-        if (job.bands == 1) {
-            RunBand(job, 0);
-        } else {
-            const BandJob* shared = &job;
-            ParallelRows(job.bands, 1, [shared](int64_t first, int64_t last) {
-                for (int64_t band = first; band < last; ++band) RunBand(*shared, static_cast<int32_t>(band));
-            });
-        }
+        const BandJob* shared = &job;
+        ParallelBands(job.rows, job.bands, [shared](int band, int64_t first, int64_t last) {
+            RunBand(*shared, band, shared->top + static_cast<int32_t>(first), shared->top + static_cast<int32_t>(last));
+        });
         HeapRelease(memory);
     }
 

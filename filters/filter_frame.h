@@ -70,7 +70,6 @@
 // kernels those of the work region and the copy of the source the rest.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -128,15 +127,11 @@ uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, 
 }
 
 // How many bands RunFilterFrame cuts `rows` output rows of `rowBytes` bytes
-// into with `threads` threads, for window size n, when each band needs
-// `bandBytes` of working memory (1 .. threads; fewer for small images and
-// when the working memory would grow too large).
-int32_t FilterBandCount(int64_t rows, size_t rowBytes, int32_t n, size_t bandBytes, int threads);
-
-// Test seam: when above 0, RunFilterFrame cuts every work region into this
-// many bands (at most one a row) whatever its size and the thread count, so
-// that tests see band edges on small bitmaps.
-std::atomic<int32_t>& ForcedFilterBands();
+// into for window size n, when each band needs `bandBytes` of working memory:
+// BandCount of the row-band pool (core/parallel.h) for bands of at least 2 n
+// rows and 256 KB of pixels, fewer when the working memory of all bands
+// would exceed the larger of 64 MB and the image.
+int32_t FilterBandCount(int64_t rows, size_t rowBytes, int32_t n, size_t bandBytes);
 
 // Scratch sizes: count elements of elementBytes for every byte of a cache row
 // (width + 2 * (n / 2)) * b of S; SIZE_MAX on overflow.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/records.h"
 #include "filters/filter_frame.h"
 #include "filters/row_cache.h"
@@ -285,8 +286,9 @@ TEST(FilterFrame, RegionLimitsWritesButWindowsReadTheWholeBitmap) {
         {"Maximum", zel::MaximumAlgorithm, 5, 40, 9, {9, 0, 20, 9}},
         {"Maximum", zel::MaximumAlgorithm, 11, 40, 13, {3, 1, 35, 11}},
     };
-    for (int32_t bands : {0, 3}) {
-        zel::ForcedFilterBands() = bands;
+    for (int32_t bands : {1, 3}) {
+        zel::SetThreadCount(bands);
+        zel::SetSplitAllWork(bands > 1);
         for (const Case& k : cases) {
             Bitmap src = zeltest::RandomBitmap(PX_RGB, k.width, k.height, 21, 4);
             Bitmap whole = zeltest::Clone(src.get());
@@ -313,7 +315,8 @@ TEST(FilterFrame, RegionLimitsWritesButWindowsReadTheWholeBitmap) {
             zofFree(&part);
         }
     }
-    zel::ForcedFilterBands() = 0;
+    zel::SetThreadCount(0);
+    zel::SetSplitAllWork(false);
 
     Bitmap src = zeltest::RandomBitmap(PX_RGB, 12, 9, 21, 4);
     ASSERT_TRUE(src);

@@ -3,7 +3,6 @@
 #include <random>
 
 #include "core/parallel.h"
-#include "filters/filter_frame.h"
 #include "filters/simd.h"
 
 namespace zeltest {
@@ -42,20 +41,16 @@ void FillStructured(BitmapRecord* b, uint32_t seed) {
 }
 
 void ForEachBandCut(const std::function<void(const std::string& name)>& body) {
-    struct Cut {
-        int threads;  // 0: the default
-        int bands;    // 0: as the frame decides
-    };
     struct Restore {
         ~Restore() {
             zel::SetThreadCount(0);
-            zel::ForcedFilterBands() = 0;
+            zel::SetSplitAllWork(false);
         }
     } restore;
-    for (const Cut& cut : {Cut{1, 0}, Cut{2, 2}, Cut{3, 3}, Cut{0, 7}}) {
-        zel::SetThreadCount(cut.threads);
-        zel::ForcedFilterBands() = cut.bands;
-        body(" threads " + std::to_string(zel::ThreadCount()) + " bands " + std::to_string(cut.bands));
+    for (int threads : {1, 2, 3, 0}) {
+        zel::SetThreadCount(threads);
+        zel::SetSplitAllWork(threads != 1);
+        body(" threads " + std::to_string(zel::ThreadCount()));
     }
 }
 

@@ -30,10 +30,10 @@ const std::vector<FilterCase>& FilterCases();
 void FillStructured(BitmapRecord* b, uint32_t seed);
 
 // Runs body(name) once for each way the filters may cut their output rows
-// into bands: one thread and one band; 2 and 3 threads with as many bands;
-// the default thread count with 7 bands. The cuts are forced even on bitmaps
-// too small to be cut otherwise, so that every band edge is compared. The
-// default thread count and cutting are restored afterwards.
+// into bands: one thread; 2, 3 and the default thread count, with as many
+// bands (at most one a row) even on bitmaps too small to be cut otherwise,
+// so that every band edge is compared. The default thread count and cutting
+// are restored afterwards.
 void ForEachBandCut(const std::function<void(const std::string& name)>& body);
 
 // Runs body(name) with the AVX2 kernels (where the machine has them) under
