@@ -96,9 +96,7 @@ int32_t FilterBandCount(int64_t rows, size_t rowBytes, int32_t n, size_t bandByt
     // with state sets it up from n rows): at least 2 n rows a band keep that
     // small; below about 256 KB of pixels a band the threads' start costs
     // more than they save.
-    const int64_t kMinBandPixelBytes = int64_t{256} << 10;
-    const int64_t line = rowBytes == 0 ? 1 : static_cast<int64_t>(rowBytes);
-    int64_t minRows = (kMinBandPixelBytes + line - 1) / line;
+    int64_t minRows = MinRowsPerBand(static_cast<int64_t>(rowBytes));
     if (minRows < 2 * static_cast<int64_t>(n)) minRows = 2 * static_cast<int64_t>(n);
     int64_t bands = BandCount(rows, minRows);
     // Working memory of all bands within the larger of 64 MB and the image.

@@ -10,7 +10,7 @@
 #include "filters/drop_shadow.h"
 #include "reference/filters_rank.h"
 #include "support/bitmaps.h"
-#include "support/filters_cases.h"
+#include "support/threads.h"
 
 namespace {
 
@@ -146,7 +146,7 @@ void ExpectReferenceBytes(const BitmapRecord* placedReference, const BitmapRecor
 }
 
 TEST(DropShadow, EveryTypeGivesTheReferenceBytes) {
-  zeltest::ForEachBandCut([](const std::string& how) {
+  zeltest::ForEachThreadCount([] {
     uint32_t seed = 100;
     for (uint16_t type : zeltest::kBytePixelTypes)
         for (const Shape& s : kShapes)
@@ -154,7 +154,7 @@ TEST(DropShadow, EveryTypeGivesTheReferenceBytes) {
                 Bitmap src = zeltest::RandomBitmap(type, s.width, s.height, seed++, s.align, s.bottomUp);
                 src->TransparentColorIndex = 5;
                 const std::string where = zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) +
-                                          " A=" + std::to_string(p.a) + " B=" + std::to_string(p.b) + how;
+                                          " A=" + std::to_string(p.a) + " B=" + std::to_string(p.b);
                 uint16_t code;
                 Bitmap out = Shadow(src.get(), p.a, p.b, 0, &code);
                 ASSERT_EQ(code, ZEL_OK) << where;

@@ -2,8 +2,10 @@
 
 #include <random>
 
-#include "core/parallel.h"
+#include <gtest/gtest.h>
+
 #include "filters/simd.h"
+#include "support/threads.h"
 
 namespace zeltest {
 
@@ -40,26 +42,13 @@ void FillStructured(BitmapRecord* b, uint32_t seed) {
             }
 }
 
-void ForEachBandCut(const std::function<void(const std::string& name)>& body) {
-    struct Restore {
-        ~Restore() {
-            zel::SetThreadCount(0);
-            zel::SetSplitAllWork(false);
-        }
-    } restore;
-    for (int threads : {1, 2, 3, 0}) {
-        zel::SetThreadCount(threads);
-        zel::SetSplitAllWork(threads != 1);
-        body(" threads " + std::to_string(zel::ThreadCount()));
-    }
-}
-
 void ForEachKernelAndCut(const std::function<void(const std::string& name)>& body) {
     struct Restore {
         ~Restore() { zel::BaselineKernelsOnly() = false; }
     } restore;
     zel::BaselineKernelsOnly() = false;
-    ForEachBandCut(body);
+    ForEachThreadCount([&] { body(""); });
+    if (testing::Test::HasFatalFailure()) return;
     zel::BaselineKernelsOnly() = true;
     body(" baseline");
 }

@@ -29,16 +29,10 @@ const std::vector<FilterCase>& FilterCases();
 // 255 in places: fills every pixel byte of b.
 void FillStructured(BitmapRecord* b, uint32_t seed);
 
-// Runs body(name) once for each way the filters may cut their output rows
-// into bands: one thread; 2, 3 and the default thread count, with as many
-// bands (at most one a row) even on bitmaps too small to be cut otherwise,
-// so that every band edge is compared. The default thread count and cutting
-// are restored afterwards.
-void ForEachBandCut(const std::function<void(const std::string& name)>& body);
-
-// Runs body(name) with the AVX2 kernels (where the machine has them) under
-// every band cut, then with the baseline kernels under one band (the cut is
-// the frame's, the same for both).
+// Runs body(name) with the AVX2 kernels (where the machine has them) at every
+// thread count of ForEachThreadCount (support/threads.h), then with the
+// baseline kernels at the default count (the cut into bands is the frame's,
+// the same for both); name says which kernels ran.
 void ForEachKernelAndCut(const std::function<void(const std::string& name)>& body);
 
 }  // namespace zeltest
