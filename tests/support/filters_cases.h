@@ -24,9 +24,11 @@ struct FilterCase {
 
 const std::vector<FilterCase>& FilterCases();
 
-// Content with flat areas, ramps and symmetric patterns, where weighted means
-// land exactly on (or next to) integers, and photo-like noise clipped at 0 and
-// 255 in places: fills every pixel byte of b.
+// Content with flat areas, ramps (also wrapping at 256 and both diagonals),
+// symmetric patterns and gradients clipped at 0 and 255, where weighted means
+// land exactly on (or next to) integers: fills every pixel byte of b with the
+// pattern seed % kStructuredPatterns.
+constexpr uint32_t kStructuredPatterns = 9;
 void FillStructured(BitmapRecord* b, uint32_t seed);
 
 // Runs body(name) with the AVX2 kernels (where the machine has them) at every
