@@ -1,87 +1,17 @@
-// .bmp files through the library's packed-DIB functions: a BMP file is a
-// 14-byte BITMAPFILEHEADER followed by a packed DIB.
-//
-// Reading checks the file header against the file's size (bmp_file.h) and
-// hands the DIB to zelConvertDIBIntoBitmap in a global block of exactly the
-// bytes it has, so the reader never reads past the file.
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
-#include "bmp_file.h"
+// .bmp files through the base library, whose BMP codec reads and writes them
+// with the library's own packed-DIB reader and writer (a BMP file is a
+// 14-byte BITMAPFILEHEADER followed by a packed DIB).
 #include "commands.h"
-#ifndef _WIN32
-#include "zel_platform.h"
-#endif
 
 namespace zelcli {
 namespace {
 
-#ifdef _WIN32
-HGLOBAL BlockAlloc(size_t n) { return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, n); }
-void* BlockLock(HGLOBAL h) { return GlobalLock(h); }
-void BlockUnlock(HGLOBAL h) { GlobalUnlock(h); }
-void BlockFree(HGLOBAL h) { GlobalFree(h); }
-#else
-HGLOBAL BlockAlloc(size_t n) { return zelGlobalAlloc(ZEL_GMEM_MOVEABLE | ZEL_GMEM_ZEROINIT, n); }
-void* BlockLock(HGLOBAL h) { return zelGlobalLock(h); }
-void BlockUnlock(HGLOBAL h) { zelGlobalUnlock(h); }
-void BlockFree(HGLOBAL h) { zelGlobalFree(h); }
-#endif
-
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-
-using bmp::kFileHeader;
-using bmp::kInfoHeader;
-using bmp::U32;
-
 uint16_t LoadBmp(const std::string& path, BitmapRecord** image) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ZELBASE_ERR_FILE_OPEN;
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<uint8_t> packed;
-    const uint16_t checked = PackedDibFromBmpFile(file, &packed);
-    if (checked != 0) return checked;
-    HGLOBAL block = BlockAlloc(packed.size());
-    if (block == nullptr) return ZEL_ERR_MEMORY;
-    void* p = BlockLock(block);
-    if (p == nullptr) {
-        BlockFree(block);
-        return ZEL_ERR_MEMORY;
-    }
-    std::memcpy(p, packed.data(), packed.size());
-    BlockUnlock(block);
-    const uint16_t code = zelConvertDIBIntoBitmap(block, image);
-    BlockFree(block);
-    return code;
+    return zelLoadBitmap(path.c_str(), image, nullptr, nullptr);
 }
 
 uint16_t SaveBmp(const std::string& path, const BitmapRecord* image) {
-    HGLOBAL block = nullptr;
-    const uint16_t code = zelConvertBitmapIntoDIB(const_cast<BitmapRecord*>(image), &block);
-    if (code != ZEL_OK) return code;
-    const uint8_t* dib = static_cast<const uint8_t*>(BlockLock(block));
-    if (dib == nullptr) {
-        BlockFree(block);
-        return ZEL_ERR_MEMORY;
-    }
-    // The DIB's own size: the block may be larger (Windows rounds block sizes up).
-    const uint64_t table = 4ull * U32(dib + 32);
-    const uint64_t size = kInfoHeader + table + U32(dib + 20);
-    std::vector<uint8_t> header = {'B', 'M'};
-    Put32(header, static_cast<uint32_t>(kFileHeader + size));
-    Put32(header, 0);
-    Put32(header, static_cast<uint32_t>(kFileHeader + kInfoHeader + table));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const bool ok = out && out.write(reinterpret_cast<const char*>(header.data()), header.size()) &&
-                    out.write(reinterpret_cast<const char*>(dib), static_cast<std::streamsize>(size));
-    BlockUnlock(block);
-    BlockFree(block);
-    return ok ? static_cast<uint16_t>(ZEL_OK) : static_cast<uint16_t>(ZELBASE_ERR_FILE_OPEN);
+    return zelSaveBitmap(path.c_str(), image, ZELBASE_FORMAT_BMP, 0);
 }
 
 const ImageFormatRegistration kBmp({".bmp", LoadBmp, SaveBmp});

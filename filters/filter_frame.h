@@ -11,16 +11,17 @@
 //   5. With a region argument, the source's pixels are copied whole into R, so
 //      that pixels outside the work region keep their values.
 //   6. R gets the source's ColorCount, TransparentColorIndex -1 and the source's
-//      attached data (zofCopyExtendedData).
+//      attached data (zofCopyExtendedData through CopyAttachedData); a block
+//      that cannot be copied gives 1 (R is released, the source untouched).
 //   7. Working memory, one block: for every band of output rows its window
 //      rows (see below) and the filter's scratch block; failure gives 1 (R is
 //      released, the source untouched).
-//   8./9. The output rows are cut into bands run through ParallelRows (several
-//      threads); each band primes its own window rows, then for every output
-//      row y of the band advances them and calls the row kernel. The bytes do
-//      not depend on the cut: a kernel sees the same window whichever band a
-//      row falls into, and state it carries from row to row starts afresh at
-//      each band's first row.
+//   8./9. The output rows are cut into bands run through ParallelBands
+//      (several threads); each band primes its own window rows, then for
+//      every output row y of the band advances them and calls the row kernel.
+//      The bytes do not depend on the cut: a kernel sees the same window
+//      whichever band a row falls into, and state it carries from row to row
+//      starts afresh at each band's first row.
 //   10. Release the cache and scratch; copy the source's colour map block into
 //      R's when both have one.
 //   11. Hand-over: in place zofFree(S) and *S = R; otherwise *D = R.

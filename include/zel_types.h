@@ -71,10 +71,10 @@ enum {
  * @brief The text of a result code, for messages to a user.
  *
  * A short English sentence for every code the operations of zel and the
- * functions of the base library return (the base library's file codes 20 to 23
+ * functions of the base library return (the base library's file codes 20 to 24
  * included). Header-only, so it adds no export to the libraries.
  *
- * @param code a result code (0, 1, 5, 16, 17, 20, 21, 22, 23, 50, 255).
+ * @param code a result code (0, 1, 5, 16, 17, 20, 21, 22, 23, 24, 50, 255).
  * @return a static string (never null, never to be freed); "Unknown result
  *         code." for any other value.
  */
@@ -90,6 +90,7 @@ static inline const char *zelResultText(uint16_t code)
     case 21: return "The file is not in a format the library reads.";
     case 22: return "The file is damaged or truncated.";
     case 23: return "The requested pixel type cannot be produced from the file.";
+    case 24: return "The file could not be written or put in place; an existing file is as it was.";
     case 50: return "The bitmap or an argument cannot be used at all.";
     case 255: return "A step outside the pixel algorithms failed (JPEG transform, clipboard or window capture).";
     default: return "Unknown result code.";
@@ -112,14 +113,14 @@ typedef struct BitmapRecord {
     uint16_t RowAlignment; /**< rows are padded to a multiple of this many bytes (offset 16) */
     uint16_t BitsPerComponent; /**< 1 (PX_BINARY), 8 or 16; the operations take at most 8 (offset 18) */
     uint16_t ComponentsPerPixel; /**< components of a pixel: 1, 3 or 4 (offset 20) */
-    uint16_t BytesPerPixel; /**< bytes of a pixel; 0 for PX_BINARY (offset 22) */
+    uint16_t BytesPerPixel; /**< bytes of a pixel; 0 for PX_BINARY (any other value there is refused with 50) (offset 22) */
     uint16_t BaseWord1; /**< belongs to the base library; carried along (offset 24) */
     uint16_t BaseWord2; /**< belongs to the base library; carried along (offset 26) */
     int16_t TransparentColorIndex; /**< the colour-map index shown transparent, or -1 for none (offset 28) */
     int16_t Reserved30; /**< reserved (offset 30) */
     int32_t ColorCount; /**< colour-map entries in use (PX_INDEXED), grey levels (PX_GREY), 2 (PX_BINARY); 0 for the colour types (offset 32) */
     uint8_t Padding36[4]; /**< padding (offset 36) */
-    uint8_t *ColorMap; /**< the colour map or null: 1024 bytes, 256 red, 256 green, 256 blue, then 256 bytes carried along (offset 40) */
+    uint8_t *ColorMap; /**< the colour map or null: 1024 bytes, 256 red, 256 green, 256 blue, then 256 bytes carried along; a PX_GREY bitmap without one means the grey ramp of its levels, a PX_INDEXED one without one has no colours (offset 40) */
     uint8_t *Data; /**< the pixels: Height rows of BytesPerLine bytes; null without pixels (offset 48) */
     void *Attached1; /**< attached data block 1 or null (see zelAttachData()) (offset 56) */
     void *Attached2; /**< attached data block 2 or null (offset 64) */
