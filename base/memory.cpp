@@ -1,4 +1,5 @@
 // Memory blocks and attached-data blocks of the base library.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,23 +15,28 @@ namespace {
 // Pixel buffers of several megabytes are touched once from end to end right
 // after allocation (zeroed, then written). On 4 KiB pages that costs one page
 // fault per page, which for a 48 MB result is most of a 3 x 3 filter's time;
-// such blocks are aligned to 2 MiB and offered to the kernel as transparent
-// huge pages.
+// the whole 2 MiB pages inside such blocks are offered to the kernel as
+// transparent huge pages. The blocks come from malloc as they are (not
+// aligned with posix_memalign, whose blocks the allocator maps afresh every
+// time): a block of up to some tens of megabytes that was just released is
+// then handed out again, without faulting and clearing its pages anew.
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kHugeBlock = size_t{8} << 20;
 
 void* AllocateLarge(size_t bytes) {
-    void* block = nullptr;
-    if (posix_memalign(&block, kHugePage, bytes) != 0) return nullptr;
-    madvise(block, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+    void* block = std::malloc(bytes);
+    if (block == nullptr) return nullptr;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     return block;
 }
 #endif
 
 }  // namespace
 
-// malloc-backed (aligned to 2 MiB for large blocks on Linux, still released by
-// free); a request of 0 bytes still gives a distinct block.
+// malloc-backed (large blocks on Linux offered as huge pages, still released
+// by free); a request of 0 bytes still gives a distinct block.
 extern "C" ZELBASE_API void* zelMemoryAlloc(size_t bytes) {
     if (!zelTestAllocationAllowed()) return nullptr;
 #if defined(__linux__)

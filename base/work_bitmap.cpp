@@ -63,6 +63,13 @@ extern "C" ZELBASE_API int32_t zofAllockEx(WorkBitmap* bitmap, uint16_t pixelTyp
     return AllocateWork(bitmap, pixelType, rowAlignment, width, height, bitsPerComponent, true) ? 1 : 0;
 }
 
+extern "C" ZELBASE_API int32_t zofAllockExUncleared(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment,
+                                                    int32_t width, int32_t height, uint16_t bitsPerComponent) {
+    if (!AllocateWork(bitmap, pixelType, rowAlignment, width, height, bitsPerComponent, false)) return 0;
+    ZeroRowPadding(bitmap);
+    return 1;
+}
+
 extern "C" ZELBASE_API int32_t zofAllock(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
                                          int32_t height) {
     return zofAllockEx(bitmap, pixelType, rowAlignment, width, height, 0);

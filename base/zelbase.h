@@ -278,6 +278,23 @@ ZELBASE_API int32_t zofAllock(WorkBitmap *bitmap, uint16_t pixelType, uint16_t r
 ZELBASE_API int32_t zofAllockEx(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
                                 int32_t height, uint16_t bitsPerComponent);
 /**
+ * @brief Allocates the buffers of a working bitmap as zofAllockEx() does, without clearing the pixels.
+ *
+ * The bytes of each row past its pixels (the row padding) are zero; the
+ * pixels themselves hold whatever the memory held. For callers that write
+ * every pixel before the bitmap is seen.
+ *
+ * @param bitmap the record to fill (its old contents are ignored, not freed).
+ * @param pixelType one of the PX_ codes.
+ * @param rowAlignment the row alignment in bytes; 0 means 1.
+ * @param width the width in pixels, 0 or more.
+ * @param height the height in pixels, 0 or more.
+ * @param bitsPerComponent 8 or 16 (PX_INDEXED only 8, PX_BINARY only 1); 0 means the type's usual depth.
+ * @return nonzero on success (release with zofFree()); 0 on failure, with the record zeroed.
+ */
+ZELBASE_API int32_t zofAllockExUncleared(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
+                                         int32_t height, uint16_t bitsPerComponent);
+/**
  * @brief Copies Origin, the base words and deep copies of the attached blocks from one working bitmap to another.
  *
  * The destination's own attached blocks are replaced and released. The copies

@@ -143,7 +143,7 @@ uint16_t ConvolveAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* regio
         M.bias = matrix->Bias;
         M.singlePrecision = reach * 255 < (int64_t{1} << 24);
     }
-    return RunFilterFrame(S, D, region, M.n, valid, MatrixKernel(), &M);
+    return RunFilterFrame(S, D, region, M.n, valid, MatrixKernel(), &M, 0, KernelRows::PerCall);
 }
 
 uint16_t PresetAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, Preset preset) {
@@ -160,7 +160,7 @@ uint16_t PresetAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region,
         case Preset::Count: break;
     }
     if (kernel == nullptr) return ZEL_ERR_PARAMETER;
-    return RunFilterFrame(S, D, region, 3, true, kernel, nullptr);
+    return RunFilterFrame(S, D, region, 3, true, kernel, nullptr, 0, KernelRows::PerCall);
 }
 
 }  // namespace zel

@@ -13,10 +13,15 @@
 //   6. R gets the source's ColorCount, TransparentColorIndex -1 and the source's
 //      attached data (zofCopyExtendedData through CopyAttachedData); a block
 //      that cannot be copied gives 1 (R is released, the source untouched).
-//   7. Row cache of n rows (plus one spare, see RowCache) and the filter's
-//      scratch block; failure gives 1 (R is released, the source untouched).
-//   8./9. Prime the cache, then for every output row y of the work region:
-//      advance the cache and call the row kernel once.
+//   7. Working memory, one block: for every band of output rows its window
+//      rows (see below) and the filter's scratch block; failure gives 1 (R is
+//      released, the source untouched).
+//   8./9. The output rows are cut into bands run through ParallelBands
+//      (several threads); each band primes its own window rows, then for
+//      every output row y of the band advances them and calls the row kernel.
+//      The bytes do not depend on the cut: a kernel sees the same window
+//      whichever band a row falls into, and state it carries from row to row
+//      starts afresh at each band's first row.
 //   10. Release the cache and scratch; copy the source's colour map block into
 //      R's when both have one.
 //   11. Hand-over: in place zofFree(S) and *S = R; otherwise *D = R.
@@ -46,10 +51,24 @@
 //
 // A kernel that keeps state from row to row (running column sums, column
 // histograms) asks for a scratch block (scratchBytes, not zeroed) and finds it
-// in rows.scratch; rows.first tells it that this is the first output row (set
-// up the state from the n slots), otherwise rows.leaving is the window row that
-// left since the previous call (source row y - 1 - h, edge clamped, same
-// layout as a slot) and slot n - 1 is the row that entered.
+// in rows.scratch; rows.first tells it that this is the first output row of a
+// band (set up the state from the n slots), otherwise rows.leaving is the
+// window row that left since the previous call (source row y - 1 - h, edge
+// clamped, same layout as a slot) and slot n - 1 is the row that entered. Such
+// a kernel runs on whole cached rows (KernelRows::Carried): every buffer holds
+// a copy of its source row with the replicated edge pixels.
+//
+// A kernel that computes each call from the window alone (KernelRows::PerCall)
+// is not given copies: the frame points the interior of the slots at the
+// source rows where they are and calls the kernel up to three times a row, on
+// column pieces (left edge, interior, right edge) with begin .. end narrowed to
+// the piece; only the edge pieces read buffers of replicated pixels (see
+// EdgeRows). Such a kernel may still use its scratch block within a call;
+// rows.first and rows.leaving mean nothing to it.
+//
+// The result bitmap is not cleared before the kernels run (only its row
+// padding is): the frame writes every byte of every row's pixels, the
+// kernels those of the work region and the copy of the source the rest.
 #pragma once
 
 #include <cstddef>
@@ -77,22 +96,43 @@ struct FilterRows {
 // output row rows.y of the result bitmap.
 using FilterRowKernel = void (*)(const FilterRows& rows, uint8_t* out, void* context);
 
+// How a kernel reads its window rows (see above).
+enum class KernelRows {
+    Carried,         // keeps state from row to row: whole cached rows, one call a row
+    PerCall,         // each call stands alone: rows read in place, column pieces
+    CarriedByPiece,  // rows read in place, column pieces as PerCall, and state
+                     // kept from row to row for each piece on its own: every
+                     // piece has a scratch block of its own (scratchBytes,
+                     // which the kernel indexes from rows.begin); rows.first
+                     // as for Carried, rows.leaving null
+};
+
 // Runs the frame with window size n (1 .. 64). parameterValid is the filter's
 // own range check (step 2); scratchBytes the size of the kernel's scratch
 // block (0 for none; SIZE_MAX when its computation overflowed, which fails
-// with 1 at step 7).
+// with 1 at step 7). The kernel and its context are used from several threads
+// at once (each band with its own scratch block): they must not change
+// anything but the output row and the scratch block.
 uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n, bool parameterValid,
-                        FilterRowKernel kernel, void* context, size_t scratchBytes = 0);
+                        FilterRowKernel kernel, void* context, size_t scratchBytes = 0,
+                        KernelRows reading = KernelRows::Carried);
 
 // The same with any callable kernel(const FilterRows&, uint8_t* out).
 template <typename K>
 uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n, bool parameterValid,
-                        K& kernel, size_t scratchBytes = 0) {
+                        K& kernel, size_t scratchBytes = 0, KernelRows reading = KernelRows::Carried) {
     return RunFilterFrame(
         S, D, region, n, parameterValid,
         [](const FilterRows& rows, uint8_t* out, void* context) { (*static_cast<K*>(context))(rows, out); },
-        &kernel, scratchBytes);
+        &kernel, scratchBytes, reading);
 }
+
+// How many bands RunFilterFrame cuts `rows` output rows of `rowBytes` bytes
+// into for window size n, when each band needs `bandBytes` of working memory:
+// BandCount of the row-band pool (core/parallel.h) for bands of at least 2 n
+// rows and 256 KB of pixels, fewer when the working memory of all bands
+// would exceed the larger of 64 MB and the image.
+int32_t FilterBandCount(int64_t rows, size_t rowBytes, int32_t n, size_t bandBytes);
 
 // Scratch sizes: count elements of elementBytes for every byte of a cache row
 // (width + 2 * (n / 2)) * b of S; SIZE_MAX on overflow.

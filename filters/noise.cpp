@@ -38,7 +38,7 @@ ZEL_DISPATCH_ROW_KERNEL(ReduceNoiseKernel, ReduceNoiseRow)
 }  // namespace
 
 uint16_t ReduceNoiseAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) {
-    return RunFilterFrame(S, D, region, 5, true, ReduceNoiseKernel(), nullptr);
+    return RunFilterFrame(S, D, region, 5, true, ReduceNoiseKernel(), nullptr, 0, KernelRows::PerCall);
 }
 
 }  // namespace zel

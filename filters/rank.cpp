@@ -1,8 +1,11 @@
 // zelMaximum, zelMinimum, zelMedianBox and zelMedianCross: order statistics of
 // a window, every component on its own, through the filter frame.
 //
-// Maximum and minimum are separable. Vertically, windows of 2 or 3 rows take
-// the extreme of their rows directly; larger windows use the van Herk /
+// Maximum and minimum of windows of 2 and 3 take each output's extreme of its
+// window directly, in one pass; up to 8 x 8 the extremes of the columns and
+// then of their runs are taken directly, chunk by chunk in the first-level
+// cache (measured faster than the scheme below up to 8 and slower from 9 on,
+// on 4096-pixel grey rows). Larger ones: vertically, the van Herk /
 // Gil-Werman scheme on the stream of window rows: the rows are cut into blocks
 // of n, and when a block is the whole window its suffix extremes are computed
 // (n - 1 row passes once per n output rows); each later window is the suffix
@@ -81,8 +84,69 @@ size_t ExtremeScratch(const WorkBitmap* S, int32_t n) {
     return total;
 }
 
+// Windows of 2 and 3: one pass, every output from its n x n window directly
+// (the loads overlap and stay in the first-level cache).
+template <typename Op, int N>
+ZEL_INLINE void SmallExtremeRow(const FilterRows& rows, uint8_t* __restrict out) {
+    const size_t b = static_cast<size_t>(rows.b);
+    const uint8_t* __restrict r0 = rows.slot[0];
+    const uint8_t* __restrict r1 = rows.slot[1];
+    const uint8_t* __restrict r2 = rows.slot[N - 1];
+    for (size_t p = rows.begin; p < rows.end; ++p) {
+        uint8_t m = Op::Pick(Op::Pick(r0[p], r1[p]), Op::Pick(r0[p + b], r1[p + b]));
+        if (N == 3) {
+            m = Op::Pick(m, Op::Pick(Op::Pick(r0[p + 2 * b], r1[p + 2 * b]), r2[p + 2 * b]));
+            m = Op::Pick(m, Op::Pick(r2[p], r2[p + b]));
+        }
+        out[p] = m;
+    }
+}
+
+// Windows of 4 to kLargestDirectExtreme: chunk by chunk, the extreme of each
+// column's N rows into a run that stays in the first-level cache, then of N
+// neighbouring entries of that run for every output, both straight from
+// their inputs (N loads a vector, no passes through memory in between).
+const int32_t kLargestDirectExtreme = 8;
+
+template <typename Op, int N>
+ZEL_INLINE void DirectExtremeRow(const FilterRows& rows, uint8_t* __restrict out) {
+    const size_t b = static_cast<size_t>(rows.b);
+    constexpr size_t kChunk = 1024;
+    alignas(32) uint8_t column[kChunk + (N - 1) * 4];
+    const uint8_t* slot[N];
+    for (int r = 0; r < N; ++r) slot[r] = rows.slot[r];
+    for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
+        const size_t count = rows.end - p0 < kChunk ? rows.end - p0 : kChunk;
+        const size_t span = count + (N - 1) * b;
+        uint8_t* __restrict col = column;
+        for (size_t t = 0; t < span; ++t) {
+            uint8_t m = slot[0][p0 + t];
+#pragma GCC unroll 16
+            for (int r = 1; r < N; ++r) m = Op::Pick(m, slot[r][p0 + t]);
+            col[t] = m;
+        }
+        uint8_t* __restrict o = out + p0;
+        for (size_t t = 0; t < count; ++t) {
+            uint8_t m = col[t];
+#pragma GCC unroll 16
+            for (int s = 1; s < N; ++s) m = Op::Pick(m, col[t + s * b]);
+            o[t] = m;
+        }
+    }
+}
+
 template <typename Op>
 ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
+    switch (rows.n) {
+        case 2: return SmallExtremeRow<Op, 2>(rows, out);
+        case 3: return SmallExtremeRow<Op, 3>(rows, out);
+        case 4: return DirectExtremeRow<Op, 4>(rows, out);
+        case 5: return DirectExtremeRow<Op, 5>(rows, out);
+        case 6: return DirectExtremeRow<Op, 6>(rows, out);
+        case 7: return DirectExtremeRow<Op, 7>(rows, out);
+        case 8: return DirectExtremeRow<Op, 8>(rows, out);
+        default: break;
+    }
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = rows.n;
     const size_t row = CacheRowBytes(rows);
@@ -98,11 +162,7 @@ ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
     // Vertical extreme of the window's n rows for the byte positions q0 .. q1 - 1,
     // at `column` (indexed from q0).
     const uint8_t* column;
-    if (n <= 3) {
-        Combine<Op>(rows.slot[0] + q0, rows.slot[1] + q0, h1, length);
-        if (n == 3) Accumulate<Op>(h1, rows.slot[2] + q0, length);
-        column = h1;
-    } else {
+    {
         if (rows.first) state->firstRow = rows.y;
         const int32_t i = (rows.y - state->firstRow) % n;
         if (i == 0) {
@@ -128,9 +188,16 @@ ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
     size_t w = 1, valid = length;
     const uint8_t* cur = column;
     uint8_t* next = column == h1 ? h2 : h1;
+    const size_t count = rows.end - rows.begin;
+    const bool powerOfTwo = (n & (n - 1)) == 0;
     while (2 * w <= static_cast<size_t>(n)) {
         const size_t shift = w * b;
         valid -= shift;
+        if (powerOfTwo && 4 * w > static_cast<size_t>(n)) {
+            // The last doubling covers all n pixels: straight into the row.
+            Combine<Op>(cur, cur + shift, out + rows.begin, count);
+            return;
+        }
         Combine<Op>(cur, cur + shift, next, valid);
         uint8_t* written = next;
         next = (written == h1) ? h2 : h1;
@@ -138,12 +205,8 @@ ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
         w *= 2;
     }
     // n = w + (n - w): two spans of w that overlap cover the n pixels.
-    const size_t count = rows.end - rows.begin;
     const size_t shift = static_cast<size_t>(n - static_cast<int32_t>(w)) * b;
-    if (shift == 0)
-        std::memcpy(out + rows.begin, cur, count);
-    else
-        Combine<Op>(cur, cur + shift, out + rows.begin, count);
+    Combine<Op>(cur, cur + shift, out + rows.begin, count);
 }
 
 ZEL_INLINE void MaximumBody(const FilterRows& rows, uint8_t* out, void* c) { ExtremeRow<Larger>(rows, out, c); }
@@ -287,27 +350,42 @@ void HistogramMedianKernel(const FilterRows& rows, uint8_t* out, void* context) 
 
 }  // namespace
 
-uint16_t MaximumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
+// Windows of 2 and 3 need neither scratch nor state; larger ones carry the
+// blocks of suffix extremes from row to row, each column piece its own
+// (indexed from the piece's first byte).
+uint16_t ExtremeFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size, FilterRowKernel kernel) {
     const bool valid = RankSizeValid(size);
-    return RunFilterFrame(S, D, region, size, valid, MaximumKernel(), nullptr, valid ? ExtremeScratch(S, size) : 0);
+    if (valid && size <= kLargestDirectExtreme)
+        return RunFilterFrame(S, D, region, size, true, kernel, nullptr, 0, KernelRows::PerCall);
+    return RunFilterFrame(S, D, region, size, valid, kernel, nullptr, valid ? ExtremeScratch(S, size) : 0,
+                          KernelRows::CarriedByPiece);
+}
+
+uint16_t MaximumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
+    return ExtremeFrame(S, D, region, size, MaximumKernel());
 }
 
 uint16_t MinimumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    const bool valid = RankSizeValid(size);
-    return RunFilterFrame(S, D, region, size, valid, MinimumKernel(), nullptr, valid ? ExtremeScratch(S, size) : 0);
+    return ExtremeFrame(S, D, region, size, MinimumKernel());
 }
 
+// The networks and the 3 x 3 median look at each call's window alone; the
+// histograms carry their column counts from row to row.
 uint16_t MedianBoxAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
     if (!RankSizeValid(size)) return RunFilterFrame(S, D, region, size, false, Median3x3Kernel(), nullptr);
-    if (size == 3) return RunFilterFrame(S, D, region, size, true, Median3x3Kernel(), nullptr, kMedian3x3Scratch);
-    if (size <= kLargestNetworkBox) return RunFilterFrame(S, D, region, size, true, BoxNetworkKernel(size), nullptr);
+    if (size == 3)
+        return RunFilterFrame(S, D, region, size, true, Median3x3Kernel(), nullptr, kMedian3x3Scratch,
+                              KernelRows::PerCall);
+    if (size <= kLargestNetworkBox)
+        return RunFilterFrame(S, D, region, size, true, BoxNetworkKernel(size), nullptr, 0, KernelRows::PerCall);
     HistogramContext h{size * size / 2};
     return RunFilterFrame(S, D, region, size, true, HistogramMedianKernel, &h, HistogramMedianScratch(S, size));
 }
 
 uint16_t MedianCrossAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
     const bool valid = RankSizeValid(size);
-    return RunFilterFrame(S, D, region, size, valid, valid ? CrossNetworkKernel(size) : Median3x3Kernel(), nullptr);
+    return RunFilterFrame(S, D, region, size, valid, valid ? CrossNetworkKernel(size) : Median3x3Kernel(), nullptr, 0,
+                          KernelRows::PerCall);
 }
 
 }  // namespace zel

@@ -36,33 +36,51 @@ void LoadCacheRow(uint8_t* buffer, const WorkBitmap* S, int32_t row, int32_t n) 
 
 RowCache::~RowCache() { Release(); }
 
-bool RowCache::Allocate(const WorkBitmap* S, int32_t n) {
-    Release();
+namespace {
+// Buffers start on 32-byte boundaries so that vector loads of a slot are
+// equally aligned whatever its slot.
+bool BufferStride(size_t row, size_t* stride) {
+    if (!CheckedSizeAdd(row, 31, stride)) return false;
+    *stride &= ~static_cast<size_t>(31);
+    if (*stride == 0) *stride = 32;
+    return true;
+}
+uint8_t* AlignUp32(uint8_t* p) { return p + ((32 - (reinterpret_cast<uintptr_t>(p) & 31)) & 31); }
+}  // namespace
+
+bool RowCache::BlockBytes(const WorkBitmap* S, int32_t n, size_t* bytes) {
     if (n < 1 || n > kMaxSlots) return false;
-    size_t row = 0, total = 0;
-    if (!RowBufferBytes(S->Width, S->BytesPerPixel, n, &row)) return false;
-    // Buffers start on 32-byte boundaries so that vector loads of a slot are
-    // equally aligned whatever its slot.
-    size_t stride = 0;
-    if (!CheckedSizeAdd(row, 31, &stride)) return false;
-    stride &= ~static_cast<size_t>(31);
-    if (stride == 0) stride = 32;
+    size_t row = 0, stride = 0, total = 0;
+    if (!RowBufferBytes(S->Width, S->BytesPerPixel, n, &row) || !BufferStride(row, &stride)) return false;
     if (!CheckedSize(stride, static_cast<size_t>(n) + 1, &total)) return false;
-    if (!CheckedSizeAdd(total, 32, &total)) return false;
-    block_ = static_cast<uint8_t*>(HeapAllocate(total));
-    if (block_ == nullptr) return false;
-    uint8_t* base = block_ + ((32 - (reinterpret_cast<uintptr_t>(block_) & 31)) & 31);
+    return CheckedSizeAdd(total, 32, bytes);
+}
+
+void RowCache::Attach(uint8_t* block, const WorkBitmap* S, int32_t n) {
+    size_t row = 0, stride = 0;
+    RowBufferBytes(S->Width, S->BytesPerPixel, n, &row);
+    BufferStride(row, &stride);
+    uint8_t* base = AlignUp32(block);
     for (int32_t i = 0; i < n; ++i) slots_[i] = base + static_cast<size_t>(i) * stride;
     spare_ = base + static_cast<size_t>(n) * stride;
     leaving_ = nullptr;
     n_ = n;
     primed_ = false;
+}
+
+bool RowCache::Allocate(const WorkBitmap* S, int32_t n) {
+    Release();
+    size_t total = 0;
+    if (!BlockBytes(S, n, &total)) return false;
+    owned_ = static_cast<uint8_t*>(HeapAllocate(total));
+    if (owned_ == nullptr) return false;
+    Attach(owned_, S, n);
     return true;
 }
 
 void RowCache::Release() {
-    HeapRelease(block_);
-    block_ = nullptr;
+    HeapRelease(owned_);
+    owned_ = nullptr;
     spare_ = nullptr;
     leaving_ = nullptr;
     n_ = 0;
@@ -90,6 +108,119 @@ void RowCache::Advance(const WorkBitmap* S, int32_t y) {
         leaving_ = out;
     }
     LoadCacheRow(slots_[n_ - 1], S, y - n_ / 2 + n_ - 1, n_);
+}
+
+// ---- rows read in place -------------------------------------------------------
+
+namespace {
+// Cache pixels c0 .. c1 - 1 of source row `row` (already clamped): cache pixel
+// c is source pixel c - half, clamped into the row.
+void LoadCachePixels(uint8_t* to, const WorkBitmap* S, int32_t row, int32_t half, size_t c0, size_t c1) {
+    const size_t b = S->BytesPerPixel;
+    const uint8_t* src = S->Data + static_cast<size_t>(row) * static_cast<size_t>(S->BytesPerLine);
+    const int64_t last = static_cast<int64_t>(S->Width) - 1;
+    for (size_t c = c0; c < c1; ++c) {
+        int64_t x = static_cast<int64_t>(c) - half;
+        x = x < 0 ? 0 : (x > last ? last : x);
+        std::memcpy(to, src + static_cast<size_t>(x) * b, b);
+        to += b;
+    }
+}
+int32_t ClampRow(const WorkBitmap* S, int32_t row) { return row < 0 ? 0 : (row >= S->Height ? S->Height - 1 : row); }
+}  // namespace
+
+bool EdgeRows::BlockBytes(const WorkBitmap* S, int32_t n, size_t* bytes) {
+    if (n < 1 || n > kMaxSlots) return false;
+    size_t row = 0, stride = 0, total = 0;
+    if (static_cast<int64_t>(S->Width) < 2 * static_cast<int64_t>(n)) {
+        if (!RowBufferBytes(S->Width, S->BytesPerPixel, n, &row)) return false;
+    } else {
+        // left: half + n - 1 pixels; right: 2 n - 2 - half pixels.
+        row = static_cast<size_t>(3 * n - 3) * static_cast<size_t>(S->BytesPerPixel);
+    }
+    if (!BufferStride(row, &stride) || !CheckedSize(stride, static_cast<size_t>(n), &total)) return false;
+    return CheckedSizeAdd(total, 32, bytes);
+}
+
+void EdgeRows::Attach(uint8_t* block, const WorkBitmap* S, int32_t n) {
+    S_ = S;
+    n_ = n;
+    half_ = n / 2;
+    const size_t b = S->BytesPerPixel, width = static_cast<size_t>(S->Width), h = static_cast<size_t>(half_);
+    whole_ = width < 2 * static_cast<size_t>(n);
+    size_t row = 0, stride = 0;
+    if (whole_) {
+        RowBufferBytes(S->Width, S->BytesPerPixel, n, &row);
+        leftPixels_ = rightFirst_ = rightPixels_ = 0;
+    } else {
+        leftPixels_ = h + static_cast<size_t>(n) - 1;
+        rightFirst_ = width - static_cast<size_t>(n) + h + 1;
+        rightPixels_ = width + static_cast<size_t>(n) - 1 - rightFirst_;
+        row = (leftPixels_ + rightPixels_) * b;
+    }
+    BufferStride(row, &stride);
+    uint8_t* base = AlignUp32(block);
+    for (int32_t i = 0; i < n; ++i) ring_[i] = base + static_cast<size_t>(i) * stride;
+    // The pieces' byte ranges; empty ones (no left edge for n = 1) are left out.
+    pieces_ = 0;
+    auto add = [&](size_t x0, size_t x1) {
+        if (x1 <= x0) return;
+        begin_[pieces_] = x0 * b;
+        end_[pieces_] = x1 * b;
+        ++pieces_;
+    };
+    if (whole_) {
+        add(0, width);
+    } else {
+        add(0, h);
+        add(h, rightFirst_);
+        add(rightFirst_, width);
+    }
+    primed_ = false;
+}
+
+void EdgeRows::LoadEdges(uint8_t* buffer, const WorkBitmap* S, int32_t row) const {
+    if (whole_) {
+        LoadCacheRow(buffer, S, row, n_);
+        return;
+    }
+    row = ClampRow(S, row);
+    LoadCachePixels(buffer, S, row, half_, 0, leftPixels_);
+    LoadCachePixels(buffer + leftPixels_ * S->BytesPerPixel, S, row, half_, rightFirst_, rightFirst_ + rightPixels_);
+}
+
+void EdgeRows::Prime(const WorkBitmap* S, int32_t top) {
+    for (int32_t j = 0; j + 1 < n_; ++j) LoadEdges(ring_[j], S, top - half_ + j);
+    primed_ = true;
+}
+
+void EdgeRows::Advance(const WorkBitmap* S, int32_t y) {
+    if (primed_) {
+        primed_ = false;
+    } else {
+        uint8_t* out = ring_[0];
+        for (int32_t r = 0; r + 1 < n_; ++r) ring_[r] = ring_[r + 1];
+        ring_[n_ - 1] = out;
+    }
+    LoadEdges(ring_[n_ - 1], S, y - half_ + n_ - 1);
+    const size_t b = S->BytesPerPixel;
+    for (int32_t r = 0; r < n_; ++r) {
+        if (whole_) {
+            slots_[0][r] = ring_[r];
+            continue;
+        }
+        const int32_t row = ClampRow(S, y - half_ + r);
+        // Pointer values below a buffer's start are never read through: a piece
+        // only reads at its own byte positions, which lie inside the buffer.
+        const uintptr_t inner = reinterpret_cast<uintptr_t>(S->Data) +
+                                static_cast<uintptr_t>(row) * static_cast<uintptr_t>(S->BytesPerLine) -
+                                static_cast<uintptr_t>(half_) * b;
+        const uintptr_t right = reinterpret_cast<uintptr_t>(ring_[r]) + leftPixels_ * b - rightFirst_ * b;
+        int32_t i = 0;
+        if (half_ > 0) slots_[i++][r] = ring_[r];
+        slots_[i++][r] = reinterpret_cast<const uint8_t*>(inner);
+        slots_[i][r] = reinterpret_cast<const uint8_t*>(right);
+    }
 }
 
 }  // namespace zel

@@ -71,6 +71,15 @@ template <int N, int K>
 inline constexpr SelectionNetwork<N, K> kSelectionNetwork{};
 
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
+// The same vector at any address: loads and stores straight from and to the
+// rows (a copy through memory would be stored in halves and reloaded whole,
+// which store-to-load forwarding cannot serve).
+using UnalignedBytes32 = uint8_t __attribute__((vector_size(32), aligned(1), may_alias));
+
+// (By pointer and reference: vectors passed by value would change the
+// calling convention between the baseline and AVX2 variants.)
+ZEL_INLINE void Load32(Bytes32* v, const uint8_t* p) { *v = *reinterpret_cast<const UnalignedBytes32*>(p); }
+ZEL_INLINE void Store32(uint8_t* p, const Bytes32& v) { *reinterpret_cast<UnalignedBytes32*>(p) = v; }
 
 template <int N, int K>
 ZEL_INLINE void SelectBlock(Bytes32* v) {
@@ -92,9 +101,9 @@ ZEL_INLINE void SelectBytes(const uint8_t* const* input, uint8_t* out, size_t le
     size_t t = 0;
     for (; t + 32 <= length; t += 32) {
         Bytes32 v[N];
-        for (int e = 0; e < N; ++e) std::memcpy(&v[e], in[e] + t, 32);
+        for (int e = 0; e < N; ++e) Load32(&v[e], in[e] + t);
         SelectBlock<N, K>(v);
-        std::memcpy(out + t, &v[K], 32);
+        Store32(out + t, v[K]);
     }
     if (t < length) {
         // The last partial block through zero-padded copies.
@@ -249,14 +258,18 @@ ZEL_INLINE void BoxMedianBytes(const uint8_t* const* rows, size_t b, uint8_t* ou
     constexpr size_t kSpare = 16 * 4 + 32;  // (n - 1) * b plus a vector
     // Sorted columns: rank r of the column at byte q is sorted[r][q - p].
     alignas(32) uint8_t sorted[n][kChunk + kSpare];
-    std::memset(sorted, 0, sizeof sorted);
     for (size_t p = 0; p < length; p += kChunk) {
         const size_t count = length - p < kChunk ? length - p : kChunk;
         const size_t span = count + static_cast<size_t>(n - 1) * b;
+        // The merge's last vector may read up to 31 bytes past the sorted
+        // columns it needs (into lanes it does not store): they are defined.
+        const size_t written = (span + 31) & ~static_cast<size_t>(31);
+        for (int r = 0; r < n; ++r)
+            if (net.rankNeeded[r]) std::memset(sorted[r] + written, 0, kChunk + kSpare - written);
         for (size_t u = 0; u < span; u += 32) {
             Bytes32 v[n];
             if (span - u >= 32) {
-                for (int r = 0; r < n; ++r) std::memcpy(&v[r], rows[r] + p + u, 32);
+                for (int r = 0; r < n; ++r) Load32(&v[r], rows[r] + p + u);
             } else {
                 for (int r = 0; r < n; ++r) {
                     std::memset(&v[r], 0, 32);
@@ -265,15 +278,15 @@ ZEL_INLINE void BoxMedianBytes(const uint8_t* const* rows, size_t b, uint8_t* ou
             }
             SortColumns<n>(v);
             for (int r = 0; r < n; ++r)
-                if (net.rankNeeded[r]) std::memcpy(sorted[r] + u, &v[r], 32);
+                if (net.rankNeeded[r]) Store32(sorted[r] + u, v[r]);
         }
         for (size_t t = 0; t < count; t += 32) {
             Bytes32 v[n * n];
             for (int id = 0; id < n * n; ++id)
-                if (net.laneNeeded[id]) std::memcpy(&v[id], sorted[id % n] + t + static_cast<size_t>(id / n) * b, 32);
+                if (net.laneNeeded[id]) Load32(&v[id], sorted[id % n] + t + static_cast<size_t>(id / n) * b);
             MergeColumns<n>(v);
             if (count - t >= 32)
-                std::memcpy(out + p + t, &v[net.result], 32);
+                Store32(out + p + t, v[net.result]);
             else
                 std::memcpy(out + p + t, &v[net.result], count - t);
         }

@@ -169,21 +169,21 @@ uint16_t SoftenAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region,
     const bool valid = PercentInRange(percent);
     const int32_t k = valid ? CentreWeight(percent) : 0;
     WeightingContext W{k, static_cast<float>(k + 800)};
-    return RunFilterFrame(S, D, region, 3, valid, SoftenKernel(), &W);
+    return RunFilterFrame(S, D, region, 3, valid, SoftenKernel(), &W, 0, KernelRows::PerCall);
 }
 
 uint16_t BlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t percent) {
     const bool valid = PercentInRange(percent);
     const int32_t k = valid ? CentreWeight(percent) : 0;
     WeightingContext W{k, static_cast<float>(k + 1200)};
-    return RunFilterFrame(S, D, region, 3, valid, BlurKernel(), &W);
+    return RunFilterFrame(S, D, region, 3, valid, BlurKernel(), &W, 0, KernelRows::PerCall);
 }
 
 uint16_t SharpenAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t percent) {
     const bool valid = PercentInRange(percent);
     const int32_t w = !valid ? 1 : (percent == 100 ? 1 : 100 - percent);
     SharpenContext C{percent, static_cast<float>(w)};
-    return RunFilterFrame(S, D, region, 3, valid, SharpenKernel(), &C);
+    return RunFilterFrame(S, D, region, 3, valid, SharpenKernel(), &C, 0, KernelRows::PerCall);
 }
 
 }  // namespace zel

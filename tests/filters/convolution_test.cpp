@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "commands.h"
@@ -60,11 +61,12 @@ std::vector<int> RandomWeights(int n, int limit, uint32_t seed) {
 }
 
 TEST(Convolve, MatchesLiteralReferenceOnRandomBitmaps) {
-    for (bool baseline : {false, true}) {
-        zel::BaselineKernelsOnly() = baseline;
+    zeltest::ForEachKernelAndCut([&](const std::string& how) {
         for (const zeltest::FilterCase& c : zeltest::FilterCases()) {
+          for (bool structured : {false, true}) {
             Bitmap src = c.Make(101);
             ASSERT_TRUE(src);
+            if (structured) zeltest::FillStructured(src.get(), static_cast<uint32_t>(c.width + c.height));
             uint32_t seed = 1;
             for (const MatrixCase& mc : kMatrixCases) {
                 const std::vector<int> w = RandomWeights(mc.n, mc.weightLimit, seed++);
@@ -73,11 +75,11 @@ TEST(Convolve, MatchesLiteralReferenceOnRandomBitmaps) {
                 const auto expected = zelref::Convolve(src.get(), mc.n, w32.data(), mc.divisor, mc.bias);
                 ASSERT_EQ(Filtered(src.get(), [&](BitmapRecord* s, BitmapRecord** d) { return zelConvolve(s, d, &m); }),
                           expected)
-                    << c.Name() << " n " << mc.n << " divisor " << mc.divisor << (baseline ? " baseline" : "");
+                    << c.Name() << (structured ? " structured" : "") << " n " << mc.n << " divisor " << mc.divisor << how;
             }
+          }
         }
-    }
-    zel::BaselineKernelsOnly() = false;
+    });
 }
 
 struct PresetOp {
@@ -97,20 +99,21 @@ const PresetOp kPresetOps[] = {
 };
 
 TEST(Presets, MatchLiteralReferenceOnRandomBitmaps) {
-    for (bool baseline : {false, true}) {
-        zel::BaselineKernelsOnly() = baseline;
+    zeltest::ForEachKernelAndCut([&](const std::string& how) {
         for (const zeltest::FilterCase& c : zeltest::FilterCases()) {
+          for (bool structured : {false, true}) {
             Bitmap src = c.Make(202);
             ASSERT_TRUE(src);
+            if (structured) zeltest::FillStructured(src.get(), static_cast<uint32_t>(c.width * 7 + c.type));
             for (const PresetOp& op : kPresetOps) {
                 const zel::PresetKernel& k = zel::PresetKernelOf(op.preset);
                 const auto expected = zelref::Convolve(src.get(), 3, k.weight, k.divisor, k.bias);
-                ASSERT_EQ(Filtered(src.get(), op.run), expected) << c.Name() << " " << op.name
-                                                                 << (baseline ? " baseline" : "");
+                ASSERT_EQ(Filtered(src.get(), op.run), expected)
+                    << c.Name() << (structured ? " structured" : "") << " " << op.name << how;
             }
+          }
         }
-    }
-    zel::BaselineKernelsOnly() = false;
+    });
 }
 
 // The table itself, as the operations are documented: the sharpening presets

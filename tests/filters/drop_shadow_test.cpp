@@ -10,6 +10,7 @@
 #include "filters/drop_shadow.h"
 #include "reference/filters_rank.h"
 #include "support/bitmaps.h"
+#include "support/threads.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ void ExpectReferenceBytes(const BitmapRecord* placedReference, const BitmapRecor
 }
 
 TEST(DropShadow, EveryTypeGivesTheReferenceBytes) {
+  zeltest::ForEachThreadCount([] {
     uint32_t seed = 100;
     for (uint16_t type : zeltest::kBytePixelTypes)
         for (const Shape& s : kShapes)
@@ -162,6 +164,7 @@ TEST(DropShadow, EveryTypeGivesTheReferenceBytes) {
                 ASSERT_EQ(zelDropShadow(src.get(), nullptr, p.a, p.b, 0), ZEL_OK);
                 EXPECT_TRUE(zeltest::SameImage(src.get(), out.get())) << where;
             }
+  });
 }
 
 TEST(DropShadow, KeepSizeShrinksTheImageIntoTheSourceSize) {

@@ -5,9 +5,11 @@
 #include <functional>
 #include <vector>
 
+#include "core/parallel.h"
 #include "core/records.h"
 #include "filters/filter_frame.h"
 #include "filters/row_cache.h"
+#include "filters/rank.h"
 #include "filters/smoothing.h"
 #include "support/bitmaps.h"
 
@@ -131,6 +133,44 @@ TEST(FilterFrame, BinarySourceIsRefusedAndLeftAlone) {
     }
 }
 
+// The result is not cleared before the kernels write it, so its row padding
+// must be cleared on its own: heap blocks of the result's size are filled
+// with a pattern and released first, so that the result is likely to reuse
+// one of them; every padding byte must still be 0.
+TEST(FilterFrame, ResultRowPaddingIsZeroWhateverTheHeapHeld) {
+    struct Shape {
+        uint16_t type;
+        int32_t width;
+    };
+    std::vector<Operation> ops = Operations();
+    ops.push_back({"Maximum", [](BitmapRecord* s, BitmapRecord** d) { return zelMaximum(s, d, 3); }});
+    ops.push_back({"MedianCross", [](BitmapRecord* s, BitmapRecord** d) { return zelMedianCross(s, d, 5); }});
+    ops.push_back({"MedianBox", [](BitmapRecord* s, BitmapRecord** d) { return zelMedianBox(s, d, 9); }});
+    ops.push_back({"ReduceNoise", zelReduceNoise});
+    for (const Operation& op : ops)
+        for (const Shape& shape : {Shape{PX_RGB, 5}, Shape{PX_GREY, 3}, Shape{PX_BGRA, 41}, Shape{PX_GREY, 37}}) {
+            Bitmap src = zeltest::RandomBitmap(shape.type, shape.width, 7, 3, 8);
+            ASSERT_TRUE(src);
+            const size_t used = static_cast<size_t>(shape.width) * src->BytesPerPixel;
+            ASSERT_GT(static_cast<size_t>(src->BytesPerLine), used);
+            const size_t bytes = static_cast<size_t>(src->BytesPerLine) * src->Height;
+            std::vector<void*> dirty;
+            for (int i = 0; i < 4; ++i) {
+                dirty.push_back(zelMemoryAlloc(bytes));
+                ASSERT_NE(dirty.back(), nullptr);
+                std::memset(dirty.back(), 0xA5, bytes);
+            }
+            for (void* block : dirty) zelMemoryFree(block);
+            BitmapRecord* out = nullptr;
+            ASSERT_EQ(op.run(src.get(), &out), ZEL_OK) << op.name;
+            Bitmap dst(out);
+            for (int32_t y = 0; y < dst->Height; ++y)
+                for (size_t i = used; i < static_cast<size_t>(dst->BytesPerLine); ++i)
+                    ASSERT_EQ(dst->Data[static_cast<size_t>(y) * dst->BytesPerLine + i], 0)
+                        << op.name << " " << zeltest::PixelTypeName(shape.type) << " row " << y << " byte " << i;
+        }
+}
+
 // A bitmap without pixels has no rows to load: the filters hand back an empty
 // result of the same size.
 TEST(FilterFrame, BitmapsWithoutPixels) {
@@ -229,28 +269,58 @@ TEST(FilterFrame, EveryAllocationFailureLeavesTheSourceUnchanged) {
 }
 
 TEST(FilterFrame, RegionLimitsWritesButWindowsReadTheWholeBitmap) {
-    Bitmap src = zeltest::RandomBitmap(PX_RGB, 12, 9, 21, 4);
-    Bitmap whole = zeltest::Clone(src.get());
-    ASSERT_TRUE(src && whole);
-    WorkBitmap W = ViewOf(whole.get());
-    WorkBitmap full;
-    ASSERT_EQ(zel::AverageAlgorithm(&W, &full, nullptr, 5), ZEL_OK);
+    // Whole cached rows (the average), rows read in place in column pieces
+    // (maximum 5) and pieces that keep state (maximum 11), with regions that
+    // begin and end inside the edge pieces and inside the interior, and bands
+    // cut through them.
+    struct Case {
+        const char* name;
+        uint16_t (*run)(WorkBitmap*, WorkBitmap*, const WorkRegion*, int32_t);
+        int32_t n;
+        int32_t width, height;
+        WorkRegion region;
+    };
+    const Case cases[] = {
+        {"Average", zel::AverageAlgorithm, 5, 12, 9, {3, 2, 5, 4}},
+        {"Maximum", zel::MaximumAlgorithm, 5, 40, 9, {1, 2, 37, 6}},
+        {"Maximum", zel::MaximumAlgorithm, 5, 40, 9, {9, 0, 20, 9}},
+        {"Maximum", zel::MaximumAlgorithm, 11, 40, 13, {3, 1, 35, 11}},
+    };
+    for (int32_t bands : {1, 3}) {
+        zel::SetThreadCount(bands);
+        zel::SetSplitAllWork(bands > 1);
+        for (const Case& k : cases) {
+            Bitmap src = zeltest::RandomBitmap(PX_RGB, k.width, k.height, 21, 4);
+            Bitmap whole = zeltest::Clone(src.get());
+            ASSERT_TRUE(src && whole);
+            WorkBitmap W = ViewOf(whole.get());
+            WorkBitmap full;
+            ASSERT_EQ(k.run(&W, &full, nullptr, k.n), ZEL_OK);
 
+            WorkBitmap S = ViewOf(src.get());
+            WorkBitmap part;
+            const WorkRegion& r = k.region;
+            ASSERT_EQ(k.run(&S, &part, &r, k.n), ZEL_OK);
+            for (int y = 0; y < k.height; ++y)
+                for (int x = 0; x < k.width; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const bool inside = x >= r.Left && x < r.Left + r.Width && y >= r.Top && y < r.Top + r.Height;
+                        const size_t at = static_cast<size_t>(y) * part.BytesPerLine + x * 3 + c;
+                        const uint8_t expected = inside ? full.Data[static_cast<size_t>(y) * full.BytesPerLine + x * 3 + c]
+                                                        : *(zeltest::PixelAt(src.get(), x, y) + c);
+                        ASSERT_EQ(part.Data[at], expected)
+                            << k.name << " " << k.n << " bands " << bands << " at " << x << "," << y << " component " << c;
+                    }
+            zofFree(&full);
+            zofFree(&part);
+        }
+    }
+    zel::SetThreadCount(0);
+    zel::SetSplitAllWork(false);
+
+    Bitmap src = zeltest::RandomBitmap(PX_RGB, 12, 9, 21, 4);
+    ASSERT_TRUE(src);
     WorkBitmap S = ViewOf(src.get());
-    WorkBitmap part;
-    const WorkRegion region{3, 2, 5, 4};
-    ASSERT_EQ(zel::AverageAlgorithm(&S, &part, &region, 5), ZEL_OK);
-    for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 12; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const bool inside = x >= 3 && x < 8 && y >= 2 && y < 6;
-                const size_t at = static_cast<size_t>(y) * part.BytesPerLine + x * 3 + c;
-                const uint8_t expected = inside ? full.Data[static_cast<size_t>(y) * full.BytesPerLine + x * 3 + c]
-                                                : *(zeltest::PixelAt(src.get(), x, y) + c);
-                ASSERT_EQ(part.Data[at], expected) << x << "," << y << " component " << c;
-            }
-    zofFree(&full);
-    zofFree(&part);
 
     // A region that the base library cannot clip gives 16, and nothing is made.
     const WorkRegion empty{0, 0, 0, 3};

@@ -10,6 +10,7 @@
 #include "filters/simd.h"
 #include "reference/filters_rank.h"
 #include "support/bitmaps.h"
+#include "support/filters_cases.h"
 
 namespace {
 
@@ -39,65 +40,60 @@ const Shape kShapes[] = {
     {5, 4, 8, true},  {13, 7, 1, false}, {23, 11, 4, true}, {67, 19, 8, false},
 };
 
-// Random bytes, or (low) bytes drawn from a few values so that windows hold many
-// equal values and the medians' histograms keep falling into the same bins.
-Bitmap Fixture(uint16_t type, const Shape& s, uint32_t seed, bool low) {
+// Random bytes; bytes drawn from a few values, so that windows hold many equal
+// values and the medians' histograms keep falling into the same bins; and
+// flat, ramp and clipped content.
+enum class Content { Random, Low, Structured };
+const Content kContents[] = {Content::Random, Content::Low, Content::Structured};
+const char* ContentName(Content c) { return c == Content::Random ? "" : (c == Content::Low ? " low" : " structured"); }
+
+Bitmap Fixture(uint16_t type, const Shape& s, uint32_t seed, Content content) {
     Bitmap b = zeltest::RandomBitmap(type, s.width, s.height, seed, s.align, s.bottomUp);
-    if (low) {
+    if (content == Content::Low) {
         const size_t count = static_cast<size_t>(b->BytesPerLine) * b->Height;
         for (size_t i = 0; i < count; ++i) b->Data[i] = static_cast<uint8_t>((b->Data[i] % 5) * 37 + 16);
+    } else if (content == Content::Structured) {
+        zeltest::FillStructured(b.get(), seed);
     }
     return b;
 }
 
-// Runs the body with the kernels of every instruction set the machine has:
-// the AVX2 variants where available, then the baseline ones.
-template <typename F>
-void ForEachKernelVariant(F body) {
-    for (bool baseline : {false, true}) {
-        zel::BaselineKernelsOnly() = baseline;
-        body(baseline);
-    }
-    zel::BaselineKernelsOnly() = false;
-}
-
-std::string Where(const RankOp& op, uint16_t type, const Shape& s, int n, bool low) {
+std::string Where(const RankOp& op, uint16_t type, const Shape& s, int n, Content content) {
     return std::string(op.name) + " n=" + std::to_string(n) + " " +
-           zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) + (low ? " low" : "");
+           zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) + ContentName(content);
 }
 
 TEST(RankFilters, EveryTypeSizeAndShapeGivesTheReferenceBytes) {
-    ForEachKernelVariant([](bool baseline) {
+    zeltest::ForEachKernelAndCut([](const std::string& how) {
         uint32_t seed = 1;
         for (const RankOp& op : kRankOps)
             for (int n = 2; n <= 15; ++n)
                 for (uint16_t type : zeltest::kBytePixelTypes)
                     for (const Shape& s : kShapes)
-                        for (bool low : {false, true}) {
-                            Bitmap src = Fixture(type, s, seed++, low);
+                        for (Content content : kContents) {
+                            Bitmap src = Fixture(type, s, seed++, content);
                             const auto expected = zelref::RankFilter(src.get(), op.rank, n);
                             BitmapRecord* dst = nullptr;
-                            ASSERT_EQ(op.run(src.get(), &dst, n), ZEL_OK) << Where(op, type, s, n, low);
+                            ASSERT_EQ(op.run(src.get(), &dst, n), ZEL_OK) << Where(op, type, s, n, content);
                             Bitmap out(dst);
-                            ASSERT_EQ(zeltest::PixelBytes(out.get()), expected)
-                                << Where(op, type, s, n, low) << (baseline ? " baseline" : "");
+                            ASSERT_EQ(zeltest::PixelBytes(out.get()), expected) << Where(op, type, s, n, content) << how;
                         }
     });
 }
 
 TEST(RankFilters, ReduceNoiseGivesTheReferenceBytes) {
-    ForEachKernelVariant([](bool baseline) {
+    zeltest::ForEachKernelAndCut([](const std::string& how) {
         uint32_t seed = 500;
         for (uint16_t type : zeltest::kBytePixelTypes)
             for (const Shape& s : kShapes)
-                for (bool low : {false, true}) {
-                    Bitmap src = Fixture(type, s, seed++, low);
+                for (Content content : kContents) {
+                    Bitmap src = Fixture(type, s, seed++, content);
                     const auto expected = zelref::ReduceNoise(src.get());
                     BitmapRecord* dst = nullptr;
                     ASSERT_EQ(zelReduceNoise(src.get(), &dst), ZEL_OK);
                     Bitmap out(dst);
                     ASSERT_EQ(zeltest::PixelBytes(out.get()), expected)
-                        << zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) << (baseline ? " baseline" : "");
+                        << zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) << ContentName(content) << how;
                 }
     });
 }

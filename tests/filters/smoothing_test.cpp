@@ -3,6 +3,7 @@
 // parameter range; the values that pin the weightings; the range checks.
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/records.h"
@@ -42,18 +43,18 @@ const std::vector<Smoothing>& ThreeByThree() {
 }
 
 TEST(Smoothing, MatchesLiteralReferenceOnRandomBitmaps) {
-    for (bool baseline : {false, true}) {
-        zel::BaselineKernelsOnly() = baseline;
-        for (const zeltest::FilterCase& c : zeltest::FilterCases()) {
-            Bitmap src = c.Make(303);
-            ASSERT_TRUE(src);
-            for (const Smoothing& op : ThreeByThree())
-                for (int p : op.parameters)
-                    ASSERT_EQ(Filtered(src.get(), op.run, p), op.reference(src.get(), p))
-                        << c.Name() << " " << op.name << " " << p << (baseline ? " baseline" : "");
-        }
-    }
-    zel::BaselineKernelsOnly() = false;
+    zeltest::ForEachKernelAndCut([&](const std::string& how) {
+        for (const zeltest::FilterCase& c : zeltest::FilterCases())
+            for (bool structured : {false, true}) {
+                Bitmap src = c.Make(303);
+                ASSERT_TRUE(src);
+                if (structured) zeltest::FillStructured(src.get(), static_cast<uint32_t>(c.width + 3 * c.height));
+                for (const Smoothing& op : ThreeByThree())
+                    for (int p : op.parameters)
+                        ASSERT_EQ(Filtered(src.get(), op.run, p), op.reference(src.get(), p))
+                            << c.Name() << (structured ? " structured" : "") << " " << op.name << " " << p << how;
+            }
+    });
 }
 
 // Every size on a share of the cases (each case sees three sizes, each size
@@ -63,8 +64,7 @@ TEST(Smoothing, MatchesLiteralReferenceOnRandomBitmaps) {
 // and the estimate of the fast path cannot decide.
 TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
     const auto& cases = zeltest::FilterCases();
-    for (bool baseline : {false, true}) {
-        zel::BaselineKernelsOnly() = baseline;
+    zeltest::ForEachKernelAndCut([&](const std::string& how) {
         for (size_t i = 0; i < cases.size(); ++i) {
             for (int n = 2; n <= 25; ++n) {
                 if ((i + static_cast<size_t>(n)) % 8 != 0) continue;
@@ -73,28 +73,25 @@ TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
                     if (structured) zeltest::FillStructured(src.get(), static_cast<uint32_t>(i / 8 + n));
                     ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), zelref::GaussianBlur(src.get(), n))
                         << cases[i].Name() << " size " << n << (structured ? " structured" : " random")
-                        << (baseline ? " baseline" : "");
+                        << how;
                 }
             }
         }
-    }
-    zel::BaselineKernelsOnly() = false;
+    });
 }
 
 // Rows so wide that n rows of single-precision copies would exceed the
 // kernel's ring limit (1 MB): the vertical pass then reads the byte cache.
 // Random content and every structured pattern (-1: random).
 TEST(GaussianBlur, WideRowsMatchLiteralReference) {
-    for (bool baseline : {false, true}) {
-        zel::BaselineKernelsOnly() = baseline;
+    zeltest::ForEachKernelAndCut([&](const std::string& how) {
         for (int pattern = -1; pattern < static_cast<int>(zeltest::kStructuredPatterns); ++pattern) {
             Bitmap src = zeltest::RandomBitmap(PX_RGBA, 2731, 3, 77, 8, true);
             if (pattern >= 0) zeltest::FillStructured(src.get(), static_cast<uint32_t>(pattern));
             ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, 25), zelref::GaussianBlur(src.get(), 25))
-                << "pattern " << pattern << (baseline ? " baseline" : "");
+                << "pattern " << pattern << how;
         }
-    }
-    zel::BaselineKernelsOnly() = false;
+    });
 }
 
 // Content where most windows are undecided by the estimate: large flat areas
@@ -104,8 +101,7 @@ TEST(GaussianBlur, WideRowsMatchLiteralReference) {
 // cut groups short.
 TEST(GaussianBlur, FlatRampAndClippedContentMatchLiteralReference) {
     const uint32_t patterns[] = {0, 1, 2, 4, 5, 6, 7, 8};
-    for (bool baseline : {false, true}) {
-        zel::BaselineKernelsOnly() = baseline;
+    zeltest::ForEachKernelAndCut([&](const std::string& how) {
         for (uint16_t type : zeltest::kBytePixelTypes)
             for (int n : {2, 3, 6, 7, 24, 25})
                 for (uint32_t pattern : patterns) {
@@ -113,10 +109,9 @@ TEST(GaussianBlur, FlatRampAndClippedContentMatchLiteralReference) {
                     zeltest::FillStructured(src.get(), pattern + zeltest::kStructuredPatterns * static_cast<uint32_t>(n));
                     ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), zelref::GaussianBlur(src.get(), n))
                         << zeltest::CaseName(type, 389, 9, 4, pattern % 2 == 0) << " size " << n << " pattern "
-                        << pattern << (baseline ? " baseline" : "");
+                        << pattern << how;
                 }
-    }
-    zel::BaselineKernelsOnly() = false;
+    });
 }
 
 TEST(GaussianBlur, FlatAreasKeepTheirLevelOrLoseOne) {

@@ -2,6 +2,11 @@
 
 #include <random>
 
+#include <gtest/gtest.h>
+
+#include "filters/simd.h"
+#include "support/threads.h"
+
 namespace zeltest {
 
 const std::vector<FilterCase>& FilterCases() {
@@ -40,6 +45,17 @@ void FillStructured(BitmapRecord* b, uint32_t seed) {
                 }
                 PixelAt(b, x, y)[c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
             }
+}
+
+void ForEachKernelAndCut(const std::function<void(const std::string& name)>& body) {
+    struct Restore {
+        ~Restore() { zel::BaselineKernelsOnly() = false; }
+    } restore;
+    zel::BaselineKernelsOnly() = false;
+    ForEachThreadCount([&] { body(""); });
+    if (testing::Test::HasFatalFailure()) return;
+    zel::BaselineKernelsOnly() = true;
+    body(" baseline");
 }
 
 }  // namespace zeltest

@@ -5,6 +5,7 @@
 // origins.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,11 @@ const std::vector<FilterCase>& FilterCases();
 // pattern seed % kStructuredPatterns.
 constexpr uint32_t kStructuredPatterns = 9;
 void FillStructured(BitmapRecord* b, uint32_t seed);
+
+// Runs body(name) with the AVX2 kernels (where the machine has them) at every
+// thread count of ForEachThreadCount (support/threads.h), then with the
+// baseline kernels at the default count (the cut into bands is the frame's,
+// the same for both); name says which kernels ran.
+void ForEachKernelAndCut(const std::function<void(const std::string& name)>& body);
 
 }  // namespace zeltest
