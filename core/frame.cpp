@@ -58,7 +58,11 @@ void CopyPixelRows(const WorkBitmap* S, WorkBitmap* D, int64_t first, int64_t la
 }
 
 uint16_t MakeDestinationCopy(const WorkBitmap* S, WorkBitmap* D, bool copyColorMap, bool copyPixels) {
-    if (!zofAllock(D, S->PixelType, S->RowAlignment, S->Width, S->Height)) return ZEL_ERR_WORK_BITMAP;
+    // Without the copy the caller writes every pixel byte, so the new pixels
+    // are not cleared first (only the row padding is).
+    const int32_t made = copyPixels ? zofAllock(D, S->PixelType, S->RowAlignment, S->Width, S->Height)
+                                    : zofAllockExUncleared(D, S->PixelType, S->RowAlignment, S->Width, S->Height, 0);
+    if (!made) return ZEL_ERR_WORK_BITMAP;
     if (copyPixels) CopyPixelRows(S, D, 0, D->Height);
     D->ColorCount = S->ColorCount;
     D->TransparentColorIndex = S->TransparentColorIndex;
