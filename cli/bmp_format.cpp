@@ -3,11 +3,10 @@
 //
 // Reading checks the file header against the file's size (bmp_file.h) and
 // hands the DIB to zelConvertDIBIntoBitmap in a global block of exactly the
-// bytes it has, so the reader never reads past the file.
+// bytes it has, so the reader never reads past the file. The bytes come from
+// and go to the tool's one file reader and writer (image_io.cpp).
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "bmp_file.h"
@@ -39,10 +38,9 @@ using bmp::kFileHeader;
 using bmp::kInfoHeader;
 using bmp::U32;
 
-uint16_t LoadBmp(const std::string& path, BitmapRecord** image) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ZELBASE_ERR_FILE_OPEN;
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}  // namespace
+
+uint16_t BmpBytesToBitmap(const std::vector<uint8_t>& file, BitmapRecord** image) {
     std::vector<uint8_t> packed;
     const uint16_t checked = PackedDibFromBmpFile(file, &packed);
     if (checked != 0) return checked;
@@ -60,7 +58,7 @@ uint16_t LoadBmp(const std::string& path, BitmapRecord** image) {
     return code;
 }
 
-uint16_t SaveBmp(const std::string& path, const BitmapRecord* image) {
+uint16_t BitmapToBmpBytes(const BitmapRecord* image, std::vector<uint8_t>* out) {
     HGLOBAL block = nullptr;
     const uint16_t code = zelConvertBitmapIntoDIB(const_cast<BitmapRecord*>(image), &block);
     if (code != ZEL_OK) return code;
@@ -72,19 +70,14 @@ uint16_t SaveBmp(const std::string& path, const BitmapRecord* image) {
     // The DIB's own size: the block may be larger (Windows rounds block sizes up).
     const uint64_t table = 4ull * U32(dib + 32);
     const uint64_t size = kInfoHeader + table + U32(dib + 20);
-    std::vector<uint8_t> header = {'B', 'M'};
-    Put32(header, static_cast<uint32_t>(kFileHeader + size));
-    Put32(header, 0);
-    Put32(header, static_cast<uint32_t>(kFileHeader + kInfoHeader + table));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const bool ok = out && out.write(reinterpret_cast<const char*>(header.data()), header.size()) &&
-                    out.write(reinterpret_cast<const char*>(dib), static_cast<std::streamsize>(size));
+    out->assign({'B', 'M'});
+    Put32(*out, static_cast<uint32_t>(kFileHeader + size));
+    Put32(*out, 0);
+    Put32(*out, static_cast<uint32_t>(kFileHeader + kInfoHeader + table));
+    out->insert(out->end(), dib, dib + size);
     BlockUnlock(block);
     BlockFree(block);
-    return ok ? static_cast<uint16_t>(ZEL_OK) : static_cast<uint16_t>(ZELBASE_ERR_FILE_OPEN);
+    return ZEL_OK;
 }
 
-const ImageFormatRegistration kBmp({".bmp", LoadBmp, SaveBmp});
-
-}  // namespace
 }  // namespace zelcli
