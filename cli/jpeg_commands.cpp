@@ -1,5 +1,6 @@
 // The lossless JPEG transform of files in place, or of copies in another folder.
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ ZEL_COMMAND(Command{
         app.add_option("-j,--jobs", s->jobs, "files worked on at once (default: the cores)")->check(CLI::Range(1, 1024));
         return [s](BitmapRecord*&) -> uint16_t {
             const uint16_t code = kTransforms.at(s->transform);
+            if (!s->out.empty()) {
+                std::error_code error;
+                std::filesystem::create_directories(std::filesystem::u8path(s->out), error);
+                if (error) throw FileError{s->out + ": cannot make the directory: " + error.message()};
+            }
             const int jobs = JobCount(s->jobs);
             if (jobs > 1 && Options().threads == 0) SetLibraryThreads(1);
             const int exit = RunOverFiles("jpeg-transform", s->files, jobs, [&](const std::string& file) {

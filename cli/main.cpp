@@ -86,6 +86,14 @@ Step StepOf(const std::string& text) {
     return Step{c, ParseStep(*c, words)};
 }
 
+const char* const kBatchFooter =
+    "zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
+    "zel batch run 'OPERATION ARGS' ['OPERATION ARGS' ...] (--out DIR | --in-place) [-j N] FILES...\n"
+    "Every file gets the operation (or the chain) as 'zel OPERATION ARGS FILE OUT' would; --in-place replaces\n"
+    "each file through a temporary file and a rename. Files are worked on in parallel, each with one library\n"
+    "thread (--threads changes that). A progress bar shows on a terminal, plain lines otherwise. Per-file errors\n"
+    "are reported and the other files go on; a summary ends the run; exit 1 if any file failed.";
+
 struct BatchOptions {
     std::string out;
     bool inPlace = false;
@@ -113,7 +121,7 @@ int Batch(const std::vector<std::string>& given, BatchOptions& options) {
     std::vector<std::string> rest(given.begin() + 1, given.end());
     std::vector<Step> steps;
     CLI::App tail("zel batch " + given[0], "zel batch " + given[0]);
-    tail.footer(kExitCodesText);
+    tail.footer(std::string(kBatchFooter) + "\n" + kExitCodesText);
     AddGlobalOptions(tail);
     AddBatchOptions(tail, options);
     if (given[0] == "run") {
@@ -149,6 +157,29 @@ int Batch(const std::vector<std::string>& given, BatchOptions& options) {
         Process(file, &output, steps);
         return file + " -> " + output;
     });
+}
+
+// The position of the word batch when it is the command (only global options before it).
+size_t BatchWord(const std::vector<std::string>& args) {
+    const std::set<std::string> withValue = {"--quality", "--compression", "--format", "--threads"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "batch") return i;
+        if (a.empty() || a[0] != '-' || a == "-") return args.size();
+        if (withValue.count(a) != 0) ++i;
+    }
+    return args.size();
+}
+
+int BatchMain(const std::vector<std::string>& args) {
+    CLI::App head("run one operation, or a run chain, over many files", "zel batch");
+    head.footer(std::string(kBatchFooter) + "\n" + kExitCodesText);
+    AddGlobalOptions(head);
+    BatchOptions options;
+    AddBatchOptions(head, options);
+    head.prefix_command();
+    ParseWords(head, args);
+    return Batch(head.remaining(), options);
 }
 
 int Main(const std::vector<std::string>& args) {
@@ -188,15 +219,15 @@ int Main(const std::vector<std::string>& args) {
     run->add_option("OUTPUT", runOutput, "image file to write (- for standard output)")->required();
     run->add_option("STEPS", runSteps, "'OPERATION ARGS', one argument each")->required();
 
-    BatchOptions batchOptions;
-    CLI::App* batch = app.add_subcommand(
-        "batch", "run one operation, or a run chain ('zel batch run STEP... FILES...'), over many files");
-    batch->prefix_command();
-    batch->footer(std::string("zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
-                              "Per-file errors are reported and the other files go on; exit 1 if any failed.\n") +
-                  kExitCodesText);
-    AddBatchOptions(*batch, batchOptions);
-
+    // batch takes an operation's own arguments after its name: its line is
+    // parsed by a parser of its own that stops at the operation.
+    const size_t batchAt = BatchWord(args);
+    if (batchAt < args.size()) {
+        std::vector<std::string> rest(args.begin(), args.begin() + static_cast<long>(batchAt));
+        rest.insert(rest.end(), args.begin() + static_cast<long>(batchAt) + 1, args.end());
+        return BatchMain(rest);
+    }
+    app.add_subcommand("batch", "run one operation, or a run chain, over many files (zel batch --help)");
     if (args.empty()) {
         std::fprintf(stderr, "%s", app.help().c_str());
         return kExitUsage;
@@ -209,7 +240,6 @@ int Main(const std::vector<std::string>& args) {
     }
     if (Options().threads > 0) SetLibraryThreads(Options().threads);
 
-    if (batch->parsed()) return Batch(batch->remaining(), batchOptions);
     if (run->parsed()) {
         std::vector<Step> steps;
         for (const auto& s : runSteps) steps.push_back(StepOf(s));
