@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "zelbase.h"
+#include "zelbase_test.h"
 
 namespace zelbase {
 

@@ -2,7 +2,7 @@
 // extension library's own heap use, asks zelTestAllocationAllowed first.
 #include <atomic>
 
-#include "zelbase.h"
+#include "zelbase_test.h"
 
 namespace {
 std::atomic<int64_t> g_count{0};   // counted allocations since the last zelTestFailAllocation

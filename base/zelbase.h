@@ -1,16 +1,20 @@
-/*
- * zelbase.h: the base imaging library that zel extends.
+/**
+ * @file zelbase.h
+ * @brief The base imaging library that zel extends (zelbase).
  *
  * Memory, bitmap records, loading and saving PNG and JPEG files, cloning,
  * colour-depth conversion, colour matching, working-bitmap allocation (zof*),
  * attached data, clipping, resizing, single-bit access, temporary file names
- * and EXIF services. Result codes are 16-bit, 0 for success.
+ * and EXIF services. Result codes are 16-bit, 0 for success (see
+ * zelResultText()). Every record, buffer and block these functions hand out
+ * is released by this library (zelFreeBitmap(), zelMemoryFree(), zofFree()).
  */
 #ifndef ZELBASE_H
 #define ZELBASE_H
 
 #include "zel_types.h"
 
+/** @brief Marks the functions of the base library (dllexport/dllimport on Windows, default visibility elsewhere). */
 #if defined(_WIN32)
 #if defined(ZELBASE_BUILDING_LIBRARY)
 #define ZELBASE_API __declspec(dllexport)
@@ -25,121 +29,339 @@
 extern "C" {
 #endif
 
-/* Result codes of the base library (besides 0). */
+/** @brief Result codes of the base library besides 0 (see zelResultText()). */
 enum {
-    ZELBASE_ERR_MEMORY = 5,       /* out of memory */
-    ZELBASE_ERR_PARAMETER = 16,   /* a bad argument */
-    ZELBASE_ERR_FILE_OPEN = 20,   /* the file cannot be opened or created */
-    ZELBASE_ERR_FILE_FORMAT = 21, /* not a file format the library reads */
-    ZELBASE_ERR_FILE_DATA = 22,   /* the file is damaged or truncated */
-    ZELBASE_ERR_CONVERSION = 23   /* the requested pixel type cannot be produced */
+    ZELBASE_ERR_MEMORY = 5,       /**< out of memory */
+    ZELBASE_ERR_PARAMETER = 16,   /**< a bad argument */
+    ZELBASE_ERR_FILE_OPEN = 20,   /**< the file cannot be opened, created or written */
+    ZELBASE_ERR_FILE_FORMAT = 21, /**< not a file format the library reads */
+    ZELBASE_ERR_FILE_DATA = 22,   /**< the file is damaged or truncated */
+    ZELBASE_ERR_CONVERSION = 23   /**< the requested pixel type cannot be produced */
 };
 
-/* Memory: blocks are not zeroed. */
+/**
+ * @brief Allocates a block of memory (not zeroed).
+ * @param bytes the size in bytes; 0 still gives a distinct block.
+ * @return the block, owned by the caller and freed with zelMemoryFree(), or null when out of memory.
+ */
 ZELBASE_API void *zelMemoryAlloc(size_t bytes);
+/**
+ * @brief Frees a block of zelMemoryAlloc().
+ * @param block the block, or null (nothing happens).
+ */
 ZELBASE_API void zelMemoryFree(void *block);
 
-/* Bitmap records. zelAllockBitmap returns a record with zeroed pixels (and a
- * colour map for PX_GREY, PX_INDEXED and PX_BINARY), or null. reserved must be null.
- * BytesPerLine is the row's bytes rounded up to a multiple of rowAlignment (0
- * means 1) and must fit in int32_t; a pixel buffer above 2^38 bytes is refused.
- * New records: BitsPerComponent 8 (PX_BINARY: 1, BytesPerPixel 0, ColorCount 2,
- * map black then white), ColorCount 256 and a grey-ramp map for PX_GREY and
- * PX_INDEXED, 0 and no map for the colour types, TransparentColorIndex -1, no
- * attached data, reserved fields 0. A zero width or height is allowed (Data
- * is then null). */
+/**
+ * @brief Allocates a bitmap record with zeroed pixels.
+ *
+ * New records: BitsPerComponent 8 (PX_BINARY: 1, BytesPerPixel 0, ColorCount
+ * 2, colour map black then white), ColorCount 256 and a grey-ramp colour map
+ * for PX_GREY and PX_INDEXED, 0 and no colour map for the colour types,
+ * TransparentColorIndex -1, Origin 0 (top-down), no attached data, reserved
+ * fields 0. BytesPerLine is the row's bytes rounded up to a multiple of
+ * @p rowAlignment and must fit in int32_t; a pixel buffer above 2^38 bytes is
+ * refused.
+ *
+ * @param pixelType one of the PX_ codes.
+ * @param width the width in pixels, 0 or more (0: Data is null).
+ * @param height the height in pixels, 0 or more (0: Data is null).
+ * @param rowAlignment the row alignment in bytes (for example 1 or 4); 0 means 1.
+ * @param reserved must be null.
+ * @return the new record, owned by the caller and freed with zelFreeBitmap(),
+ *         or null for a bad argument or when out of memory.
+ */
 ZELBASE_API BitmapRecord *zelAllockBitmap(uint16_t pixelType, int32_t width, int32_t height,
                                           uint16_t rowAlignment, void *reserved);
-/* The same with a depth: bitsPerComponent 8 or 16 (16-bit samples are stored
- * in native byte order, two bytes per component; PX_INDEXED only 8, PX_BINARY
- * only 1, and 0 means the type's usual depth). */
+/**
+ * @brief Allocates a bitmap record of a given depth with zeroed pixels.
+ *
+ * As zelAllockBitmap(); 16-bit samples are stored in native byte order, two
+ * bytes per component.
+ *
+ * @param pixelType one of the PX_ codes.
+ * @param width the width in pixels, 0 or more.
+ * @param height the height in pixels, 0 or more.
+ * @param rowAlignment the row alignment in bytes; 0 means 1.
+ * @param bitsPerComponent 8 or 16 (PX_INDEXED only 8, PX_BINARY only 1); 0 means the type's usual depth.
+ * @return the new record, owned by the caller and freed with zelFreeBitmap(),
+ *         or null for a bad argument or when out of memory.
+ */
 ZELBASE_API BitmapRecord *zelAllockBitmapEx(uint16_t pixelType, int32_t width, int32_t height,
                                             uint16_t rowAlignment, uint16_t bitsPerComponent);
+/**
+ * @brief Frees a bitmap record with its pixels, colour map and attached data.
+ * @param bitmap a record of this library (or of a zel operation), or null (nothing happens).
+ */
 ZELBASE_API void zelFreeBitmap(BitmapRecord *bitmap);
+/**
+ * @brief Makes an independent copy of a bitmap.
+ *
+ * Every field is copied; the pixels (Height x BytesPerLine bytes), the colour
+ * map and the attached blocks get blocks of their own.
+ *
+ * @param bitmap the bitmap, read only.
+ * @return the copy, owned by the caller and freed with zelFreeBitmap(), or
+ *         null when @p bitmap is null or unreadable or memory runs out.
+ */
 ZELBASE_API BitmapRecord *zelCloneBitmap(const BitmapRecord *bitmap);
 
-/* Attached data. Attached1, Attached2 and Attached3 each hold null or a block
- * from zelMemoryAlloc whose first 8 bytes are its total size in bytes (header
+/**
+ * @brief Stores a copy of caller data in attached-data slot 1, 2 or 3 of a record.
+ *
+ * Attached1, Attached2 and Attached3 each hold null or a block from
+ * zelMemoryAlloc() whose first 8 bytes are its total size in bytes (header
  * included, uint64_t in native byte order), followed by the data. Cloning and
- * zofCopyExtendedData copy such blocks whole; zelFreeBitmap and zofFree release
- * them. zelAttachData stores a copy of size bytes in slot 1, 2 or 3 of the
- * record (replacing and releasing what was there; size 0 clears the slot):
- * 0, 16 for a bad slot or argument, 5 out of memory (the slot is unchanged).
- * zelAttachedDataSize gives the data bytes of a block (0 for null). */
+ * zofCopyExtendedData() copy such blocks whole; zelFreeBitmap() and zofFree()
+ * release them. What was in the slot is released.
+ *
+ * @param bitmap the record, changed in place.
+ * @param slot 1, 2 or 3.
+ * @param bytes the data to copy (may be null only when @p size is 0).
+ * @param size the data bytes; 0 clears the slot.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null record, a bad slot or null data.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory; the slot is unchanged.
+ */
 ZELBASE_API uint16_t zelAttachData(BitmapRecord *bitmap, int32_t slot, const void *bytes, size_t size);
+/**
+ * @brief The data bytes of an attached-data block (its size without the 8-byte header).
+ * @param block the block (BitmapRecord::Attached1 and so on), or null.
+ * @return the data bytes; 0 for null.
+ */
 ZELBASE_API size_t zelAttachedDataSize(const void *block);
 
-/* Files. zelLoadBitmap reads PNG and JPEG files, recognised by their first
- * bytes; params and info may be null. Natural types: PNG 1-bit grey PX_BINARY,
- * other grey PX_GREY (16-bit files 16 bits per component), grey+alpha and RGBA
- * PX_RGBA, palette PX_INDEXED (first fully transparent tRNS entry as
- * TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour and CMYK
- * PX_RGB. params: Origin bottom-up flag, RowAlignment (0 = 1) and PixelType
- * (nonzero: converted, 8 bits per component; PX_BINARY by luminance >= 128,
- * PX_INDEXED by a fixed 3-3-2 palette unless the file is palette or grey);
- * Flags has no effect. Decoded buffers above 2^31 bytes are refused with 5.
- * Codes: 5, 16, 20, 21, 22, 23 as above; *bitmap is null on failure. */
+/**
+ * @brief Loads a PNG or JPEG file into a new bitmap.
+ *
+ * The format is recognised by the file's first bytes. Natural types: PNG 1-bit
+ * grey PX_BINARY, other grey PX_GREY (16-bit files 16 bits per component),
+ * grey+alpha and RGBA PX_RGBA, palette PX_INDEXED (the first fully transparent
+ * tRNS entry as TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour
+ * and CMYK PX_RGB. Decoded buffers above 2^31 bytes are refused.
+ *
+ * @param fileName the file name (UTF-8 on Linux, the ANSI code page on Windows).
+ * @param bitmap receives the new bitmap, owned by the caller and freed with
+ *        zelFreeBitmap(); null on failure.
+ * @param params null for the defaults, or, read only: Origin (0 or
+ *        #ZEL_ORIGIN_BOTTOM_UP), RowAlignment (0 = 1, at most 65535) and PixelType
+ *        (nonzero: converted, 8 bits per component; PX_BINARY by luminance >= 128,
+ *        PX_INDEXED by a fixed 3-3-2 palette unless the file is palette or grey);
+ *        Flags has no effect.
+ * @param info null, or a record filled with the file's format, size and depth on
+ *        success (zeroed on failure).
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null name or @p bitmap, or a RowAlignment above 65535.
+ * @retval ZELBASE_ERR_FILE_OPEN (20) the file cannot be opened.
+ * @retval ZELBASE_ERR_FILE_FORMAT (21) neither a PNG nor a JPEG file.
+ * @retval ZELBASE_ERR_FILE_DATA (22) the file is damaged or truncated.
+ * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory, or the decoded image is above 2^31 bytes.
+ */
 ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, LoadParameters *params,
                                    LoadInfo *info);
-enum { ZELBASE_FORMAT_PNG = 1, ZELBASE_FORMAT_JPEG = 2 };
-/* Writes a PNG or JPEG file (quality 1..100 for JPEG, ignored for PNG). */
+/** @brief File formats of zelSaveBitmap() (the same numbers as LoadInfo::FileFormat). */
+enum {
+    ZELBASE_FORMAT_PNG = 1, /**< PNG */
+    ZELBASE_FORMAT_JPEG = 2 /**< JPEG */
+};
+/**
+ * @brief Writes a bitmap to a PNG or JPEG file, rows in display order.
+ *
+ * PNG: PX_GREY as 8-bit grey (fewer levels as their intensities), 16-bit
+ * bitmaps as 16-bit PNG, PX_INDEXED as a palette with TransparentColorIndex as
+ * a transparent entry, PX_BINARY as 1-bit grey, colour types as RGB or RGBA.
+ * JPEG: PX_GREY and PX_BINARY as grey, everything else as RGB, alpha dropped,
+ * 16-bit samples scaled to 8 bits. An existing file is replaced.
+ *
+ * @param fileName the file name.
+ * @param bitmap the bitmap, read only; at least 1 x 1 pixels (JPEG: at most 65500 a side).
+ * @param format #ZELBASE_FORMAT_PNG or #ZELBASE_FORMAT_JPEG.
+ * @param quality the JPEG quality, 1 .. 100; ignored for PNG.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null name or bitmap, an unreadable or empty bitmap, an unknown format, or a JPEG quality outside 1 .. 100.
+ * @retval ZELBASE_ERR_FILE_OPEN (20) the file cannot be created or written (a partly written file is removed).
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ */
 ZELBASE_API uint16_t zelSaveBitmap(const char *fileName, const BitmapRecord *bitmap, int32_t format,
                                    int32_t quality);
 
-/* Colour-depth conversion in place: mode 19 to PX_RGB (8 bits per component),
- * mode 9 to one-component PX_GREY with 256 levels. */
-enum { ZELBASE_DEPTH_RGB = 19, ZELBASE_DEPTH_GREY = 9 };
+/** @brief Modes of zelChangeColorDepth(). */
+enum {
+    ZELBASE_DEPTH_RGB = 19, /**< to PX_RGB, 8 bits per component */
+    ZELBASE_DEPTH_GREY = 9  /**< to one-component PX_GREY with 256 levels (the luminance) */
+};
+/**
+ * @brief Converts a bitmap in place to PX_RGB or to 256-level PX_GREY.
+ *
+ * Every pixel type and 16-bit bitmaps are accepted; alpha is dropped. Size,
+ * origin, row alignment and attached data stay. A bitmap already of the target
+ * kind is left as it is. Re-read Data and ColorMap afterwards.
+ *
+ * @param bitmap the bitmap, changed in place.
+ * @param reserved1 not used; pass null.
+ * @param mode #ZELBASE_DEPTH_RGB (19) or #ZELBASE_DEPTH_GREY (9).
+ * @param reserved2 not used; pass null.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null or unreadable bitmap, or an unknown mode.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory; the bitmap is unchanged.
+ */
 ZELBASE_API uint16_t zelChangeColorDepth(BitmapRecord *bitmap, void *reserved1, int32_t mode, void *reserved2);
 
-/* The colour as BytesPerPixel bytes in the bitmap's own layout (PX_BINARY:
- * one byte, 1 when the luminance is at least 128). Fields above 255 count as
- * 255; alpha is written as given. PX_GREY: the level nearest the luminance
- * (299 R + 587 G + 114 B + 500) / 1000; PX_INDEXED: the nearest of the first
- * ColorCount entries. 16 for 16-bit bitmaps and other unusable input. */
+/**
+ * @brief A colour as the bitmap's own pixel value.
+ *
+ * Colour types: red, green, blue (and alpha as given) at the type's byte
+ * positions. PX_GREY: the level nearest the luminance (299 R + 587 G + 114 B +
+ * 500) / 1000; PX_INDEXED: the nearest of the first ColorCount colour-map
+ * entries (the lowest index on a tie); PX_BINARY: one byte, 1 when the
+ * luminance is at least 128.
+ *
+ * @param bitmap the bitmap, read only; at most 8 bits per component.
+ * @param color the colour, read only; fields above 255 count as 255.
+ * @param buffer receives BytesPerPixel bytes (one for PX_BINARY); at least 4 bytes.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unknown type, a 16-bit
+ *         bitmap, or a PX_INDEXED bitmap without colour map or with ColorCount outside 1 .. 256.
+ */
 ZELBASE_API uint16_t zelGetColorArray(const BitmapRecord *bitmap, const ColorRecord *color, uint8_t *buffer);
 
-/* Working bitmaps: nonzero on success. zofAllock/zofAllockEx set every field
- * of a record whatever it held (ColorCount 256 and a grey ramp for PX_GREY and
- * PX_INDEXED, 2 and black/white for PX_BINARY; TransparentColorIndex -1); on
- * failure the record is zeroed. zofCopyExtendedData carries Origin, the base
- * words and deep copies of the attached blocks (all or none). zofCopy and
- * zofResize fill an uninitialised destination; zofCopy with a null
- * destination or the source itself does nothing and returns 0. zofResize
- * averages areas on a shrinking axis and interpolates linearly on a growing
- * one (PX_BINARY and PX_INDEXED: nearest pixel). zofGetTemporaryFilenameW
- * creates an empty file in TMPDIR (or /tmp; GetTempPathW on Windows) and gives
- * its name as UTF-16: 0, 16 (buffer too small), 20 (no file created). */
+/**
+ * @brief Allocates the buffers of a working bitmap (8 bits per component).
+ *
+ * Every field of the record is set whatever it held: zeroed pixels, ColorCount
+ * 256 and a grey-ramp colour map for PX_GREY and PX_INDEXED, 2 and black/white
+ * for PX_BINARY, TransparentColorIndex -1, no attached data.
+ *
+ * @param bitmap the record to fill (its old contents are ignored, not freed).
+ * @param pixelType one of the PX_ codes.
+ * @param rowAlignment the row alignment in bytes; 0 means 1.
+ * @param width the width in pixels, 0 or more.
+ * @param height the height in pixels, 0 or more.
+ * @return nonzero on success (release with zofFree()); 0 on failure, with the record zeroed.
+ */
 ZELBASE_API int32_t zofAllock(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
                               int32_t height);
+/**
+ * @brief Allocates the buffers of a working bitmap of a given depth.
+ *
+ * As zofAllock().
+ *
+ * @param bitmap the record to fill (its old contents are ignored, not freed).
+ * @param pixelType one of the PX_ codes.
+ * @param rowAlignment the row alignment in bytes; 0 means 1.
+ * @param width the width in pixels, 0 or more.
+ * @param height the height in pixels, 0 or more.
+ * @param bitsPerComponent 8 or 16 (PX_INDEXED only 8, PX_BINARY only 1); 0 means the type's usual depth.
+ * @return nonzero on success (release with zofFree()); 0 on failure, with the record zeroed.
+ */
 ZELBASE_API int32_t zofAllockEx(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
                                 int32_t height, uint16_t bitsPerComponent);
+/**
+ * @brief Copies Origin, the base words and deep copies of the attached blocks from one working bitmap to another.
+ *
+ * The destination's own attached blocks are replaced and released. The copies
+ * are all or nothing: when one cannot be allocated the destination is left
+ * with no attached data.
+ *
+ * @param destination the record that receives the data.
+ * @param source the record to copy from, read only.
+ */
 ZELBASE_API void zofCopyExtendedData(WorkBitmap *destination, const WorkBitmap *source);
+/**
+ * @brief Releases the buffers a working bitmap owns (pixels, colour map, attached data), not the record.
+ * @param bitmap the record; its pointers are cleared. Null does nothing.
+ */
 ZELBASE_API void zofFree(WorkBitmap *bitmap);
+/**
+ * @brief The part of a region that lies inside a bitmap.
+ * @param bitmap the bitmap, read only.
+ * @param region null for the whole bitmap, or the region, read only.
+ * @param result receives the clipped region (all zeros on failure).
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument, a region with a negative size, or one that misses the bitmap.
+ */
 ZELBASE_API uint16_t zofGetClippingRect(const WorkBitmap *bitmap, const WorkRegion *region, WorkRegion *result);
+/**
+ * @brief Makes a working bitmap a new copy of a region of another.
+ *
+ * The destination gets the source's type, depth, row alignment, colour map,
+ * colour count, transparent index and extended data. A null destination, or
+ * the source itself, is left as it is.
+ *
+ * @param source the bitmap to copy, read only.
+ * @param destination the record to fill (its old contents are ignored, as after zofAllock()); release it with zofFree().
+ * @param region null for the whole bitmap, or the region to copy.
+ * @retval 0 success (also for a null destination or @p destination equal to @p source).
+ * @retval ZELBASE_ERR_PARAMETER (16) an unreadable source or an empty region.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory (the destination's Data is null).
+ */
 ZELBASE_API uint16_t zofCopy(const WorkBitmap *source, WorkBitmap *destination, const WorkRegion *region);
-/* The destination becomes the source scaled to width x height; on failure the
- * destination holds no pixels (Data is null). mode must be 0. */
+/**
+ * @brief Makes a working bitmap the source scaled to a new size.
+ *
+ * Areas are averaged on a shrinking axis and interpolated linearly on a
+ * growing one (PX_BINARY and PX_INDEXED: nearest pixel).
+ *
+ * @param source the bitmap to scale, read only.
+ * @param destination the record to fill (old contents ignored); release it with zofFree(). On any failure it is all zeros (Data null).
+ * @param width the new width in pixels, 1 or more.
+ * @param height the new height in pixels, 1 or more.
+ * @param mode must be 0.
+ */
 ZELBASE_API void zofResize(const WorkBitmap *source, WorkBitmap *destination, int32_t width, int32_t height,
                            int32_t mode);
+/**
+ * @brief Reads pixel @p x of a PX_BINARY row (most significant bit first).
+ * @param row the row's first byte.
+ * @param x the column, 0 .. Width-1 (not checked).
+ * @return 1 when the pixel is set, else 0.
+ */
 ZELBASE_API int32_t zofGetBitAtBuffer(const uint8_t *row, int32_t x);
+/**
+ * @brief Sets or clears pixel @p x of a PX_BINARY row.
+ * @param row the row's first byte, changed in place.
+ * @param x the column, 0 .. Width-1 (not checked).
+ * @param value nonzero sets the pixel, 0 clears it.
+ */
 ZELBASE_API void zofCleanAndSetBitAtBuffer(uint8_t *row, int32_t x, int32_t value);
+/**
+ * @brief Creates an empty file in the temporary directory and gives its name.
+ *
+ * The directory is TMPDIR (when set and not empty) or /tmp on Linux, the
+ * temporary path on Windows. The file is created here, so no other process can
+ * take the name; the caller overwrites or removes it.
+ *
+ * @param buffer receives the zero-terminated UTF-16 name.
+ * @param size the buffer's size in wide characters, at least 2 (512 is ample).
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null buffer, or the name does not fit (the file is removed again).
+ * @retval ZELBASE_ERR_FILE_OPEN (20) no file could be created.
+ */
 ZELBASE_API uint16_t zofGetTemporaryFilenameW(ZELWCHAR *buffer, int32_t size);
 
-/* EXIF services over the saved data of an APP1 marker. */
+/**
+ * @brief Reads the image orientation from the EXIF data of an APP1 marker.
+ * @param entry the marker's data (Kind 1, Length, Data starting with "Exif"), read only.
+ * @param orientation receives the orientation value as stored (1 .. 8 for the eight EXIF orientations).
+ * @return nonzero when the data holds an orientation; 0 otherwise (nothing stored).
+ */
 ZELBASE_API int32_t EXIFGetOrientation(const MetadataEntry *entry, int32_t *orientation);
+/**
+ * @brief Rewrites the image orientation in the EXIF data of an APP1 marker, in place.
+ * @param entry the marker's data, changed in place.
+ * @param orientation the new value, 0 .. 65535 (the EXIF orientations are 1 .. 8).
+ * @return nonzero when the value was written; 0 when the data holds no orientation or the value does not fit 16 bits.
+ */
 ZELBASE_API int32_t EXIFSetOrientation(MetadataEntry *entry, int32_t orientation);
+/**
+ * @brief Finds the JPEG thumbnail in the EXIF data of an APP1 marker.
+ * @param data the marker's data, starting with "Exif", read only.
+ * @param length its size in bytes.
+ * @param info receives the thumbnail's offset and size within @p data, its
+ *        orientation field and the byte order (zeroed when there is none).
+ * @return nonzero when the data holds a thumbnail that lies wholly inside it; 0 otherwise.
+ */
 ZELBASE_API int32_t EXIFThumbGet(const uint8_t *data, uint32_t length, ThumbInfo *info);
-
-/* Test seam: allocation failure injection and counting. Every allocation made
- * by the base library, and the extension library's own heap use (through
- * zelTestAllocationAllowed), counts. zelTestFailAllocation(n) makes the n-th
- * counted allocation from now fail (n = 0 turns failing off);
- * zelTestAllocationCount tells how many were counted since the last call of
- * zelTestFailAllocation. Only that one allocation fails; later ones succeed.
- * libjpeg's own internal memory is not counted. */
-ZELBASE_API void zelTestFailAllocation(int64_t n);
-ZELBASE_API int64_t zelTestAllocationCount(void);
-ZELBASE_API int32_t zelTestAllocationAllowed(void);
 
 #ifdef __cplusplus
 }

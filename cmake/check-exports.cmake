@@ -4,7 +4,8 @@
 #   -DOBJDUMP=<mingw objdump>
 #   -DDLL=<zel.dll> -DHEADER=<include/zel.h> -DAPI=ZEL_API -DMODE=EXACT
 #       the DLL exports exactly the functions the header declares with API,
-#       under their plain names
+#       under their plain names (HEADER may name several headers separated
+#       by commas: the declarations of all of them count)
 #   -DMODE=SUPERSET   the DLL exports at least those functions
 #   -DIMPORTS_OF=<dir> -DSYSTEM_DLLS=<dir>
 #       every .dll and .exe in <dir> imports only DLLs of <dir> or of the
@@ -21,7 +22,12 @@ function(dump_of file out)
 endfunction()
 
 if(DEFINED DLL)
-  file(READ ${HEADER} header)
+  string(REPLACE "," ";" header_files "${HEADER}")
+  set(header "")
+  foreach(h IN LISTS header_files)
+    file(READ ${h} text)
+    string(APPEND header "${text}")
+  endforeach()
   # Declarations look like "ZEL_API uint16_t zelBlur(" or "ZELBASE_API BitmapRecord *zelCloneBitmap(".
   string(REGEX MATCHALL "${API}[ \t]+[^;(]*[ \t*]([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(" decls "${header}")
   set(declared "")

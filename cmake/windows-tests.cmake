@@ -29,7 +29,8 @@ function(zel_wine_test name)
 endfunction()
 
 # zel.dll exports exactly the operations declared in include/zel.h, with their
-# plain C names; zelbase.dll exactly the functions of base/zelbase.h.
+# plain C names; zelbase.dll exactly the functions of base/zelbase.h and of
+# its test seam base/zelbase_test.h.
 find_program(ZEL_MINGW_OBJDUMP NAMES ${ZEL_MINGW_TRIPLET}-objdump objdump REQUIRED)
 add_test(NAME zel_dll_exports COMMAND ${CMAKE_COMMAND}
   -DOBJDUMP=${ZEL_MINGW_OBJDUMP} -DDLL=$<TARGET_FILE:zel>
@@ -37,7 +38,7 @@ add_test(NAME zel_dll_exports COMMAND ${CMAKE_COMMAND}
   -P ${PROJECT_SOURCE_DIR}/cmake/check-exports.cmake)
 add_test(NAME zelbase_dll_exports COMMAND ${CMAKE_COMMAND}
   -DOBJDUMP=${ZEL_MINGW_OBJDUMP} -DDLL=$<TARGET_FILE:zelbase>
-  -DHEADER=${PROJECT_SOURCE_DIR}/base/zelbase.h -DAPI=ZELBASE_API -DMODE=EXACT
+  -DHEADER=${PROJECT_SOURCE_DIR}/base/zelbase.h,${PROJECT_SOURCE_DIR}/base/zelbase_test.h -DAPI=ZELBASE_API -DMODE=EXACT
   -P ${PROJECT_SOURCE_DIR}/cmake/check-exports.cmake)
 
 # The programs and DLLs need no DLL besides Windows' own and ours (everything

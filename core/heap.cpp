@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "zelbase.h"
+#include "zelbase_test.h"
 
 namespace zel {
 

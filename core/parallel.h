@@ -13,6 +13,11 @@ namespace zel {
 // else the cores the process may use, at most 32; always at least 1.
 int ThreadCount();
 
+// Sets the thread count for the calls that follow (n >= 1), or returns to the
+// default of ThreadCount (n <= 0). For tests and the Linux-only setter; calls
+// already running keep the count they started with.
+void SetThreadCount(int n);
+
 // Calls band(first, last) for disjoint bands [first, last) that together cover
 // [0, rows), possibly on several threads at once, and returns when all have
 // run. Work below minRowsPerBand rows a band, or with one thread, runs on the
@@ -21,5 +26,23 @@ int ThreadCount();
 // cut.
 void ParallelRows(int64_t rows, int64_t minRowsPerBand,
                   const std::function<void(int64_t first, int64_t last)>& band);
+
+// For bands that need scratch memory of their own: BandCount(rows,
+// minRowsPerBand) is the number of bands ParallelRows would cut (1 ..
+// ThreadCount()); allocate that many slices before the bands start, then
+// ParallelBands(rows, bands, band) calls band(k, first, last) for k = 0 ..
+// bands - 1, band k covering rows [rows * k / bands, rows * (k + 1) / bands).
+int BandCount(int64_t rows, int64_t minRowsPerBand);
+void ParallelBands(int64_t rows, int bands,
+                   const std::function<void(int band, int64_t first, int64_t last)>& band);
+
+// The count ZEL_THREADS asks for: a decimal integer 1 .. 256, optionally
+// between spaces; 0 for anything else (which leaves the default in force).
+int ThreadCountFromText(const char* text);
+
+// Test seam: while on, ParallelRows ignores minRowsPerBand and cuts any work of
+// two rows or more into min(ThreadCount(), rows) bands, so that small test
+// bitmaps run through the same cuts as large ones.
+void SetSplitAllWork(bool on);
 
 }  // namespace zel

@@ -1,11 +1,14 @@
-/*
- * zel_platform.h (Linux only): the stand-ins for the Windows functions a
- * caller needs around zel's interchange operations. On Linux, the global
- * memory blocks, DIB sections, device-dependent bitmaps and palettes that zel
- * hands out are zel's own objects; these functions lock, unlock, size and free
- * the blocks and delete the objects, as GlobalLock, GlobalUnlock, GlobalSize,
- * GlobalFree, DeleteObject and GetObject do on Windows. Window stand-ins give
- * zelImportFromHWND a window rectangle and client origin on the screen.
+/**
+ * @file zel_platform.h
+ * @brief Linux only: stand-ins for the Windows functions a caller needs around
+ * zel's interchange operations.
+ *
+ * On Linux, the global memory blocks, DIB sections, device-dependent bitmaps
+ * and palettes that zel hands out are zel's own objects; these functions lock,
+ * unlock, size and free the blocks and delete the objects, as GlobalLock,
+ * GlobalUnlock, GlobalSize, GlobalFree, DeleteObject and GetObject do on
+ * Windows. Window stand-ins give zelImportFromHWND() a window rectangle and
+ * client origin on the screen. On Windows, use the Windows functions.
  */
 #ifndef ZEL_PLATFORM_H
 #define ZEL_PLATFORM_H
@@ -20,43 +23,92 @@
 extern "C" {
 #endif
 
-enum { ZEL_GMEM_MOVEABLE = 0x0002, ZEL_GMEM_ZEROINIT = 0x0040 };
+/** @brief Flags of zelGlobalAlloc() (the values of GlobalAlloc). */
+enum {
+    ZEL_GMEM_MOVEABLE = 0x0002, /**< a movable block (every block is movable here) */
+    ZEL_GMEM_ZEROINIT = 0x0040  /**< the block starts zeroed */
+};
 
-/* GlobalAlloc: a movable block of bytes (zeroed with ZEL_GMEM_ZEROINIT), or null. */
+/**
+ * @brief GlobalAlloc: a movable block of bytes.
+ * @param flags #ZEL_GMEM_MOVEABLE, optionally with #ZEL_GMEM_ZEROINIT.
+ * @param bytes the size in bytes.
+ * @return the block, freed with zelGlobalFree(), or null when out of memory.
+ */
 ZEL_API HGLOBAL zelGlobalAlloc(uint32_t flags, size_t bytes);
-/* GlobalLock: the block's bytes, or null for a handle that is not a live block. */
+/**
+ * @brief GlobalLock: the block's bytes, valid until the matching zelGlobalUnlock().
+ * @param block the block.
+ * @return the bytes, or null for a handle that is not a live block.
+ */
 ZEL_API void *zelGlobalLock(HGLOBAL block);
-/* GlobalUnlock: nonzero while the block stays locked. */
+/**
+ * @brief GlobalUnlock: undoes one zelGlobalLock().
+ * @param block the block.
+ * @return nonzero while the block stays locked; 0 when it is unlocked now or not a live block.
+ */
 ZEL_API int32_t zelGlobalUnlock(HGLOBAL block);
-/* GlobalSize: the block's size, 0 for a handle that is not a live block. */
+/**
+ * @brief GlobalSize: the size of a block.
+ * @param block the block.
+ * @return its size in bytes, 0 for a handle that is not a live block.
+ */
 ZEL_API size_t zelGlobalSize(HGLOBAL block);
-/* GlobalFree: null on success, the handle when it is not a live block. */
+/**
+ * @brief GlobalFree: frees a block (for example a packed DIB of zelConvertBitmapIntoDIB()).
+ * @param block the block.
+ * @return null on success, the handle when it is not a live block.
+ */
 ZEL_API HGLOBAL zelGlobalFree(HGLOBAL block);
 
-/* DeleteObject for the bitmaps and palettes zel hands out: nonzero on success. */
+/**
+ * @brief DeleteObject for the DIB sections, device-dependent bitmaps and palettes zel hands out.
+ * @param object the HBITMAP or HPALETTE.
+ * @return nonzero on success; 0 for an object that is not live.
+ */
 ZEL_API int32_t zelDeleteObject(void *object);
 
-/* GetObject's BITMAP record (32 bytes, the Windows layout). */
+/** @brief GetObject's BITMAP record (32 bytes, the Windows layout). */
 typedef struct ZelBitmapInfo {
-    int32_t bmType;
-    int32_t bmWidth;
-    int32_t bmHeight;
-    int32_t bmWidthBytes;
-    uint16_t bmPlanes;
-    uint16_t bmBitsPixel;
-    void *bmBits; /* the pixels of a DIB section (rows bottom-up), null for a DDB */
+    int32_t bmType;       /**< always 0 */
+    int32_t bmWidth;      /**< width in pixels */
+    int32_t bmHeight;     /**< height in pixels */
+    int32_t bmWidthBytes; /**< bytes of a row */
+    uint16_t bmPlanes;    /**< always 1 */
+    uint16_t bmBitsPixel; /**< bits per pixel */
+    void *bmBits;         /**< the pixels of a DIB section (rows bottom-up), null for a DDB */
 } ZelBitmapInfo;
-/* GetObject for a bitmap: the bytes written (32), or 0. */
+/**
+ * @brief GetObject for a bitmap: its size and layout.
+ * @param bitmap a DIB section or device-dependent bitmap of zel.
+ * @param size the room at @p info in bytes, at least 32.
+ * @param info receives the record.
+ * @return the bytes written (32), or 0 for a bitmap that is not live or too little room.
+ */
 ZEL_API int32_t zelGetObject(HBITMAP bitmap, int32_t size, ZelBitmapInfo *info);
 
-/* A window stand-in: its whole rectangle (right and bottom exclusive) and the
- * screen position of its client area's origin, all in screen coordinates. */
+/**
+ * @brief Makes a window stand-in for zelImportFromHWND(), all in screen coordinates.
+ * @param left the left edge of the whole window.
+ * @param top the top edge of the whole window.
+ * @param right the right edge (exclusive).
+ * @param bottom the bottom edge (exclusive).
+ * @param clientLeft the screen column of the client area's origin.
+ * @param clientTop the screen row of the client area's origin.
+ * @return the stand-in, destroyed with zelDestroyWindowStandIn(), or null when out of memory.
+ */
 ZEL_API HWND zelCreateWindowStandIn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t clientLeft,
                                     int32_t clientTop);
-/* A stand-in for an X11 window of the display named by DISPLAY: its geometry
- * as it is now (without frame), or null when there is no display or no such
- * window. */
+/**
+ * @brief Makes a stand-in for an X11 window of the display named by DISPLAY, with its geometry as it is now (without frame).
+ * @param windowId the X11 window id.
+ * @return the stand-in, destroyed with zelDestroyWindowStandIn(), or null when there is no display or no such window.
+ */
 ZEL_API HWND zelWindowFromX11(unsigned long windowId);
+/**
+ * @brief Destroys a window stand-in.
+ * @param window the stand-in, or null (nothing happens).
+ */
 ZEL_API void zelDestroyWindowStandIn(HWND window);
 
 #ifdef __cplusplus

@@ -24,5 +24,11 @@ HGLOBAL ReallocateBlock(HGLOBAL block, size_t bytes);
 // Releases the block; null and unknown handles are ignored.
 void FreeBlock(HGLOBAL block);
 
+// How many bytes from p on can be read without a fault, at most `limit`: the
+// rest of the global block that holds p when there is one, else the readable
+// memory mapped at p and right after it without a gap. 0 when p is not
+// readable. Used to bound reads through pointers that come without a size.
+size_t ReadableBytesAt(const void* p, size_t limit);
+
 }  // namespace platform
 }  // namespace zel

@@ -16,15 +16,15 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
 
-section "installed library: find_package and pkg-config"
-rm -rf build/install
-cmake --install build/release --prefix "$PWD/build/install" >/dev/null
-cmake -S tests/install -B build/consumer -DCMAKE_PREFIX_PATH="$PWD/build/install" >/dev/null
-cmake --build build/consumer
-LD_LIBRARY_PATH="$PWD/build/install/lib" build/consumer/zel_consumer
-libdir=$(ls -d "$PWD"/build/install/lib*/pkgconfig | head -n 1)
-cc tests/install/consumer.c -o build/consumer/zel_consumer_pc $(PKG_CONFIG_PATH="$libdir" pkg-config --cflags --libs zel)
-LD_LIBRARY_PATH="$(dirname "$libdir")" build/consumer/zel_consumer_pc
+section "reference manual (Doxygen, warnings are errors)"
+cmake -S . -B build/release -DZEL_BUILD_DOCS=ON
+cmake --build build/release --target zel_docs
+
+section "installed library, Debian package, examples (no LD_LIBRARY_PATH)"
+bash scripts/test-install.sh build/release
+
+section "Python package"
+bash scripts/test-python.sh build/installed/prefix
 
 section "sanitizer build (ASan + UBSan)"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON

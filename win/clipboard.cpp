@@ -21,6 +21,16 @@ PictureSize MetafilePictureSize(int32_t xExt, int32_t yExt, int32_t logPixelsX, 
             static_cast<int32_t>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX))};
 }
 
+bool IsEmptyPackedDib(HGLOBAL dib) {
+    const uint8_t* p = static_cast<const uint8_t*>(platform::LockBlock(dib));
+    if (p == nullptr) return false;
+    platform::DibHeader h;
+    const bool whole = platform::BlockSize(dib) >= sizeof h;
+    if (whole) std::memcpy(&h, p, sizeof h);
+    platform::UnlockBlock(dib);
+    return whole && h.biSize == sizeof h && (h.biWidth == 0 || h.biHeight == 0);
+}
+
 namespace {
 
 // Plays the metafile picture into a white bitmap of its size and reads it.
@@ -71,8 +81,15 @@ extern "C" ZEL_API uint16_t zelImportFromClipboard(BitmapRecord** result) {
     uint16_t code = ZEL_ERR_SYSTEM;
     // The bitmap form first, then the packed DIB, then a metafile picture.
     // Handles from the clipboard stay the clipboard's.
-    if (ClipboardHasFormat(kClipboardBitmap)) {
-        HBITMAP bitmap = static_cast<HBITMAP>(ClipboardGetData(kClipboardBitmap));
+    HBITMAP bitmap = ClipboardHasFormat(kClipboardBitmap) ? static_cast<HBITMAP>(ClipboardGetData(kClipboardBitmap)) : nullptr;
+    // An empty bitmap has no bitmap form that GDI reads back (there is no
+    // device-dependent bitmap of 0 pixels: the form made from an empty DIB is
+    // GDI's 1 x 1 stand-in); when the packed DIB is empty it is read itself,
+    // so an empty bitmap comes back from the clipboard as it went in.
+    if (bitmap != nullptr && ClipboardHasFormat(kClipboardDib) &&
+        zel::win::IsEmptyPackedDib(static_cast<HGLOBAL>(ClipboardGetData(kClipboardDib))))
+        bitmap = nullptr;
+    if (bitmap != nullptr) {
         HPALETTE palette =
             ClipboardHasFormat(kClipboardPalette) ? static_cast<HPALETTE>(ClipboardGetData(kClipboardPalette)) : nullptr;
         HGLOBAL block = zel::win::DdbToPackedDib(bitmap, palette);

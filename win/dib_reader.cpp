@@ -1,12 +1,12 @@
 // The packed-DIB reader and its two entry points.
 //
-// Only the header's facts are trusted, and only as far as the block allows:
+// Only the header's facts are trusted, and only as far as the memory allows:
 // every read is bounded by the readable size (the block's size for a global
-// handle; for a bare pointer the sizes the header declares, refused beyond
-// kBarePointerLimit). DIBs met in practice read with their true pixels:
-// top-down rows (negative height) are put bottom-up, BI_BITFIELDS masks are
-// decoded, run-length and other compressed rows are refused rather than read
-// as raw rows.
+// handle; for a bare pointer what is readable there, found without touching
+// it, and at most kBarePointerLimit). DIBs met in practice read with their true
+// pixels: top-down rows (negative height) are put bottom-up, BI_BITFIELDS
+// masks are decoded, run-length and other compressed rows are refused rather
+// than read as raw rows.
 #include "win/dib_reader.h"
 
 #include <algorithm>
@@ -63,16 +63,16 @@ enum class Rows { Binary, Nibbles, Bytes, Words, Triples, Quads, None };
 uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** result) {
     if (result == nullptr) return ZEL_ERR_UNUSABLE;
     *result = nullptr;
-    if (dib == nullptr) return ZEL_ERR_UNUSABLE;
-    const bool bounded = available != kSizeUnknown;
-    if (bounded && available < 4) return ZEL_ERR_UNUSABLE;
+    if (dib == nullptr || available < 4) return ZEL_ERR_UNUSABLE;
     if (ReadU32(dib) != sizeof(DibHeader)) return ZEL_ERR_UNUSABLE;  // OS/2 and V4/V5 headers included
-    if (bounded && available < sizeof(DibHeader)) return ZEL_ERR_UNUSABLE;
+    if (available < sizeof(DibHeader)) return ZEL_ERR_UNUSABLE;
     DibHeader h;
     std::memcpy(&h, dib, sizeof h);
 
-    // Sizes: a width of at least 1, a height other than 0 (negative: top-down).
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN) return ZEL_ERR_UNUSABLE;
+    // Sizes: a width of at least 0, any height (negative: top-down). A width
+    // or height of 0 reads as an empty bitmap, so an empty bitmap comes back
+    // from the clipboard as it went in.
+    if (h.biWidth < 0 || h.biHeight == INT32_MIN) return ZEL_ERR_UNUSABLE;
     const bool topDown = h.biHeight < 0;
     const int32_t height = topDown ? -h.biHeight : h.biHeight;
     const int32_t width = h.biWidth;
@@ -96,8 +96,7 @@ uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** resu
     // rowLength < 2^33 and height < 2^31: the product fits 64 bits, but the sum
     // with rowsOffset might not, so the two parts are compared one by one.
     const uint64_t image = rowLength * static_cast<uint64_t>(height);
-    const uint64_t limit = bounded ? available : kBarePointerLimit;
-    if (rowsOffset > limit || image > limit - rowsOffset) return ZEL_ERR_UNUSABLE;
+    if (rowsOffset > available || image > available - rowsOffset) return ZEL_ERR_UNUSABLE;
 
     Rows fill;
     uint16_t type;
@@ -156,6 +155,7 @@ uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** resu
 
     const uint8_t* rows = dib + rowsOffset;
     const size_t stride = static_cast<size_t>(b->BytesPerLine);
+    if (width == 0 || height == 0) fill = Rows::None;  // no pixel buffer to fill
     for (int32_t r = 0; r < height && fill != Rows::None; ++r) {
         const uint8_t* src = rows + static_cast<size_t>(topDown ? height - 1 - r : r) * rowLength;
         uint8_t* dst = b->Data + static_cast<size_t>(r) * stride;
@@ -203,7 +203,11 @@ uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** resu
 }  // namespace zel
 
 extern "C" ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void* packedDib, BitmapRecord** result) {
-    return zel::win::ReadPackedDib(static_cast<const uint8_t*>(packedDib), zel::win::kSizeUnknown, result);
+    // No size comes with the pointer: the reader is bounded by the memory that
+    // is really there (the global block holding it, else the readable mapping),
+    // so a header that declares more than that gives 50 instead of a fault.
+    const size_t readable = zel::platform::ReadableBytesAt(packedDib, zel::win::kBarePointerLimit);
+    return zel::win::ReadPackedDib(static_cast<const uint8_t*>(packedDib), readable, result);
 }
 
 extern "C" ZEL_API uint16_t zelConvertDIBIntoBitmap(HGLOBAL dib, BitmapRecord** result) {

@@ -10,16 +10,13 @@
 namespace zel {
 namespace win {
 
-// Readable bytes unknown: the sizes the header declares are trusted, within
-// kBarePointerLimit.
-constexpr size_t kSizeUnknown = SIZE_MAX;
 // The largest packed DIB read through a bare pointer (header, table and rows).
-constexpr uint64_t kBarePointerLimit = 1ull << 31;
+constexpr size_t kBarePointerLimit = size_t{1} << 31;
 
-// Reads the packed DIB at dib, of which `available` bytes may be read
-// (kSizeUnknown for a bare pointer). On success *result is a new bitmap with
-// Origin bottom-up; on failure it is null. Codes: 50 for a DIB that cannot be
-// read (bad header size, sizes outside the block or beyond the limits,
+// Reads the packed DIB at dib, of which `available` bytes may be read. On
+// success *result is a new bitmap with Origin bottom-up (empty when the width
+// or height is 0); on failure it is null. Codes: 50 for a DIB that cannot be
+// read (bad header size, a negative width, sizes beyond `available`,
 // run-length or other compressed rows, bit-field masks for a bit count other
 // than 16 and 32), 5 when the bitmap or its colour map cannot be allocated.
 uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** result);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/heap.h"
+#include "core/parallel.h"
 #include "platform/gdi.h"
 #include "zel.h"
 
@@ -83,24 +84,22 @@ void FillSectionPixels(uint8_t* bits, const BitmapRecord* b, const SectionLayout
     const int cpp = b->ComponentsPerPixel;
     const bool sixteen = b->BitsPerComponent > 8;
     const ChannelOrder o = sixteen ? SixteenBitOrderOf(b->PixelType) : DibOrderOf(b->PixelType);
-    for (int32_t r = 0; r < h; ++r) {
-        const uint8_t* src = SourceRowForDibRow(b, r);
-        uint8_t* dst = bits + static_cast<size_t>(r) * layout.rowLength;
-        if (cpp < 3 && !sixteen) {
-            std::memcpy(dst, src, std::min(layout.rowLength, static_cast<size_t>(b->BytesPerLine)));
-            continue;
-        }
-        for (int32_t x = 0; x < b->Width; ++x, src += b->BytesPerPixel, dst += cpp) {
-            if (cpp == 1) {
-                dst[0] = src[o.blue];
-                continue;
+    const int pick[4] = {o.blue, o.green, o.red, o.alpha};
+    ParallelRows(h, MinRowsPerBand(layout.rowLength), [&](int64_t first, int64_t last) {
+        for (int32_t r = static_cast<int32_t>(first); r < last; ++r) {
+            const uint8_t* src = SourceRowForDibRow(b, r);
+            uint8_t* dst = bits + static_cast<size_t>(r) * layout.rowLength;
+            if (cpp < 3 && !sixteen) {
+                std::memcpy(dst, src, std::min(layout.rowLength, static_cast<size_t>(b->BytesPerLine)));
+            } else if (!sixteen) {
+                PermuteRow(dst, src, b->Width, cpp, pick);
+            } else {
+                // 16-bit samples: the high byte of each, in section order.
+                for (int32_t x = 0; x < b->Width; ++x, src += b->BytesPerPixel, dst += cpp)
+                    for (int k = 0; k < cpp; ++k) dst[k] = src[pick[k]];
             }
-            dst[0] = src[o.blue];
-            dst[1] = src[o.green];
-            dst[2] = src[o.red];
-            if (cpp == 4) dst[3] = src[o.alpha];
         }
-    }
+    });
 }
 
 void ReadSectionPixels(const uint8_t* bits, BitmapRecord* b, const SectionLayout& layout) {
@@ -112,22 +111,21 @@ void ReadSectionPixels(const uint8_t* bits, BitmapRecord* b, const SectionLayout
     }
     const int cpp = b->ComponentsPerPixel;
     const ChannelOrder o = DibOrderOf(b->PixelType);
-    for (int32_t r = 0; r < h; ++r) {
-        const uint8_t* src = bits + static_cast<size_t>(r) * layout.rowLength;
-        uint8_t* dst = BitmapRowForDibRow(b, r);
-        if (cpp < 3) {
-            std::memcpy(dst, src, std::min(layout.rowLength, static_cast<size_t>(b->BytesPerLine)));
-            continue;
+    // The inverse of the packed order: bitmap byte o.blue takes the section's
+    // blue, and so on.
+    int pick[4] = {0, 0, 0, 0};
+    pick[o.blue] = 0;
+    pick[o.green] = 1;
+    pick[o.red] = 2;
+    if (cpp == 4) pick[o.alpha] = 3;
+    ParallelRows(h, MinRowsPerBand(layout.rowLength), [&](int64_t first, int64_t last) {
+        for (int32_t r = static_cast<int32_t>(first); r < last; ++r) {
+            const uint8_t* src = bits + static_cast<size_t>(r) * layout.rowLength;
+            uint8_t* dst = BitmapRowForDibRow(b, r);
+            if (cpp < 3) std::memcpy(dst, src, std::min(layout.rowLength, static_cast<size_t>(b->BytesPerLine)));
+            else PermuteRow(dst, src, b->Width, cpp, pick);
         }
-        // The inverse of the packed order: bitmap byte o.blue takes the
-        // section's blue, and so on.
-        for (int32_t x = 0; x < b->Width; ++x, src += cpp, dst += b->BytesPerPixel) {
-            dst[o.blue] = src[0];
-            dst[o.green] = src[1];
-            dst[o.red] = src[2];
-            if (cpp == 4) dst[o.alpha] = src[3];
-        }
-    }
+    });
 }
 
 uint16_t BitmapToDibSection(BitmapRecord* bitmap, HBITMAP* section, uint8_t** bits) {

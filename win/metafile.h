@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "zel_types.h"
+
 namespace zel {
 namespace win {
 
@@ -16,6 +18,9 @@ struct PictureSize {
 // 2540, truncated toward zero; 256 x 256 unless both extents are non-zero.
 // Products are formed in 64 bits, so large extents do not wrap.
 PictureSize MetafilePictureSize(int32_t xExt, int32_t yExt, int32_t logPixelsX, int32_t logPixelsY);
+
+// True when the block holds a packed DIB of width or height 0.
+bool IsEmptyPackedDib(HGLOBAL dib);
 
 }  // namespace win
 }  // namespace zel

@@ -15,7 +15,7 @@
 
 #include "platform/gdi.h"
 #include "platform/posix/objects.h"
-#include "zelbase.h"
+#include "zelbase_test.h"
 
 namespace zel {
 namespace platform {

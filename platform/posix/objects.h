@@ -16,6 +16,7 @@
 struct zelGlobalBlock {
     uint8_t* bytes = nullptr;
     size_t size = 0;
+    size_t mapped = 0;  // length of the anonymous mapping behind bytes; 0 for heap storage
     int lockCount = 0;
 };
 
@@ -68,6 +69,8 @@ std::mutex& ObjectLock();
 bool IsLiveBlock(const zelGlobalBlock* block);
 void AddBlock(zelGlobalBlock* block);
 void RemoveBlock(zelGlobalBlock* block);
+// The live block whose bytes hold p, or null; called with ObjectLock() held.
+const zelGlobalBlock* BlockHolding(const void* p);
 bool IsLiveObject(const zelGdiObject* object);
 void AddObject(zelGdiObject* object);
 void RemoveObject(zelGdiObject* object);

@@ -9,6 +9,7 @@
 
 #include "zel.h"
 #include "zelbase.h"
+#include "zelbase_test.h"
 
 #include <gtest/gtest.h>
 

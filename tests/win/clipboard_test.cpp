@@ -248,3 +248,18 @@ TEST_F(Clipboard, MetafilePictureRendersOnWhite) {
 #endif
 
 }  // namespace
+
+// An empty bitmap goes onto the clipboard and comes back empty.
+TEST_F(Clipboard, EmptyBitmapRoundTrip) {
+    for (auto size : {std::pair<int32_t, int32_t>{0, 3}, {4, 0}}) {
+        SCOPED_TRACE(testing::Message() << size.first << "x" << size.second);
+        Bitmap src(zelAllockBitmap(PX_BGR, size.first, size.second, 4, nullptr));
+        ASSERT_TRUE(src);
+        ASSERT_EQ(zelExportIntoClipboard(src.get()), ZEL_OK);
+        BitmapRecord* raw = nullptr;
+        ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
+        Bitmap back(raw);
+        EXPECT_EQ(back->Width, size.first);
+        EXPECT_EQ(back->Height, size.second);
+    }
+}

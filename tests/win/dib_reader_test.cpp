@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "tests/support/guarded_memory.h"
 #include "tests/win/win_support.h"
 #include "win/dib_reader.h"
 #include "zel.h"
@@ -239,9 +240,7 @@ TEST(DibReader, HostileHeadersAreRefused) {
     const Case cases[] = {
         {"core header", [](DibSpec& s) { s.size = 12; }, 0},
         {"V5 header", [](DibSpec& s) { s.size = 124; }, 0},
-        {"zero width", [](DibSpec& s) { s.width = 0; }, 0},
         {"negative width", [](DibSpec& s) { s.width = -4; }, 0},
-        {"zero height", [](DibSpec& s) { s.height = 0; }, 0},
         {"most negative height", [](DibSpec& s) { s.height = INT32_MIN; }, 0},
         {"bit count 0", [](DibSpec& s) { s.bitCount = 0; }, 0},
         {"bit count 33", [](DibSpec& s) { s.bitCount = 33; }, 0},
@@ -290,6 +289,110 @@ TEST(DibReader, BarePointerRefusesSizesBeyondTheLimit) {
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(zelConvertDIBMemoryIntoBitmap(nullptr, &out), ZEL_ERR_UNUSABLE);
     EXPECT_EQ(zelConvertDIBMemoryIntoBitmap(dib.data(), nullptr), ZEL_ERR_UNUSABLE);
+}
+
+// A bare pointer comes without a size: headers that declare more than the
+// memory really holds (within the 2 GiB cap) are refused, not read past the
+// end. Each DIB sits at the very end of readable memory, so a read beyond it
+// faults, and in a global block of its exact size reached through its locked
+// pointer; whole DIBs placed the same way still read right.
+TEST(DibReader, BarePointerReadsOnlyTheMemoryThatIsThere) {
+    auto header = [](int32_t w, int32_t h, uint16_t bits, uint32_t clrUsed) {
+        DibSpec s;
+        s.width = w;
+        s.height = h;
+        s.bitCount = bits;
+        s.clrUsed = clrUsed;
+        std::vector<uint8_t> dib = BuildDib(s);
+        dib.resize(4096);
+        return dib;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> dib;
+    } refused[] = {
+        {"8-bit table of 305402420 entries", header(4, 4, 8, 305402420)},
+        {"4-bit table of 2^28 entries", header(4, 4, 4, 1u << 28)},
+        {"8-bit width 0x10000000", header(0x10000000, 1, 8, 0)},
+        {"4-bit width 0x10000000", header(0x10000000, 2, 4, 16)},
+        {"24-bit rows past the end", header(40, 40, 24, 0)},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        zeltest::GuardedBytes guarded(c.dib.data(), c.dib.size());
+        ASSERT_NE(guarded.data(), nullptr);
+        BitmapRecord* out = reinterpret_cast<BitmapRecord*>(1);
+        EXPECT_EQ(zelConvertDIBMemoryIntoBitmap(guarded.data(), &out), ZEL_ERR_UNUSABLE);
+        EXPECT_EQ(out, nullptr);
+        Block block(ToBlock(c.dib));
+        const void* locked = zel::platform::LockBlock(block.get());
+        ASSERT_NE(locked, nullptr);
+        EXPECT_EQ(zelConvertDIBMemoryIntoBitmap(locked, &out), ZEL_ERR_UNUSABLE);
+        zel::platform::UnlockBlock(block.get());
+    }
+
+    // An 8-bit DIB with 300 table entries and its rows after them, placed last
+    // in its memory: the whole table is skipped and the rows are read.
+    DibSpec s;
+    s.width = 5;
+    s.height = 3;
+    s.bitCount = 8;
+    s.clrUsed = 300;
+    for (int i = 0; i < 300; ++i) {
+        const auto q = Quad(uint8_t(i), uint8_t(i / 2), uint8_t(255 - i % 256));
+        s.table.insert(s.table.end(), q.begin(), q.end());
+    }
+    for (int i = 0; i < 24; ++i) s.rows.push_back(static_cast<uint8_t>(7 * i + 1));
+    const std::vector<uint8_t> dib = BuildDib(s);
+    uint16_t code;
+    Bitmap expected = ReadBlock(dib, &code);
+    ASSERT_EQ(code, ZEL_OK);
+    zeltest::GuardedBytes guarded(dib.data(), dib.size());
+    BitmapRecord* raw = nullptr;
+    ASSERT_EQ(zelConvertDIBMemoryIntoBitmap(guarded.data(), &raw), ZEL_OK);
+    Bitmap got(raw);
+    ASSERT_EQ(got->Width, 5);
+    ASSERT_EQ(got->Height, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        EXPECT_EQ(0, std::memcmp(got->Data + y * got->BytesPerLine, expected->Data + y * expected->BytesPerLine, 5));
+    EXPECT_EQ(0, std::memcmp(got->ColorMap, expected->ColorMap, ZEL_COLORMAP_BYTES));
+    EXPECT_EQ(got->Data[0], 1);
+    // One byte short of its rows, the same DIB is refused.
+    zeltest::GuardedBytes cut(dib.data(), dib.size() - 1);
+    raw = nullptr;
+    EXPECT_EQ(zelConvertDIBMemoryIntoBitmap(cut.data(), &raw), ZEL_ERR_UNUSABLE);
+}
+
+// A width or height of 0 is an empty bitmap of the type the bit count gives,
+// through the handle and the bare pointer alike.
+TEST(DibReader, EmptyDibsReadAsEmptyBitmaps) {
+    const struct {
+        int32_t width, height;
+        uint16_t bits;
+        uint16_t type;
+    } cases[] = {
+        {0, 3, 24, PX_BGR}, {5, 0, 24, PX_BGR}, {0, 0, 32, PX_BGRA},
+        {0, 2, 8, PX_INDEXED}, {3, 0, 1, PX_BINARY}, {0, -4, 4, PX_INDEXED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.bits << " bits");
+        DibSpec s;
+        s.width = c.width;
+        s.height = c.height;
+        s.bitCount = c.bits;
+        if (c.bits <= 8) s.table.assign(4u << c.bits, 0x40);
+        const std::vector<uint8_t> dib = BuildDib(s);
+        Bitmap viaBlock = Read(dib);
+        ASSERT_TRUE(viaBlock);
+        BitmapRecord* raw = nullptr;
+        ASSERT_EQ(zelConvertDIBMemoryIntoBitmap(dib.data(), &raw), ZEL_OK);
+        Bitmap viaPointer(raw);
+        for (const Bitmap* b : {&viaBlock, &viaPointer}) {
+            EXPECT_EQ((*b)->PixelType, c.type);
+            EXPECT_EQ((*b)->Width, c.width);
+            EXPECT_EQ((*b)->Height, c.height < 0 ? -c.height : c.height);
+        }
+    }
 }
 
 TEST(DibReader, HandlesThatAreNotBlocksGive50) {

@@ -94,7 +94,7 @@ TEST(DibSection, RoundTripOfEveryType) {
     for (uint16_t type : zeltest::kAllPixelTypes)
         for (uint16_t align : {1, 4})
             for (bool bottomUp : {false, true})
-                for (int32_t w : {1, 5}) {
+                for (int32_t w : {1, 5, 37}) {
                     SCOPED_TRACE(zeltest::CaseName(type, w, 3, align, bottomUp));
                     Bitmap src = zeltest::RandomBitmap(type, w, 3, 21, align, bottomUp);
                     const std::vector<uint8_t> before = zeltest::RawBytes(src.get());

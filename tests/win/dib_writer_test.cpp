@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/win/win_support.h"
+#include "core/parallel.h"
 #include "win/dib_layout.h"
+#include "win/dib_section.h"
 #include "zel.h"
 
 namespace {
@@ -66,38 +68,40 @@ TEST(PackedDib, LayoutOfEveryPixelType) {
         uint16_t type;
         uint16_t bitCount;
         uint32_t entries;
-        size_t rowLength;  // for width 5
     };
-    const Case cases[] = {{PX_BINARY, 1, 2, 4},  {PX_GREY, 8, 256, 8},  {PX_INDEXED, 8, 256, 8},
-                          {PX_RGB, 24, 0, 16},   {PX_BGR, 24, 0, 16},   {PX_RGBA, 32, 0, 20},
-                          {PX_ABGR, 32, 0, 20},  {PX_BGRA, 32, 0, 20},  {PX_ARGB, 32, 0, 20}};
+    const Case cases[] = {{PX_BINARY, 1, 2},  {PX_GREY, 8, 256},  {PX_INDEXED, 8, 256},
+                          {PX_RGB, 24, 0},   {PX_BGR, 24, 0},   {PX_RGBA, 32, 0},
+                          {PX_ABGR, 32, 0},  {PX_BGRA, 32, 0},  {PX_ARGB, 32, 0}};
+    // Widths below, at and past the four pixels the row shuffles take at once.
     for (const Case& c : cases)
-        for (uint16_t align : {1, 4})
-            for (bool bottomUp : {false, true}) {
-                SCOPED_TRACE(zeltest::CaseName(c.type, 5, 3, align, bottomUp));
-                Bitmap b = zeltest::RandomBitmap(c.type, 5, 3, 7, align, bottomUp);
+        for (int w : {5, 6, 37})
+            for (uint16_t align : {1, 4})
+                for (bool bottomUp : {false, true}) {
+                SCOPED_TRACE(zeltest::CaseName(c.type, w, 3, align, bottomUp));
+                const size_t rowLength = (static_cast<size_t>(c.bitCount) * w + 31) / 32 * 4;
+                Bitmap b = zeltest::RandomBitmap(c.type, w, 3, 7, align, bottomUp);
                 const std::vector<uint8_t> dib = ToDib(b.get());
                 const auto h = HeaderOf(dib);
                 EXPECT_EQ(h.biBitCount, c.bitCount);
                 EXPECT_EQ(h.biClrUsed, c.entries);
                 EXPECT_EQ(h.biCompression, 0u);
-                EXPECT_EQ(h.biSizeImage, c.rowLength * 3);
-                ASSERT_EQ(dib.size(), 40 + 4 * c.entries + c.rowLength * 3);
+                EXPECT_EQ(h.biSizeImage, rowLength * 3);
+                ASSERT_EQ(dib.size(), 40 + 4 * c.entries + rowLength * 3);
                 const uint8_t* rows = dib.data() + 40 + 4 * c.entries;
                 for (int r = 0; r < 3; ++r) {
                     const int y = bottomUp ? r : 2 - r;  // bitmap row of DIB row r
-                    const uint8_t* dibRow = rows + r * c.rowLength;
+                    const uint8_t* dibRow = rows + r * rowLength;
                     const uint8_t* row = b->Data + y * b->BytesPerLine;
                     // The types whose table entry names the bitmap's row bytes.
                     if (c.entries != 0 || c.type == PX_BGR) {
-                        const size_t n = std::min<size_t>(c.rowLength, b->BytesPerLine);
+                        const size_t n = std::min<size_t>(rowLength, b->BytesPerLine);
                         EXPECT_EQ(0, std::memcmp(dibRow, row, n)) << "row " << r;
-                        for (size_t i = n; i < c.rowLength; ++i) EXPECT_EQ(dibRow[i], 0) << "row " << r;
+                        for (size_t i = n; i < rowLength; ++i) EXPECT_EQ(dibRow[i], 0) << "row " << r;
                         continue;
                     }
                     const Names nm = NamesOf(c.type);
                     const int step = c.bitCount / 8;
-                    for (int x = 0; x < 5; ++x) {
+                    for (int x = 0; x < w; ++x) {
                         const uint8_t* s = zeltest::PixelAt(b.get(), x, y);
                         const uint8_t* d = dibRow + x * step;
                         EXPECT_EQ(d[0], s[nm.blue]);
@@ -107,7 +111,7 @@ TEST(PackedDib, LayoutOfEveryPixelType) {
                             EXPECT_EQ(d[3], s[nm.alpha]);
                         }
                     }
-                    for (size_t i = 5 * step; i < c.rowLength; ++i) EXPECT_EQ(dibRow[i], 0) << "padding of row " << r;
+                    for (size_t i = w * step; i < rowLength; ++i) EXPECT_EQ(dibRow[i], 0) << "padding of row " << r;
                 }
             }
 }
@@ -235,3 +239,32 @@ TEST(PackedDib, EmptyBitmapGivesHeaderOnly) {
 }
 
 }  // namespace
+
+// Packed DIBs and DIB sections have the same bytes whatever the number of
+// threads and wherever the bands are cut, for every type, origin and padding.
+TEST(PackedDib, SameBytesForEveryThreadCount) {
+    auto convert = [](BitmapRecord* b) {
+        std::vector<uint8_t> packed = ToDib(b);
+        HBITMAP raw = nullptr;
+        uint8_t* bits = nullptr;
+        EXPECT_EQ(zel::win::BitmapToDibSection(b, &raw, &bits), ZEL_OK);
+        Object section(raw);
+        const auto layout = zel::win::SectionLayoutOf(b);
+        packed.insert(packed.end(), bits, bits + layout.rowLength * static_cast<size_t>(b->Height));
+        return packed;
+    };
+    for (uint16_t type : zeltest::kAllPixelTypes)
+        for (bool bottomUp : {false, true}) {
+            SCOPED_TRACE(zeltest::CaseName(type, 37, 11, 1, bottomUp));
+            Bitmap b = zeltest::RandomBitmap(type, 37, 11, 5, 1, bottomUp);
+            zel::SetThreadCount(1);
+            const std::vector<uint8_t> one = convert(b.get());
+            zel::SetSplitAllWork(true);
+            for (int threads : {2, 3, 0}) {
+                zel::SetThreadCount(threads);
+                EXPECT_EQ(convert(b.get()), one) << threads << " threads";
+            }
+            zel::SetSplitAllWork(false);
+            zel::SetThreadCount(0);
+        }
+}

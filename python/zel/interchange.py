@@ -1,0 +1,301 @@
+"""Files, packed DIBs, DIB sections, device-dependent bitmaps, the clipboard,
+screen capture and the lossless JPEG transform."""
+from __future__ import annotations
+
+import ctypes
+import os
+from typing import Any, Optional, Tuple, Union
+
+import numpy as np
+
+from . import _lib
+from ._colors import ColorLike, parse_color
+from ._images import Layout, Owned, Wrapped, check_array, expand_palette, is_pil, present, reorder, to_array
+from ._records import BitmapRecord, LoadInfo, LoadParameters, WorkRegion, ZelBitmapInfo
+from .errors import check
+
+PathLike = Union[str, os.PathLike]
+
+
+def _image_result(ptr, order: Optional[str], keep_palette: bool):
+    """An array (RGB family unless order says otherwise) from a new record,
+    which is freed."""
+    try:
+        arr, layout = to_array(ptr)
+    finally:
+        _lib.zelFreeBitmap(ptr)
+    if layout.palette is not None and not keep_palette:
+        arr, layout = expand_palette(arr, layout)
+    if len(layout.order) >= 3:
+        want = (order or ("RGB" if len(layout.order) == 3 else "RGBA")).upper()
+        if want != layout.order:
+            arr, layout = reorder(arr, layout, want)
+    return present(arr, layout, None, False)
+
+
+_RETURNS = """
+    order: channel order of the returned colour array (default "RGB" or "RGBA").
+    keep_palette: return an indexed result as (indices, palette) instead of RGB."""
+
+
+def _out_record():
+    return ctypes.POINTER(BitmapRecord)()
+
+
+class GdiBitmap:
+    """A DIB section or device-dependent bitmap handle that zel made; deleted
+    by close() (or when collected). ``info`` holds GetObject's facts."""
+
+    def __init__(self, handle: int):
+        self.handle = handle
+        self.info = ZelBitmapInfo()
+        _lib.GetObject(handle, ctypes.sizeof(self.info), ctypes.byref(self.info))
+
+    @property
+    def width(self) -> int:
+        return self.info.bmWidth
+
+    @property
+    def height(self) -> int:
+        return self.info.bmHeight
+
+    @property
+    def bits_per_pixel(self) -> int:
+        return self.info.bmBitsPixel
+
+    def to_array(self, order: Optional[str] = None, keep_palette: bool = False):
+        """The bitmap's pixels read back (zelConvertDDBIntoBitmap)."""
+        return from_ddb(self, order=order, keep_palette=keep_palette)
+
+    def close(self) -> None:
+        if self.handle:
+            _lib.DeleteObject(self.handle)
+            self.handle = None
+
+    def __del__(self):
+        self.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def _block_bytes(block) -> bytes:
+    p = _lib.GlobalLock(block)
+    try:
+        return ctypes.string_at(p, _lib.GlobalSize(block)) if p else b""
+    finally:
+        if p:
+            _lib.GlobalUnlock(block)
+        _lib.GlobalFree(block)
+
+
+def _to_block(data: Any):
+    buf = memoryview(data).cast("B")
+    block = _lib.GlobalAlloc(0x0042, len(buf))  # movable and zeroed
+    if not block:
+        raise MemoryError("a global memory block could not be allocated")
+    p = _lib.GlobalLock(block)
+    if len(buf):
+        ctypes.memmove(p, (ctypes.c_char * len(buf)).from_buffer_copy(buf), len(buf))
+    _lib.GlobalUnlock(block)
+    return block
+
+
+def to_dib(image: Any, *, order: Optional[str] = None, palette: Any = None) -> bytes:
+    """The image as a packed DIB (BITMAPINFOHEADER, colour table, rows), as bytes."""
+    arr, layout = check_array(image, "image", order, palette)
+    src = Wrapped(arr, layout)
+    block = ctypes.c_void_p()
+    check(_lib.zelConvertBitmapIntoDIB(src.pointer(), ctypes.byref(block)), "zelConvertBitmapIntoDIB")
+    return _block_bytes(block)
+
+
+def from_dib(data: Any, *, order: Optional[str] = None, keep_palette: bool = False):
+    """An image from a packed DIB (bytes-like). The bytes are copied into a
+    global memory block and read through it, so no read goes past them."""
+    block = _to_block(data)
+    out = _out_record()
+    try:
+        check(_lib.zelConvertDIBIntoBitmap(block, ctypes.byref(out)), "zelConvertDIBIntoBitmap")
+    finally:
+        _lib.GlobalFree(block)
+    return _image_result(out, order, keep_palette)
+
+
+def from_dib_memory(data: Any, *, order: Optional[str] = None, keep_palette: bool = False):
+    """zelConvertDIBMemoryIntoBitmap on a copy of the bytes in a global block
+    (the library bounds the read by the block)."""
+    block = _to_block(data)
+    out = _out_record()
+    try:
+        p = _lib.GlobalLock(block)
+        try:
+            check(_lib.zelConvertDIBMemoryIntoBitmap(p, ctypes.byref(out)), "zelConvertDIBMemoryIntoBitmap")
+        finally:
+            _lib.GlobalUnlock(block)
+    finally:
+        _lib.GlobalFree(block)
+    return _image_result(out, order, keep_palette)
+
+
+for _f in (from_dib, from_dib_memory):
+    _f.__doc__ += _RETURNS
+
+
+def to_dib_section(image: Any, *, order: Optional[str] = None, palette: Any = None) -> GdiBitmap:
+    """A DIB section holding the image's pixels (a GdiBitmap; close() deletes it)."""
+    arr, layout = check_array(image, "image", order, palette)
+    src = Wrapped(arr, layout)
+    h = ctypes.c_void_p()
+    check(_lib.zelConvertBitmapIntoDIBSection(src.pointer(), ctypes.byref(h)), "zelConvertBitmapIntoDIBSection")
+    return GdiBitmap(h.value)
+
+
+def to_ddb(image: Any, background: Optional[ColorLike] = None, *, order: Optional[str] = None,
+           palette: Any = None) -> GdiBitmap:
+    """A device-dependent bitmap of the image (a GdiBitmap). With background,
+    4-channel pixels are blended over that colour by their alpha."""
+    arr, layout = check_array(image, "image", order, palette)
+    src = Wrapped(arr, layout)
+    h = ctypes.c_void_p()
+    if background is None:
+        check(_lib.zelConvertBitmapIntoDDB(src.pointer(), ctypes.byref(h)), "zelConvertBitmapIntoDDB")
+    else:
+        rec = parse_color(background, "background")
+        check(_lib.zelConvertBitmapIntoDDBEx(src.pointer(), ctypes.byref(h), ctypes.byref(rec)),
+              "zelConvertBitmapIntoDDBEx")
+    return GdiBitmap(h.value)
+
+
+def from_ddb(bitmap: Union[GdiBitmap, int], *, order: Optional[str] = None, keep_palette: bool = False):
+    """The pixels of a device-dependent bitmap or DIB section."""
+    handle = bitmap.handle if isinstance(bitmap, GdiBitmap) else bitmap
+    out = _out_record()
+    check(_lib.zelConvertDDBIntoBitmap(handle, ctypes.byref(out)), "zelConvertDDBIntoBitmap")
+    return _image_result(out, order, keep_palette)
+
+
+from_ddb.__doc__ += _RETURNS
+
+
+def _path(path: PathLike) -> bytes:
+    return os.fsencode(os.fspath(path))
+
+
+def load_into_dib(path: PathLike) -> bytes:
+    """A PNG, JPEG or BMP file as a packed DIB (bytes)."""
+    block = ctypes.c_void_p()
+    check(_lib.zelLoadBitmapIntoDIB(_path(path), ctypes.byref(block), None, None), "zelLoadBitmapIntoDIB")
+    return _block_bytes(block)
+
+
+def load_into_dib_section(path: PathLike) -> GdiBitmap:
+    """A PNG, JPEG or BMP file as a DIB section (GdiBitmap)."""
+    h = ctypes.c_void_p()
+    check(_lib.zelLoadBitmapIntoDIBSection(_path(path), ctypes.byref(h), None, None), "zelLoadBitmapIntoDIBSection")
+    return GdiBitmap(h.value)
+
+
+def load_into_ddb(path: PathLike) -> GdiBitmap:
+    """A PNG, JPEG or BMP file as a device-dependent bitmap (GdiBitmap)."""
+    h = ctypes.c_void_p()
+    check(_lib.zelLoadBitmapIntoDDB(_path(path), ctypes.byref(h), None, None), "zelLoadBitmapIntoDDB")
+    return GdiBitmap(h.value)
+
+
+def clipboard_export(image: Any, *, order: Optional[str] = None, palette: Any = None) -> None:
+    """Puts the image on the clipboard as a packed DIB."""
+    arr, layout = check_array(image, "image", order, palette)
+    src = Wrapped(arr, layout)
+    check(_lib.zelExportIntoClipboard(src.pointer()), "zelExportIntoClipboard")
+
+
+def clipboard_import(*, order: Optional[str] = None, keep_palette: bool = False):
+    """The image on the clipboard (255 raises when there is none)."""
+    out = _out_record()
+    check(_lib.zelImportFromClipboard(ctypes.byref(out)), "zelImportFromClipboard")
+    return _image_result(out, order, keep_palette)
+
+
+clipboard_import.__doc__ += _RETURNS
+
+
+def capture(window: Optional[int] = None, area: Optional[Tuple[int, int, int, int]] = None, *,
+            order: Optional[str] = None):
+    """Captures the screen: the whole screen, an X11 window (its id) or an
+    area (x, y, width, height) of the screen or of the window's client area.
+    Linux needs an X display (DISPLAY)."""
+    stand_in = None
+    if window is not None:
+        if _lib.WindowFromX11 is None:
+            raise TypeError("window: X11 window ids are taken on Linux only")
+        stand_in = _lib.WindowFromX11(int(window))
+        if not stand_in:
+            raise ValueError(f"window: no X11 window {window} on the display")
+    region = None
+    if area is not None:
+        try:
+            region = WorkRegion(*(int(v) for v in area))
+        except TypeError:
+            raise TypeError("area: expected (x, y, width, height)") from None
+    out = _out_record()
+    try:
+        check(_lib.zelImportFromHWND(stand_in, ctypes.byref(region) if region else None, ctypes.byref(out)),
+              "zelImportFromHWND")
+    finally:
+        if stand_in:
+            _lib.DestroyWindowStandIn(stand_in)
+    return _image_result(out, order, False)
+
+
+# Lossless JPEG transforms by name.
+TRANSFORMS = {"none": 0, "rewrite": 0, "rotate-90": 1, "rotate-180": 2, "rotate-270": 3, "flip-vertical": 4,
+              "flip-horizontal": 5, "exif": 6, "auto": 6}
+
+
+def jpeg_transform(path: PathLike, transform: Union[str, int]) -> None:
+    """Rotates or flips a JPEG file in place without loss.
+
+    transform: "rotate-90", "rotate-180", "rotate-270", "flip-vertical",
+    "flip-horizontal", "exif" (upright by its EXIF orientation, which becomes
+    1) or "rewrite" (optimised tables only); or the code 0 .. 6. Partial edge
+    blocks are trimmed. Raises ZelError(255) on any failure; the file is then
+    as it was."""
+    if isinstance(transform, str):
+        if transform.lower() not in TRANSFORMS:
+            raise ValueError(f"transform: one of {', '.join(TRANSFORMS)}, got {transform!r}")
+        code = TRANSFORMS[transform.lower()]
+    else:
+        if isinstance(transform, bool) or not isinstance(transform, int) or not 0 <= transform <= 65535:
+            raise ValueError("transform: a name or a code 0 .. 65535")
+        code = transform
+    name = _lib.wide(os.fspath(path))
+    check(_lib.zelJpegLosslessTransform(name, code), "zelJpegLosslessTransform")
+
+
+def load(path: PathLike, *, order: Optional[str] = None, keep_palette: bool = False):
+    """Reads a PNG, JPEG or BMP file into an array (grey stays (h, w))."""
+    out = _out_record()
+    check(_lib.zelLoadBitmap(_path(path), ctypes.byref(out), None, None), "zelLoadBitmap")
+    return _image_result(out, order, keep_palette)
+
+
+load.__doc__ += _RETURNS
+
+FORMATS = {".png": 1, ".jpg": 2, ".jpeg": 2, ".bmp": 3}
+
+
+def save(path: PathLike, image: Any, *, quality: int = 92, order: Optional[str] = None, palette: Any = None) -> None:
+    """Writes the image as PNG, JPEG or BMP, chosen by the file's extension.
+    quality: 1 .. 100, for JPEG."""
+    ext = os.path.splitext(os.fspath(path))[1].lower()
+    if ext not in FORMATS:
+        raise ValueError(f"path: the extension must be one of {', '.join(FORMATS)}")
+    if isinstance(quality, bool) or not isinstance(quality, int) or not 1 <= quality <= 100:
+        raise ValueError("quality: 1 .. 100")
+    arr, layout = check_array(image, "image", order, palette)
+    src = Wrapped(arr, layout)
+    check(_lib.zelSaveBitmap(_path(path), src.pointer(), FORMATS[ext], quality), "zelSaveBitmap")
