@@ -116,9 +116,6 @@ std::basic_string<ZELWCHAR> Utf8ToWide(const std::string& utf8, const char* what
 // replaces image when the code is 0.
 uint16_t IntoNewBitmap(BitmapRecord*& image, const std::function<uint16_t(BitmapRecord*, BitmapRecord**)>& op);
 
-// The meaning of a result code, for messages.
-const char* ResultText(uint16_t code);
-
 // Parses the words of one step (the command's arguments, without its name)
 // against the command's description and returns its action. Throws UsageError.
 Action ParseStep(const Command& command, const std::vector<std::string>& words);

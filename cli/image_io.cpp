@@ -205,8 +205,12 @@ void WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes)
         serial = ++counter;
     }
     const std::string temp = path + ".zel-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial);
-    FILE* f = OpenFile(temp, "wbx");
-    if (f == nullptr) throw fail("no temporary file beside it", errno);
+    const int fd = _wopen(WidePath(temp).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (f == nullptr) {
+        if (fd >= 0) _close(fd);
+        throw fail("no temporary file beside it", errno);
+    }
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
               _commit(_fileno(f)) == 0;
     int error = errno;
@@ -288,7 +292,7 @@ void LoadImage(const std::string& path, LoadedImage* image) {
     if (code != ZEL_OK) {
         zelFreeBitmap(image->bitmap);
         image->bitmap = nullptr;
-        throw FileError{Shown(path) + ": " + ResultText(code) + " (code " + std::to_string(code) + ")"};
+        throw FileError{Shown(path) + ": " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
     }
 }
 
@@ -437,7 +441,7 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
     std::vector<uint8_t> bytes;
     if (format == FileFormat::Bmp) {
         const uint16_t code = BitmapToBmpBytes(image, &bytes);
-        if (code != ZEL_OK) throw FileError{shown + ": cannot be written: " + ResultText(code)};
+        if (code != ZEL_OK) throw FileError{shown + ": cannot be written: " + zelResultText(code)};
         return bytes;
     }
     // One place encodes PNG and JPEG: the base library's writer, into a
@@ -447,7 +451,7 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
                                         format == FileFormat::Png ? ZELBASE_FORMAT_PNG : ZELBASE_FORMAT_JPEG,
                                         Options().quality);
     if (code != ZEL_OK)
-        throw FileError{shown + ": cannot be written: " + ResultText(code) + " (code " + std::to_string(code) + ")"};
+        throw FileError{shown + ": cannot be written: " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
     bytes = ReadInputFile(temp.path);
     std::vector<uint8_t> with;
     if (format == FileFormat::Jpeg && !kept.Empty()) {

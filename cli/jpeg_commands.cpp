@@ -59,7 +59,7 @@ ZEL_COMMAND(Command{
                 const std::basic_string<ZELWCHAR> name = Utf8ToWide(target, "the file name");
                 const uint16_t result = zelJpegLosslessTransform(name.c_str(), code);
                 if (result != 0)
-                    throw OperationError{file + ": not transformed: " + ResultText(result) +
+                    throw OperationError{file + ": not transformed: " + zelResultText(result) +
                                          " (a damaged or non-JPEG file, or one that cannot be replaced)"};
                 return target + ": " + s->transform;
             });

@@ -50,7 +50,7 @@ void Process(const std::string& input, const std::string* output, const std::vec
         ~Current() { SetCurrentInput(nullptr); }
     } current(&image);
     auto failed = [&](const std::string& what, uint16_t code) {
-        return OperationError{input + ": " + what + ": " + ResultText(code) + " (code " + std::to_string(code) + ")"};
+        return OperationError{input + ": " + what + ": " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
     };
     if (Options().autoOrient) {
         const uint16_t code = AutoOrient(image.bitmap, &image.meta);
@@ -254,7 +254,7 @@ int Main(const std::vector<std::string>& args) {
             const uint16_t code = e->action(none);
             if (code == kFailureReported) return kExitFailed;
             if (code != ZEL_OK)
-                throw OperationError{c.name + ": " + ResultText(code) + " (code " + std::to_string(code) + ")"};
+                throw OperationError{c.name + ": " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
             return kExitDone;
         }
         Process(e->input, c.io == Io::ImageToImage ? &e->output : nullptr, {Step{&c, e->action}});

@@ -313,23 +313,6 @@ uint16_t IntoNewBitmap(BitmapRecord*& image, const std::function<uint16_t(Bitmap
     return code;
 }
 
-const char* ResultText(uint16_t code) {
-    switch (code) {
-        case ZEL_OK: return "success";
-        case ZEL_ERR_WORK_BITMAP: return "a working bitmap could not be allocated";
-        case ZEL_ERR_MEMORY: return "memory could not be obtained";
-        case ZEL_ERR_PARAMETER: return "a parameter is out of range";
-        case ZEL_ERR_PIXEL_TYPE: return "the operation does not support this pixel type";
-        case ZEL_ERR_UNUSABLE: return "the bitmap or an argument cannot be used";
-        case ZEL_ERR_SYSTEM: return "a system step failed";
-        case ZELBASE_ERR_FILE_OPEN: return "the file cannot be opened";
-        case ZELBASE_ERR_FILE_FORMAT: return "not a PNG, JPEG or BMP file";
-        case ZELBASE_ERR_FILE_DATA: return "the file is damaged";
-        case ZELBASE_ERR_CONVERSION: return "the pixel type cannot be produced";
-        default: return "unknown result code";
-    }
-}
-
 Action ParseStep(const Command& command, const std::vector<std::string>& words) {
     if (command.io != Io::ImageToImage) throw UsageError{"'" + command.name + "' cannot be a step of a chain"};
     CLI::App app(command.summary, command.name);

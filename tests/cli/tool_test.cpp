@@ -43,9 +43,10 @@ protected:
 
     // Runs the tool with a shell-quoted argument line; returns its exit code,
     // its standard error in *err.
-    int Zel(const std::string& args, std::string* err = nullptr, std::string* out = nullptr) {
+    int Zel(const std::string& args, std::string* err = nullptr, std::string* out = nullptr, bool noDisplay = false) {
         const std::string errFile = Path("stderr.txt"), outFile = Path("stdout.txt");
-        const std::string cmd = "cd " + Quote(dir_.string()) + " && " + Quote(ZEL_TOOL_PATH) + " " + args + " >" +
+        const std::string cmd = "cd " + Quote(dir_.string()) + " && " + (noDisplay ? "env -u DISPLAY " : "") +
+                                Quote(ZEL_TOOL_PATH) + " " + args + " >" +
                                 Quote(outFile) + " 2>" + Quote(errFile);
         const int status = std::system(cmd.c_str());
         if (err != nullptr) *err = Read(errFile);
@@ -307,6 +308,17 @@ TEST_F(Tool, SamplePhotoTurnsUprightByItsExifOrientation) {
     if (!std::string(ZEL_EXIFTOOL_PATH).empty()) {
         EXPECT_NE(Exif("photo.jpg", "ThumbnailLength"), "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tool, ClipboardWithoutADisplaySaysItLastsOneCommand) {
+    ASSERT_EQ(Zel("make-sample sample.png"), 0);
+    std::string err;
+    ASSERT_EQ(Zel("clipboard-export sample.png", &err, nullptr, true), 0);
+    EXPECT_NE(err.find("lasts only for this one command"), std::string::npos) << err;
 }
 
 }  // namespace
