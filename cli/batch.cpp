@@ -92,8 +92,12 @@ int RunOverFiles(const std::string& what, const std::vector<std::string>& files,
                 error = e.message, exit = kExitUsage;
             } catch (const std::bad_alloc&) {
                 error = file + ": out of memory", exit = kExitFailed;
+            } catch (const ExitNow& e) {
+                error = file + ": failed", exit = e.code == kExitDone ? kExitFailed : e.code;
             } catch (const std::exception& e) {
                 error = file + ": " + e.what(), exit = kExitFailed;
+            } catch (...) {
+                error = file + ": an unexpected failure", exit = kExitFailed;
             }
             std::lock_guard<std::mutex> hold(lock);
             ++done;
@@ -109,7 +113,13 @@ int RunOverFiles(const std::string& what, const std::vector<std::string>& files,
     };
     const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(files.size())));
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(worker);
+        } catch (...) {
+            break;  // fewer threads: the others share the files
+        }
+    }
     worker();
     for (auto& t : pool) t.join();
     if (bar) std::fprintf(stderr, "\r\x1b[K");
