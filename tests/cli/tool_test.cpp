@@ -260,13 +260,14 @@ TEST_F(Tool, SpecialFilesFailCleanlyWithExitThree) {
 }
 
 TEST_F(Tool, BatchGivesTheBytesOfSingleCallsAndCarriesOnPastADamagedFile) {
-    ASSERT_EQ(Zel("make-sample sample.png"), 0);
     std::string files;
+    fs::create_directories(dir_ / "in");
     for (int i = 0; i < 200; ++i) {
+        // Small, different images of the kinds the tool converts and keeps.
+        const uint16_t types[] = {PX_RGB, PX_GREY, PX_RGBA, PX_INDEXED};
         const std::string name = "in/f" + std::to_string(i) + ".png";
-        fs::create_directories(dir_ / "in");
-        // Small, different images: the sample's band at row offset i.
-        ASSERT_EQ(Zel("run sample.png " + name + " 'brightness " + std::to_string(i % 50) + "'"), 0);
+        Bitmap b = zeltest::RandomBitmap(types[i % 4], 17 + i % 5, 11 + i % 3, 1000 + i);
+        ASSERT_EQ(zelSaveBitmap(Path(name).c_str(), b.get(), ZELBASE_FORMAT_PNG, 0), 0);
         files += " " + name;
     }
     std::ofstream(Path("in/damaged.png")) << "\x89PNG\r\n\x1a\n not really";
