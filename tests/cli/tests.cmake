@@ -21,4 +21,5 @@ endif()
 target_compile_definitions(${target} PRIVATE
   ZEL_TOOL_PATH="$<TARGET_FILE:zel_tool>"
   ZEL_CLI_PYTHON="${_zel_cli_python}"
-  ZEL_EXIFTOOL_PATH="${ZEL_EXIFTOOL}")
+  ZEL_EXIFTOOL_PATH="${ZEL_EXIFTOOL}"
+  ZEL_CLI_LSAN_SUPPRESSIONS="${CMAKE_CURRENT_SOURCE_DIR}/cli/lsan.supp")

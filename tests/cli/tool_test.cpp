@@ -46,6 +46,7 @@ protected:
     int Zel(const std::string& args, std::string* err = nullptr, std::string* out = nullptr, bool noDisplay = false) {
         const std::string errFile = Path("stderr.txt"), outFile = Path("stdout.txt");
         const std::string cmd = "cd " + Quote(dir_.string()) + " && " + (noDisplay ? "env -u DISPLAY " : "") +
+                                "LSAN_OPTIONS=suppressions=" + Quote(ZEL_CLI_LSAN_SUPPRESSIONS) + " " +
                                 Quote(ZEL_TOOL_PATH) + " " + args + " >" +
                                 Quote(outFile) + " 2>" + Quote(errFile);
         const int status = std::system(cmd.c_str());
