@@ -1,8 +1,10 @@
 #include "engines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frame.h"
+#include "parallel.h"
 #include "zelbase.h"
 
 namespace zel {
@@ -28,56 +30,84 @@ void MapColorMap(const WorkBitmap* S, WorkBitmap* O, const uint8_t* t0, const ui
     }
 }
 
-// Maps n bytes at p with the tables in turn (byte j uses table j % period).
-// The tables are local copies, so the compiler knows the stores into the
-// pixels cannot change them; 12 values are looked up before any is stored.
+// Maps n bytes from s to d with the tables in turn (byte j uses table j %
+// period); s and d may be the same. The tables are local copies, so the
+// compiler knows the stores into the pixels cannot change them; 12 values are
+// looked up before any is stored.
 template <int period>
-inline void MapBytes(uint8_t* p, size_t n, const uint8_t (&t)[3][256]) {
+inline void MapBytes(const uint8_t* s, uint8_t* d, size_t n, const uint8_t (&t)[3][256]) {
     size_t j = 0;
     for (; j + 12 <= n; j += 12) {
         uint8_t v[12];
-        for (int k = 0; k < 12; ++k) v[k] = t[k % period][p[j + k]];
-        std::memcpy(p + j, v, 12);
+        for (int k = 0; k < 12; ++k) v[k] = t[k % period][s[j + k]];
+        std::memcpy(d + j, v, 12);
     }
-    for (int k = 0; j < n; ++j, ++k) p[j] = t[k % period][p[j]];
+    for (int k = 0; j < n; ++j, ++k) d[j] = t[k % period][s[j]];
 }
 
-// Visits the pixels of the work region of O with one table per byte position.
-void MapPixels(WorkBitmap* O, const WorkRegion& r, const uint8_t* t0, const uint8_t* t1, const uint8_t* t2) {
+// Four-byte pixels: the three colour bytes from `first` on are mapped, the
+// fourth byte (alpha) is carried over.
+inline void MapQuads(const uint8_t* s, uint8_t* d, size_t pixels, int first, const uint8_t (&t)[3][256]) {
+    if (first == 1) {
+        // Alpha-first types: byte 0 is alpha and is kept; the colour bytes
+        // 1..3 are mapped.
+        for (size_t i = 0; i < pixels; ++i, s += 4, d += 4) {
+            const uint8_t a = t[0][s[1]], b = t[1][s[2]], c = t[2][s[3]];
+            d[0] = s[0], d[1] = a, d[2] = b, d[3] = c;
+        }
+    } else {
+        // byte 3 (alpha of PX_RGBA and PX_BGRA) is kept
+        for (size_t i = 0; i < pixels; ++i, s += 4, d += 4) {
+            const uint8_t a = t[0][s[0]], b = t[1][s[1]], c = t[2][s[2]];
+            d[0] = a, d[1] = b, d[2] = c, d[3] = s[3];
+        }
+    }
+}
+
+// Visits the pixels of the work region of S with one table per byte position
+// and writes them into O (O is S in place). With a separate O, everything
+// outside the region (other rows, the bytes around the region in its rows,
+// padding, alpha) is copied from S, so O ends as the destination copy mapped
+// over the region.
+void MapPixels(const WorkBitmap* S, WorkBitmap* O, const WorkRegion& r, const uint8_t* t0, const uint8_t* t1,
+               const uint8_t* t2) {
     const int bpp = O->BytesPerPixel;
     uint8_t t[3][256];
     std::memcpy(t[0], t0, 256);
     std::memcpy(t[1], t1, 256);
     std::memcpy(t[2], t2, 256);
-    for (int32_t y = r.Top; y < r.Top + r.Height; ++y) {
-        uint8_t* p = O->Data + static_cast<size_t>(y) * O->BytesPerLine + static_cast<size_t>(r.Left) * bpp;
-        const size_t n = static_cast<size_t>(r.Width) * bpp;
-        uint8_t* const end = p + n;
-        switch (bpp) {
-            case 4:
-                if (FirstColorByte(O->PixelType) == 1) {
-                    // Alpha-first types: byte 0 is alpha and is kept; the colour
-                    // bytes 1..3 are mapped.
-                    for (; p < end; p += 4) {
-                        const uint8_t a = t[0][p[1]], b = t[1][p[2]], c = t[2][p[3]];
-                        p[1] = a, p[2] = b, p[3] = c;
-                    }
-                } else {
-                    // byte 3 (alpha of PX_RGBA and PX_BGRA) is kept
-                    for (; p < end; p += 4) {
-                        const uint8_t a = t[0][p[0]], b = t[1][p[1]], c = t[2][p[2]];
-                        p[0] = a, p[1] = b, p[2] = c;
-                    }
+    const bool apart = O != S;
+    if (O->Data == nullptr || S->Data == nullptr) return;  // no pixels
+    const size_t rowBytes =
+        static_cast<size_t>(O->BytesPerLine < S->BytesPerLine ? O->BytesPerLine : S->BytesPerLine);
+    const size_t left = static_cast<size_t>(r.Left) * bpp;
+    const size_t n = static_cast<size_t>(r.Width) * bpp;
+    const int first = bpp == 4 ? FirstColorByte(O->PixelType) : 0;
+    // With a destination every row is written (rows outside the region are
+    // copied); in place only the region's rows are visited.
+    const int64_t rows = apart ? O->Height : r.Height;
+    const int64_t top = apart ? 0 : r.Top;
+    ParallelRows(rows, MinRowsPerBand(static_cast<int64_t>(n)), [&](int64_t from, int64_t to) {
+        for (int64_t y = top + from; y < top + to; ++y) {
+            const uint8_t* srow = S->Data + static_cast<size_t>(y) * S->BytesPerLine;
+            uint8_t* orow = O->Data + static_cast<size_t>(y) * O->BytesPerLine;
+            if (apart) {
+                if (y < r.Top || y >= r.Top + r.Height) {
+                    std::memcpy(orow, srow, rowBytes);
+                    continue;
                 }
-                break;
-            case 3:
-                MapBytes<3>(p, n, t);
-                break;
-            default:
-                MapBytes<1>(p, n, t);
-                break;
+                std::memcpy(orow, srow, left);
+                std::memcpy(orow + left + n, srow + left + n, rowBytes - left - n);
+            }
+            const uint8_t* s = srow + left;
+            uint8_t* d = orow + left;
+            switch (bpp) {
+                case 4: MapQuads(s, d, static_cast<size_t>(r.Width), first, t); break;
+                case 3: MapBytes<3>(s, d, n, t); break;
+                default: MapBytes<1>(s, d, n, t); break;
+            }
         }
-    }
+    });
 }
 
 uint16_t RunEngine(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, uint8_t* t0, const uint8_t* t1,
@@ -86,7 +116,10 @@ uint16_t RunEngine(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, uint8
     const uint16_t code = zofGetClippingRect(S, region, &r);
     if (code != ZEL_OK) return code;
     if (D != nullptr) {
-        const uint16_t copied = MakeDestinationCopy(S, D, !single);
+        // The pixels of a PX_INDEXED bitmap are copied as they are; other
+        // pixels are mapped from S straight into D below.
+        const bool indexed = S->PixelType == PX_INDEXED;
+        const uint16_t copied = MakeDestinationCopy(S, D, !single, indexed);
         if (copied != ZEL_OK) return copied;
     }
     WorkBitmap* O = OutputOf(S, D);
@@ -98,7 +131,7 @@ uint16_t RunEngine(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, uint8
         MapColorMap(S, O, t0, t1, t2);
         return ZEL_OK;
     }
-    MapPixels(O, r, t0, t1, t2);
+    MapPixels(S, O, r, t0, t1, t2);
     return ZEL_OK;
 }
 

@@ -41,20 +41,25 @@ uint16_t EndOperationFrame(BitmapRecord** destination, FrameState* state, uint16
     return code;
 }
 
-uint16_t MakeDestinationCopy(const WorkBitmap* S, WorkBitmap* D, bool copyColorMap) {
-    if (!zofAllock(D, S->PixelType, S->RowAlignment, S->Width, S->Height)) return ZEL_ERR_WORK_BITMAP;
-    if (D->Data != nullptr && S->Data != nullptr) {
-        if (D->BytesPerLine == S->BytesPerLine) {
-            std::memcpy(D->Data, S->Data, static_cast<size_t>(D->BytesPerLine) * static_cast<size_t>(D->Height));
-        } else {
-            // A caller's record with rows longer than the base library would
-            // allocate: copy row by row so that pixels stay in their rows.
-            const size_t row = static_cast<size_t>(D->BytesPerLine < S->BytesPerLine ? D->BytesPerLine : S->BytesPerLine);
-            for (int32_t y = 0; y < D->Height; ++y)
-                std::memcpy(D->Data + static_cast<size_t>(y) * D->BytesPerLine,
-                            S->Data + static_cast<size_t>(y) * S->BytesPerLine, row);
-        }
+void CopyPixelRows(const WorkBitmap* S, WorkBitmap* D, int64_t first, int64_t last) {
+    if (D->Data == nullptr || S->Data == nullptr || first >= last) return;
+    if (D->BytesPerLine == S->BytesPerLine) {
+        const size_t row = static_cast<size_t>(D->BytesPerLine);
+        std::memcpy(D->Data + static_cast<size_t>(first) * row, S->Data + static_cast<size_t>(first) * row,
+                    row * static_cast<size_t>(last - first));
+        return;
     }
+    // A caller's record with rows longer than the base library would
+    // allocate: copy row by row so that pixels stay in their rows.
+    const size_t row = static_cast<size_t>(D->BytesPerLine < S->BytesPerLine ? D->BytesPerLine : S->BytesPerLine);
+    for (int64_t y = first; y < last; ++y)
+        std::memcpy(D->Data + static_cast<size_t>(y) * D->BytesPerLine, S->Data + static_cast<size_t>(y) * S->BytesPerLine,
+                    row);
+}
+
+uint16_t MakeDestinationCopy(const WorkBitmap* S, WorkBitmap* D, bool copyColorMap, bool copyPixels) {
+    if (!zofAllock(D, S->PixelType, S->RowAlignment, S->Width, S->Height)) return ZEL_ERR_WORK_BITMAP;
+    if (copyPixels) CopyPixelRows(S, D, 0, D->Height);
     D->ColorCount = S->ColorCount;
     D->TransparentColorIndex = S->TransparentColorIndex;
     if (copyColorMap && S->ColorMap != nullptr && D->ColorMap != nullptr)

@@ -40,8 +40,14 @@ uint16_t RunOperationFrame(BitmapRecord* source, BitmapRecord** destination, F&&
 
 // Makes D a copy of S (allocation attributes, pixels, colour count, transparent
 // index, attached data; the colour map when copyColorMap and S has one).
-// Returns 0, or 1 when D cannot be allocated.
-uint16_t MakeDestinationCopy(const WorkBitmap* S, WorkBitmap* D, bool copyColorMap);
+// Returns 0, or 1 when D cannot be allocated. With copyPixels false the pixel
+// bytes are left for the caller to write (every byte CopyPixelRows would
+// copy), after the same allocations in the same order.
+uint16_t MakeDestinationCopy(const WorkBitmap* S, WorkBitmap* D, bool copyColorMap, bool copyPixels = true);
+
+// Copies rows first .. last - 1 of S's pixel bytes into D, as the destination
+// copy does: min(BytesPerLine) bytes a row, padding included.
+void CopyPixelRows(const WorkBitmap* S, WorkBitmap* D, int64_t first, int64_t last);
 
 // The output bitmap O of an algorithm: D when there is one, else S.
 inline WorkBitmap* OutputOf(WorkBitmap* S, WorkBitmap* D) { return D ? D : S; }

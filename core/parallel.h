@@ -27,6 +27,21 @@ void SetThreadCount(int n);
 void ParallelRows(int64_t rows, int64_t minRowsPerBand,
                   const std::function<void(int64_t first, int64_t last)>& band);
 
+// The smallest band worth handing to another thread for work of about one
+// table look-up per byte, and the rows such a band holds. bench_lookup's Split
+// benchmark (grey rows of 4096 bytes, in place, every size cut into bands)
+// measures it. Measured on a 15-core host whose cores other processes kept
+// busy (load 27): 256 KiB took 135 us on one thread and 200 us on two, 4 MiB
+// 2.1 ms on one and 1.8 ms on four, so there the split paid only from about
+// 4 MiB. On an idle host a pool thread wakes in microseconds, a small share of
+// a 256 KiB band (some tens of microseconds on one core); 256 KiB is the
+// default, with small images on the calling thread either way. Work that
+// costs more per byte passes a smaller band size.
+constexpr int64_t kMinBandBytes = 256 * 1024;
+inline int64_t MinRowsPerBand(int64_t rowBytes, int64_t bandBytes = kMinBandBytes) {
+    return rowBytes <= 0 ? bandBytes : (bandBytes + rowBytes - 1) / rowBytes;
+}
+
 // For bands that need scratch memory of their own: BandCount(rows,
 // minRowsPerBand) is the number of bands ParallelRows would cut (1 ..
 // ThreadCount()); allocate that many slices before the bands start, then

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/heap.h"
+#include "core/parallel.h"
 #include "pen.h"
 #include "shapes.h"
 #include "zel.h"
@@ -52,34 +54,45 @@ uint16_t FillPolygon(BitmapRecord* b, const ZelPoint* points, size_t count, cons
         ymin = std::min<int64_t>(ymin, points[i].Y);
         ymax = std::max<int64_t>(ymax, points[i].Y);
     }
-    size_t vertexBytes, crossingBytes;
-    if (!PolygonListSizes(count, &vertexBytes, &crossingBytes)) return ZEL_ERR_MEMORY;
-    BaseBlock vertexList(vertexBytes), crossingList(crossingBytes);
-    ZelPoint* v = vertexList.as<ZelPoint>();
-    int32_t* xs = crossingList.as<int32_t>();
-    if (v == nullptr || xs == nullptr) return ZEL_ERR_MEMORY;
-    CloseVertices(v, points, count);
-
     // Rows outside the bitmap fill nothing (FillSpan clips them), so the scan
-    // visits only the polygon's rows that lie inside it.
+    // visits only the polygon's rows that lie inside it, in row bands on large
+    // bitmaps; each band has a crossing list of its own, all in the one block.
     const int64_t first = std::max<int64_t>(ymin, 0);
     const int64_t last = std::min<int64_t>(ymax, static_cast<int64_t>(b->Height) - 1);
-    for (int64_t y = first; y <= last; ++y) {
-        // An edge counts for the rows below its upper end down to its lower end,
-        // so horizontal edges never count and the topmost row stays unfilled.
-        size_t n = 0;
-        for (size_t i = 0; i < count; ++i) {
-            const ZelPoint* lo = &v[i];
-            const ZelPoint* hi = &v[i + 1];
-            if (lo->Y > hi->Y) std::swap(lo, hi);
-            if (!(lo->Y < y && y <= hi->Y)) continue;
-            // Between lo.x and hi.x, so it fits in 32 bits; the product does not.
-            xs[n++] = static_cast<int32_t>(lo->X + MulDiv(int64_t{hi->X} - lo->X, y - lo->Y,
-                                                          int64_t{hi->Y} - lo->Y));
-        }
-        std::sort(xs, xs + n);
-        for (size_t k = 0; k + 1 < n; k += 2) FillSpan(b, xs[k], y, xs[k + 1], pen);
+    const int64_t rows = last >= first ? last - first + 1 : 0;
+    size_t vertexBytes, crossingBytes, allBands;
+    if (!PolygonListSizes(count, &vertexBytes, &crossingBytes)) return ZEL_ERR_MEMORY;
+    int bands = BandCount(rows, MinRowsPerBand(int64_t{b->Width} * pen.size));
+    if (!CheckedSize(crossingBytes, static_cast<size_t>(bands), &allBands)) {
+        bands = 1;
+        allBands = crossingBytes;
     }
+    BaseBlock vertexList(vertexBytes), crossingList(allBands);
+    ZelPoint* v = vertexList.as<ZelPoint>();
+    int32_t* lists = crossingList.as<int32_t>();
+    if (v == nullptr || lists == nullptr) return ZEL_ERR_MEMORY;
+    CloseVertices(v, points, count);
+
+    ParallelBands(rows, bands, [&](int band, int64_t from, int64_t to) {
+        int32_t* xs = lists + static_cast<size_t>(band) * (crossingBytes / sizeof(int32_t));
+        for (int64_t y = first + from; y < first + to; ++y) {
+            // An edge counts for the rows below its upper end down to its lower
+            // end, so horizontal edges never count and the topmost row stays
+            // unfilled.
+            size_t n = 0;
+            for (size_t i = 0; i < count; ++i) {
+                const ZelPoint* lo = &v[i];
+                const ZelPoint* hi = &v[i + 1];
+                if (lo->Y > hi->Y) std::swap(lo, hi);
+                if (!(lo->Y < y && y <= hi->Y)) continue;
+                // Between lo.x and hi.x, so it fits in 32 bits; the product does not.
+                xs[n++] = static_cast<int32_t>(lo->X + MulDiv(int64_t{hi->X} - lo->X, y - lo->Y,
+                                                              int64_t{hi->Y} - lo->Y));
+            }
+            std::sort(xs, xs + n);
+            for (size_t k = 0; k + 1 < n; k += 2) FillSpan(b, xs[k], y, xs[k + 1], pen);
+        }
+    });
     return ZEL_OK;
 }
 

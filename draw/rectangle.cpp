@@ -1,6 +1,7 @@
 // zelDrawRectangleColor: a fill of spans, then four sides.
 #include <algorithm>
 
+#include "core/parallel.h"
 #include "pen.h"
 #include "shapes.h"
 #include "zel.h"
@@ -13,7 +14,12 @@ void FillRectangle(BitmapRecord* b, int64_t xa, int64_t ya, int64_t xb, int64_t 
     // Rows outside the bitmap fill nothing, so only the bitmap's rows are visited.
     const int64_t top = std::max<int64_t>(std::min(ya, yb), 0);
     const int64_t bottom = std::min<int64_t>(std::max(ya, yb), static_cast<int64_t>(b->Height) - 1);
-    for (int64_t y = top; y <= bottom; ++y) FillSpan(b, left, y, right, pen);
+    if (bottom < top) return;
+    // Large fills run in row bands; each row is its own span.
+    const int64_t spanBytes = (std::min<int64_t>(right, b->Width - 1) - std::max<int64_t>(left, 0) + 1) * pen.size;
+    ParallelRows(bottom - top + 1, MinRowsPerBand(spanBytes), [&](int64_t first, int64_t last) {
+        for (int64_t y = top + first; y < top + last; ++y) FillSpan(b, left, y, right, pen);
+    });
 }
 
 }  // namespace draw

@@ -366,8 +366,8 @@ ZEL_API uint16_t zelSwapColors(BitmapRecord *src, BitmapRecord **dst, uint16_t m
 /**
  * @brief Counts the distinct colours that occur in the pixels.
  *
- * PX_BINARY gives 2 without reading the pixels. One-byte pixels count distinct values; for PX_INDEXED, colour-
- * map entries below ColorCount with the same red, green and blue count once. Wider pixels count distinct values
+ * PX_BINARY gives 2 without reading the pixels. One-byte pixels count distinct values; for PX_INDEXED, colour-map
+ *  entries below ColorCount with the same red, green and blue count once. Wider pixels count distinct values
  * of their three colour bytes; alpha is not part of a colour. Bitmaps of more than 8 bits per component are
  * counted too. The bitmap is only read.
  *
@@ -797,6 +797,7 @@ ZEL_API uint16_t zelReduceNoise(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_WORK_BITMAP (1) the canvas, the mask or the shrunk copy could not be allocated; @p src
  *        unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *        Also when the unchanged copy of a bitmap below 64 pixels could not be made.
  */
 ZEL_API uint16_t zelDropShadow(BitmapRecord *src, BitmapRecord **dst, int32_t softness, int32_t offset, int32_t keepSize);
 
@@ -1043,8 +1044,9 @@ ZEL_API uint16_t zelConvertBitmapIntoDDBEx(BitmapRecord *bitmap, HBITMAP *ddb, c
 /**
  * @brief Loads an image file straight into a packed DIB.
  *
- * Loads the file with zelLoadBitmap() as bottom-up PX_BGRA rows aligned to 4 bytes, converts it with
- * zelConvertBitmapIntoDIB() and frees the loaded bitmap.
+ * Loads the file with zelLoadBitmap(), converts it with zelConvertBitmapIntoDIB() and frees the loaded
+ * bitmap. With @p params the load asks for bottom-up PX_BGRA rows aligned to 4 bytes (rows that are DIB rows
+ * already); without, the file's natural type is converted.
  *
  * @param fileName the file to load (PNG or JPEG; see zelLoadBitmap()).
  * @param dib receives the handle of the packed DIB; the caller owns it.
@@ -1053,14 +1055,16 @@ ZEL_API uint16_t zelConvertBitmapIntoDDBEx(BitmapRecord *bitmap, HBITMAP *ddb, c
  * @param info null, or a record that receives the file's facts (see zelLoadBitmap()).
  * @retval ZEL_OK success.
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
+ * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) the block could not be allocated.
  */
 ZEL_API uint16_t zelLoadBitmapIntoDIB(const char *fileName, HGLOBAL *dib, LoadParameters *params, LoadInfo *info);
 /**
  * @brief Loads an image file straight into a DIB section.
  *
- * Loads the file with zelLoadBitmap() as bottom-up PX_BGRA rows aligned to 4 bytes, converts it with
- * zelConvertBitmapIntoDIBSection() and frees the loaded bitmap.
+ * Loads the file with zelLoadBitmap(), converts it with zelConvertBitmapIntoDIBSection() and frees the loaded
+ * bitmap. With @p params the load asks for bottom-up PX_BGRA rows aligned to 4 bytes (rows that are DIB rows
+ * already); without, the file's natural type is converted.
  *
  * @param fileName the file to load (PNG or JPEG; see zelLoadBitmap()).
  * @param section receives the section (null when none could be made); the caller owns it.
@@ -1069,6 +1073,7 @@ ZEL_API uint16_t zelLoadBitmapIntoDIB(const char *fileName, HGLOBAL *dib, LoadPa
  * @param info null, or a record that receives the file's facts (see zelLoadBitmap()).
  * @retval ZEL_OK success.
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
+ * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) the section header could not be allocated.
  */
 ZEL_API uint16_t zelLoadBitmapIntoDIBSection(const char *fileName, HBITMAP *section, LoadParameters *params,
@@ -1076,8 +1081,9 @@ ZEL_API uint16_t zelLoadBitmapIntoDIBSection(const char *fileName, HBITMAP *sect
 /**
  * @brief Loads an image file straight into a device-dependent bitmap.
  *
- * Loads the file with zelLoadBitmap() as bottom-up PX_BGRA rows aligned to 4 bytes, converts it with
- * zelConvertBitmapIntoDDB() and frees the loaded bitmap.
+ * Loads the file with zelLoadBitmap(), converts it with zelConvertBitmapIntoDDB() and frees the loaded
+ * bitmap. With @p params the load asks for bottom-up PX_BGRA rows aligned to 4 bytes (rows that are DIB rows
+ * already); without, the file's natural type is converted.
  *
  * @param fileName the file to load (PNG or JPEG; see zelLoadBitmap()).
  * @param ddb receives the bitmap; the caller owns it.
@@ -1086,6 +1092,7 @@ ZEL_API uint16_t zelLoadBitmapIntoDIBSection(const char *fileName, HBITMAP *sect
  * @param info null, or a record that receives the file's facts (see zelLoadBitmap()).
  * @retval ZEL_OK success.
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
+ * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) memory or the bitmap could not be obtained.
  */
 ZEL_API uint16_t zelLoadBitmapIntoDDB(const char *fileName, HBITMAP *ddb, LoadParameters *params, LoadInfo *info);
@@ -1098,8 +1105,10 @@ ZEL_API uint16_t zelLoadBitmapIntoDDB(const char *fileName, HBITMAP *ddb, LoadPa
  * @brief Reads a packed DIB in memory into a new bitmap.
  *
  * 1-bit DIBs become PX_BINARY; 4- and 8-bit PX_INDEXED with their colour table as colour map (PX_GREY without a
- * table); 16-bit (5-5-5 or bit-field masks) and 24-bit PX_BGR; 32-bit PX_BGRA. Top-down DIBs are stored bottom-
- * up. Without a block size the reader trusts the sizes the header declares (refused beyond a sane limit).
+ * table); 16-bit (5-5-5 or bit-field masks) and 24-bit PX_BGR; 32-bit PX_BGRA. Top-down DIBs are stored
+ * bottom-up; a width or height of 0 gives an empty bitmap. Reads are bounded by the memory that is really there (the
+ * global block holding the pointer, else the readable mapping, at most 2^31 bytes): a header that declares
+ * more gives 50 rather than a fault.
  *
  * @param packedDib the packed DIB, read only: a 40-byte BITMAPINFOHEADER, its colour table (and masks), then the
  *        rows.
@@ -1115,8 +1124,8 @@ ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void *packedDib, BitmapReco
  * @brief Reads a packed DIB in a global memory block into a new bitmap.
  *
  * 1-bit DIBs become PX_BINARY; 4- and 8-bit PX_INDEXED with their colour table as colour map (PX_GREY without a
- * table); 16-bit (5-5-5 or bit-field masks) and 24-bit PX_BGR; 32-bit PX_BGRA. Top-down DIBs are stored bottom-
- * up. Every read stays inside the block.
+ * table); 16-bit (5-5-5 or bit-field masks) and 24-bit PX_BGR; 32-bit PX_BGRA. Top-down DIBs are stored
+ * bottom-up. Every read stays inside the block.
  *
  * @param dib the block; it stays the caller's.
  * @param result receives the new bitmap (bottom-up, RowAlignment 4), owned by the caller and freed with
@@ -1199,7 +1208,7 @@ ZEL_API uint16_t zelImportFromHWND(HWND window, const WorkRegion *area, BitmapRe
  * face falls back to the default one. On a four-channel bitmap the text is also made opaque in the alpha plane.
  * On Linux the text is read as Latin-1.
  *
- * @param bitmap the bitmap, changed in place; 8 bits per component.
+ * @param bitmap the bitmap, changed in place; at most 8 bits per component.
  * @param text the zero-terminated text (the ANSI code page).
  * @param fontName the zero-terminated face name, or null for the default face.
  * @param x the left edge of the text box, in pixels from the left.
@@ -1229,7 +1238,7 @@ ZEL_API uint16_t zelAddText(BitmapRecord *bitmap, const char *text, const char *
  * face falls back to the default one. Unlike zelAddText() it does not touch the alpha plane beyond the section's
  * copy back.
  *
- * @param bitmap the bitmap, changed in place; 8 bits per component.
+ * @param bitmap the bitmap, changed in place; at most 8 bits per component.
  * @param text the zero-terminated UTF-16 text.
  * @param fontName the zero-terminated UTF-16 face name, or null for the default face.
  * @param x the left edge of the text box, in pixels from the left.
@@ -1292,8 +1301,9 @@ ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_
  *        left to right, 6 upright by the EXIF orientation (2 .. 8; none or 1: no change); 0, 7 and every other value
  *        rewrite the file without geometric change.
  * @retval ZEL_OK the file was transformed and replaced.
- * @retval ZEL_ERR_SYSTEM (255) every failure: no such file, not a JPEG file, damaged data, out of memory, the
- *        file cannot be written or replaced; the file keeps its old content.
+ * @retval ZEL_ERR_SYSTEM (255) every failure: an empty name or one longer than 511 characters, no such file,
+ *        not a JPEG file, damaged data, out of memory, the file cannot be written or replaced; the file keeps
+ *        its old content.
  */
 ZEL_API uint16_t zelJpegLosslessTransform(const ZELWCHAR *fileName, uint16_t code);
 

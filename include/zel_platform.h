@@ -111,6 +111,35 @@ ZEL_API HWND zelWindowFromX11(unsigned long windowId);
  */
 ZEL_API void zelDestroyWindowStandIn(HWND window);
 
+/**
+ * @brief Tells which clipboard zelImportFromClipboard() and zelExportIntoClipboard() use.
+ *
+ * With an X display (DISPLAY names one that can be reached) the clipboard is
+ * the desktop's CLIPBOARD selection: an export is offered to other programs
+ * as image/png and image/bmp by a library thread for as long as the process
+ * lives, and an import takes the image another program copied. Without one,
+ * the clipboard is the process's own and lasts as long as the process.
+ * @return 1 for the desktop's X clipboard, 0 for the process's own.
+ */
+ZEL_API int zelClipboardIsDesktop(void);
+/**
+ * @brief Blocks until another program takes the desktop clipboard after this process's last export.
+ * @return 0 when another program has taken it; nonzero at once when the process
+ * offers nothing there (no export, no display, or already taken), and when its
+ * offer ends otherwise (the clipboard emptied, or the display gone).
+ */
+ZEL_API int zelClipboardWaitUntilTaken(void);
+/**
+ * @brief Sets how many threads each operation may split its rows over, for the calls that start afterwards.
+ *
+ * The count otherwise comes from the environment variable ZEL_THREADS (read once: a whole number from 1 to 256; any
+ * other value is ignored) or, without it, from the cores the process may use (its affinity mask and cgroup CPU
+ * quota), at most 32. The results are the same bytes for every count. On Windows, where zel.dll exports the
+ * operations only, set ZEL_THREADS before the first call instead.
+ * @param count 1 to run every operation on the calling thread, up to 256; 0 or less returns to the default.
+ */
+ZEL_API void zelSetThreadCount(int32_t count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,27 +1,32 @@
 #!/usr/bin/env bash
 # Installs the Debian packages zel needs to build and test (run as root on
-# Debian 12). With --build-only, just what building the library and the tool needs.
+# Debian 12). With --build-only, just what building the library and the tool
+# needs; with --bench, also the side-by-side peer of the benchmarks (OpenCV).
 set -euo pipefail
 
 build_packages=(
   cmake g++ make pkg-config dpkg-dev
   libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libx11-dev libcli11-dev
+  libx11-dev libxcb1-dev libcli11-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg-turbo-progs python3-pil xvfb xauth libimage-exiftool-perl
+  libjpeg-turbo-progs python3-pil xvfb xauth xclip libimage-exiftool-perl
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64
   doxygen man-db
   python3-venv python3-pip python3-setuptools python3-wheel python3-numpy python3-pytest python3-distributed
 )
 
+bench_packages=(libbenchmark-dev libopencv-dev)
+
 packages=("${build_packages[@]}")
-if [[ "${1:-}" != "--build-only" ]]; then
-  packages+=("${test_packages[@]}")
-fi
+case "${1:-}" in
+  --build-only) ;;
+  --bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) packages+=("${test_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,8 @@
 # Environment: ZEL_JOBS (parallel jobs, default: nproc), ZEL_CTEST_ARGS (extra
 # ctest arguments, e.g. "-R test_core"), ZEL_HOST_TOOL (the Linux zel tool
 # whose outputs zel.exe must match byte for byte; default: that of the Linux
-# build in build/release when it exists, none otherwise).
+# build in build/release when it exists, none otherwise), ZEL_WINE_THREADS
+# (the ZEL_THREADS values of the extra passes, default "1").
 #
 # Installs the Debian packages it needs when they are missing (as root):
 # g++-mingw-w64-x86-64-posix, wine, wine64, xvfb, xauth, dpkg-dev (for
@@ -53,13 +54,26 @@ cmake --build "$build" -j"$jobs"
 
 # One X server for the whole run: every Wine process of the run shares it, and
 # the Wine server is stopped before the display goes away.
+#
+# Two passes: the whole suite with ZEL_THREADS as the caller has it (normally
+# unset: the default thread count), then the operations' families, the C
+# consumer of zel.dll and the tool again with ZEL_THREADS=1, so that both the
+# threaded and the single-threaded library are shown to pass. ZEL_WINE_THREADS
+# (default "1"; empty to skip) names the counts of the extra passes.
 stamp "running the tests under Wine"
 read -r -a ctest_args <<<"${ZEL_CTEST_ARGS:-}"
+read -r -a extra_counts <<<"${ZEL_WINE_THREADS-1}"
 rc=0
 WINEPREFIX="$build/wine-prefix" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   rc=0
-  ctest --test-dir "$1" --output-on-failure -j"$2" "${@:3}" || rc=$?
+  build=$1 jobs=$2 counts=$3; shift 3
+  ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" || rc=$?
+  for n in $counts; do
+    echo "[test-windows] again with ZEL_THREADS=$n"
+    ZEL_THREADS=$n ctest --test-dir "$build" --output-on-failure -j"$jobs" \
+      -R "^(test_core|test_tone|test_filters|test_draw|test_robustness|zel_c_consumer|zel_tool.*)$" || rc=$?
+  done
   wineserver -k 2>/dev/null || true
-  exit $rc' bash "$build" "$jobs" "${ctest_args[@]}" || rc=$?
+  exit $rc' bash "$build" "$jobs" "${extra_counts[*]}" "${ctest_args[@]}" || rc=$?
 stamp "done (ctest exit code $rc)"
 exit $rc

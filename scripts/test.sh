@@ -19,6 +19,7 @@ ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
 section "reference manual (Doxygen, warnings are errors)"
 cmake -S . -B build/release -DZEL_BUILD_DOCS=ON
 cmake --build build/release --target zel_docs
+bash scripts/gallery.sh build/release/cli/zel --check
 
 section "installed library, Debian package, examples (no LD_LIBRARY_PATH)"
 bash scripts/test-install.sh build/release

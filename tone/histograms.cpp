@@ -5,6 +5,8 @@
 
 #include "core/engines.h"
 #include "core/frame.h"
+#include "core/heap.h"
+#include "core/parallel.h"
 #include "tone/tone.h"
 #include "zel.h"
 
@@ -17,10 +19,13 @@ namespace {
 // the banks are added up at the end.
 constexpr int kBanks = 4;
 using Banks = int64_t[kBanks][3][256];
+struct BandBanks {
+    Banks banks;
+};
 
 template <int bpp, int n>
-void CountChannels(const WorkBitmap* S, int first, Banks& banks) {
-    for (int32_t y = 0; y < S->Height; ++y) {
+void CountChannels(const WorkBitmap* S, int first, Banks& banks, int64_t top, int64_t bottom) {
+    for (int64_t y = top; y < bottom; ++y) {
         const uint8_t* p = S->Data + static_cast<size_t>(y) * S->BytesPerLine + first;
         int32_t x = 0;
         for (; x + kBanks <= S->Width; x += kBanks, p += kBanks * bpp)
@@ -34,8 +39,9 @@ void CountChannels(const WorkBitmap* S, int first, Banks& banks) {
 // The luminance (or the byte itself) of every pixel, through a table of
 // intensities for one-byte pixels.
 template <int bpp>
-void CountLuminance(const WorkBitmap* S, int r, int g, int b, const int* intensity, Banks& banks) {
-    for (int32_t y = 0; y < S->Height; ++y) {
+void CountLuminance(const WorkBitmap* S, int r, int g, int b, const int* intensity, Banks& banks, int64_t top,
+                    int64_t bottom) {
+    for (int64_t y = top; y < bottom; ++y) {
         const uint8_t* p = S->Data + static_cast<size_t>(y) * S->BytesPerLine;
         auto value = [&](const uint8_t* q) {
             return bpp == 1 ? intensity[q[0]] : (77 * q[r] + 150 * q[g] + 29 * q[b]) >> 8;
@@ -45,6 +51,34 @@ void CountLuminance(const WorkBitmap* S, int r, int g, int b, const int* intensi
             for (int k = 0; k < kBanks; ++k) ++banks[k][0][value(p + k * bpp)];
         for (; x < S->Width; ++x, p += bpp) ++banks[0][0][value(p)];
     }
+}
+
+// Runs count(banks, top, bottom) over the rows of S into banks: on large
+// bitmaps in row bands, each band into counters of its own (one heap block for
+// all bands, allocated here before they start), added into banks band by band
+// in order. When that block cannot be had, the rows are counted on this
+// thread: the counts are the same either way.
+template <typename Count>
+void CountRows(const WorkBitmap* S, Banks& banks, Count count) {
+    const int64_t rowBytes = static_cast<int64_t>(S->Width) * S->BytesPerPixel;
+    const int bands = BandCount(S->Height, MinRowsPerBand(rowBytes));
+    if (bands > 1) {
+        HeapBuffer<BandBanks> perBand(static_cast<size_t>(bands));
+        if (perBand) {
+            ParallelBands(S->Height, bands, [&](int k, int64_t top, int64_t bottom) {
+                Banks& own = perBand[static_cast<size_t>(k)].banks;
+                std::memset(own, 0, sizeof own);
+                count(own, top, bottom);
+            });
+            for (int k = 0; k < bands; ++k) {
+                const int64_t* from = &perBand[static_cast<size_t>(k)].banks[0][0][0];
+                int64_t* to = &banks[0][0][0];
+                for (size_t i = 0; i < sizeof(Banks) / sizeof(int64_t); ++i) to[i] += from[i];
+            }
+            return;
+        }
+    }
+    count(banks, 0, S->Height);
 }
 
 void AddBanks(const Banks& banks, int n, Histogram* H) {
@@ -63,9 +97,18 @@ int ChannelHistograms(const WorkBitmap* S, Histogram H[3]) {
     Banks banks = {};
     const int bpp = S->BytesPerPixel;
     switch (bpp) {
-        case 1: CountChannels<1, 1>(S, 0, banks); break;
-        case 3: CountChannels<3, 3>(S, 0, banks); break;
-        case 4: CountChannels<4, 3>(S, FirstColorByte(S->PixelType), banks); break;
+        case 1:
+            CountRows(S, banks, [S](Banks& b, int64_t top, int64_t bottom) { CountChannels<1, 1>(S, 0, b, top, bottom); });
+            break;
+        case 3:
+            CountRows(S, banks, [S](Banks& b, int64_t top, int64_t bottom) { CountChannels<3, 3>(S, 0, b, top, bottom); });
+            break;
+        case 4: {
+            const int first = FirstColorByte(S->PixelType);
+            CountRows(S, banks,
+                      [S, first](Banks& b, int64_t top, int64_t bottom) { CountChannels<4, 3>(S, first, b, top, bottom); });
+            break;
+        }
         default: return 0;  // the frame admits no other byte pixels
     }
     const int n = bpp == 4 ? 3 : bpp;
@@ -90,7 +133,9 @@ void LuminanceHistogram(const WorkBitmap* S, Histogram H) {
             const int i = reduced ? (v * 255) / (levels - 1) : v;
             intensity[v] = i > 255 ? 255 : i;
         }
-        CountLuminance<1>(S, 0, 0, 0, intensity, banks);
+        CountRows(S, banks, [&](Banks& bk, int64_t top, int64_t bottom) {
+            CountLuminance<1>(S, 0, 0, 0, intensity, bk, top, bottom);
+        });
     } else {
         int r = 0, g = 1, b = 2;
         switch (S->PixelType) {
@@ -100,10 +145,12 @@ void LuminanceHistogram(const WorkBitmap* S, Histogram H) {
             case PX_ARGB: r = 1, g = 2, b = 3; break;
             default: break;
         }
-        if (bpp == 3)
-            CountLuminance<3>(S, r, g, b, nullptr, banks);
-        else
-            CountLuminance<4>(S, r, g, b, nullptr, banks);
+        CountRows(S, banks, [&](Banks& bk, int64_t top, int64_t bottom) {
+            if (bpp == 3)
+                CountLuminance<3>(S, r, g, b, nullptr, bk, top, bottom);
+            else
+                CountLuminance<4>(S, r, g, b, nullptr, bk, top, bottom);
+        });
     }
     AddBanks(banks, 1, reinterpret_cast<Histogram*>(H));
 }

@@ -4,6 +4,7 @@
 
 #include "core/engines.h"
 #include "core/frame.h"
+#include "core/parallel.h"
 #include "zel.h"
 #include "zelbase.h"
 
@@ -43,15 +44,6 @@ uint16_t SwapAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, u
     N.TransparentColorIndex = -1;  // the result never has a transparent colour
     zofCopyExtendedData(&N, S);
 
-    // Every byte of every row is copied first (padding and the bytes the mode
-    // leaves alone included); rows are addressed with each bitmap's own
-    // BytesPerLine.
-    const size_t row = static_cast<size_t>(N.BytesPerLine < S->BytesPerLine ? N.BytesPerLine : S->BytesPerLine);
-    if (row != 0)
-        for (int32_t y = 0; y < S->Height; ++y)
-            std::memcpy(N.Data + static_cast<size_t>(y) * N.BytesPerLine,
-                        S->Data + static_cast<size_t>(y) * S->BytesPerLine, row);
-
     // The whole colour map is carried over: for PX_INDEXED before its entries
     // are permuted, and for PX_GREY too, whose pixels come out unchanged and
     // which would otherwise get the base library's default map in place of its
@@ -65,21 +57,33 @@ uint16_t SwapAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, u
                     for (int k = 0; k < 3; ++k) N.ColorMap[256 * k + i] = S->ColorMap[256 * order[k] + i];
             }
         }
-    } else if (S->BytesPerPixel >= 3 && mode < 5) {
-        const int bpp = S->BytesPerPixel;
-        const int first = bpp == 4 ? FirstColorByte(S->PixelType) : 0;
-        const uint8_t* order = kSwapOrder[mode];
-        const int o0 = order[0] + first, o1 = order[1] + first, o2 = order[2] + first;
-        for (int32_t y = r.Top; y < r.Top + r.Height; ++y) {
-            const uint8_t* s = S->Data + static_cast<size_t>(y) * S->BytesPerLine + static_cast<size_t>(r.Left) * bpp;
-            uint8_t* d = N.Data + static_cast<size_t>(y) * N.BytesPerLine + static_cast<size_t>(r.Left) * bpp + first;
-            for (int32_t x = 0; x < r.Width; ++x, s += bpp, d += bpp) {
-                d[0] = s[o0];
-                d[1] = s[o1];
-                d[2] = s[o2];
-            }
-        }
     }
+
+    // Every byte of every row is copied (padding and the bytes the mode leaves
+    // alone included; rows are addressed with each bitmap's own BytesPerLine),
+    // then the pixels of the work region are permuted, in row bands.
+    const size_t row = static_cast<size_t>(N.BytesPerLine < S->BytesPerLine ? N.BytesPerLine : S->BytesPerLine);
+    const bool permute = S->PixelType != PX_INDEXED && S->BytesPerPixel >= 3 && mode < 5;
+    const int bpp = S->BytesPerPixel;
+    const int first = bpp == 4 ? FirstColorByte(S->PixelType) : 0;
+    const uint8_t* order = permute ? kSwapOrder[mode] : kSwapOrder[0];
+    const int o0 = order[0] + first, o1 = order[1] + first, o2 = order[2] + first;
+    if (row != 0)
+        ParallelRows(S->Height, MinRowsPerBand(static_cast<int64_t>(row)), [&](int64_t top, int64_t bottom) {
+            for (int64_t y = top; y < bottom; ++y) {
+                const uint8_t* srow = S->Data + static_cast<size_t>(y) * S->BytesPerLine;
+                uint8_t* nrow = N.Data + static_cast<size_t>(y) * N.BytesPerLine;
+                std::memcpy(nrow, srow, row);
+                if (!permute || y < r.Top || y >= r.Top + r.Height) continue;
+                const uint8_t* s = srow + static_cast<size_t>(r.Left) * bpp;
+                uint8_t* d = nrow + static_cast<size_t>(r.Left) * bpp + first;
+                for (int32_t x = 0; x < r.Width; ++x, s += bpp, d += bpp) {
+                    d[0] = s[o0];
+                    d[1] = s[o1];
+                    d[2] = s[o2];
+                }
+            }
+        });
 
     if (D == nullptr) {
         zofFree(S);

@@ -81,15 +81,16 @@ extern "C" ZEL_API uint16_t zelImportFromClipboard(BitmapRecord** result) {
     uint16_t code = ZEL_ERR_SYSTEM;
     // The bitmap form first, then the packed DIB, then a metafile picture.
     // Handles from the clipboard stay the clipboard's.
-    HBITMAP bitmap = ClipboardHasFormat(kClipboardBitmap) ? static_cast<HBITMAP>(ClipboardGetData(kClipboardBitmap)) : nullptr;
     // An empty bitmap has no bitmap form that GDI reads back (there is no
     // device-dependent bitmap of 0 pixels: the form made from an empty DIB is
     // GDI's 1 x 1 stand-in); when the packed DIB is empty it is read itself,
     // so an empty bitmap comes back from the clipboard as it went in.
-    if (bitmap != nullptr && ClipboardHasFormat(kClipboardDib) &&
-        zel::win::IsEmptyPackedDib(static_cast<HGLOBAL>(ClipboardGetData(kClipboardDib))))
-        bitmap = nullptr;
-    if (bitmap != nullptr) {
+    const bool bitmapForm =
+        ClipboardHasFormat(kClipboardBitmap) &&
+        !(ClipboardHasFormat(kClipboardDib) &&
+          zel::win::IsEmptyPackedDib(static_cast<HGLOBAL>(ClipboardGetData(kClipboardDib))));
+    if (bitmapForm) {
+        HBITMAP bitmap = static_cast<HBITMAP>(ClipboardGetData(kClipboardBitmap));
         HPALETTE palette =
             ClipboardHasFormat(kClipboardPalette) ? static_cast<HPALETTE>(ClipboardGetData(kClipboardPalette)) : nullptr;
         HGLOBAL block = zel::win::DdbToPackedDib(bitmap, palette);

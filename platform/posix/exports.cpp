@@ -1,12 +1,14 @@
 // The Linux-only exports of include/zel_platform.h: the Windows functions a
 // caller needs around the interchange operations, over the posix objects.
-#include <X11/Xlib.h>
-
+#include <cstdlib>
 #include <new>
 
+#include "core/parallel.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
+#include "platform/posix/desktop_clipboard.h"
 #include "platform/posix/objects.h"
+#include "platform/posix/x11.h"
 #include "zel_platform.h"
 
 using namespace zel::platform;
@@ -57,32 +59,34 @@ extern "C" ZEL_API HWND zelCreateWindowStandIn(int32_t left, int32_t top, int32_
     return w;
 }
 
-namespace {
-bool g_badWindow = false;
-int NoteError(Display*, XErrorEvent*) {
-    g_badWindow = true;
-    return 0;
-}
-}  // namespace
-
 extern "C" ZEL_API HWND zelWindowFromX11(unsigned long windowId) {
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) return nullptr;
-    // A window id that does not exist raises an X error, which by default
-    // ends the process: note it instead, for the length of this call.
-    g_badWindow = false;
-    XErrorHandler previous = XSetErrorHandler(NoteError);
-    XWindowAttributes a;
-    const Status got = XGetWindowAttributes(d, static_cast<Window>(windowId), &a);
-    int x = 0, y = 0;
-    Window child;
-    if (got && !g_badWindow)
-        XTranslateCoordinates(d, static_cast<Window>(windowId), DefaultRootWindow(d), 0, 0, &x, &y, &child);
-    XSync(d, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(d);
-    if (!got || g_badWindow) return nullptr;
-    return zelCreateWindowStandIn(x, y, x + a.width, y + a.height, x, y);
+    if (windowId > 0xFFFFFFFFul) return nullptr;  // X ids are 32 bits
+    int screen = 0;
+    xcb_connection_t* c = posix::ConnectX(&screen);
+    if (c == nullptr) return nullptr;
+    if (auto pause = posix::g_windowRequestPause.load()) pause();
+    // Both requests are checked: an id that names no window (or not a window)
+    // comes back as an error reply to this call alone.
+    const xcb_window_t window = static_cast<xcb_window_t>(windowId);
+    const xcb_get_geometry_cookie_t geometryAsked = xcb_get_geometry(c, window);
+    xcb_screen_t* s = posix::ScreenOf(c, screen);
+    const xcb_translate_coordinates_cookie_t placeAsked =
+        xcb_translate_coordinates(c, window, s != nullptr ? s->root : XCB_NONE, 0, 0);
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, geometryAsked, &error);
+    std::free(error);
+    error = nullptr;
+    xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(c, placeAsked, &error);
+    std::free(error);
+    HWND result = nullptr;
+    if (geometry != nullptr && place != nullptr) {
+        const int32_t x = place->dst_x, y = place->dst_y;
+        result = zelCreateWindowStandIn(x, y, x + geometry->width, y + geometry->height, x, y);
+    }
+    std::free(geometry);
+    std::free(place);
+    xcb_disconnect(c);
+    return result;
 }
 
 extern "C" ZEL_API void zelDestroyWindowStandIn(HWND window) {
@@ -91,3 +95,15 @@ extern "C" ZEL_API void zelDestroyWindowStandIn(HWND window) {
     posix::RemoveWindow(window);
     delete window;
 }
+
+extern "C" ZEL_API int zelClipboardIsDesktop(void) {
+    int screen = 0;
+    xcb_connection_t* c = posix::ConnectX(&screen);
+    if (c == nullptr) return 0;
+    xcb_disconnect(c);
+    return 1;
+}
+
+extern "C" ZEL_API int zelClipboardWaitUntilTaken(void) { return posix::WaitUntilTaken(); }
+
+extern "C" ZEL_API void zelSetThreadCount(int32_t count) { zel::SetThreadCount(count); }

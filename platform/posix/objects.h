@@ -46,7 +46,8 @@ struct zelGdiObject {
 struct zelDeviceContext {
     enum class Kind { Screen, Memory } kind = Kind::Screen;
     bool ownsDisplay = false;     // created with CreateDisplayDc / GetScreenDc
-    void* display = nullptr;      // the X11 connection, opened on first need
+    void* display = nullptr;      // the XCB connection, opened on first need
+    int screenNumber = 0;         // its default screen
     bool displayTried = false;
     zelGdiObject* bitmap = nullptr;  // the bitmap selected into a memory DC
     HPALETTE palette = nullptr;

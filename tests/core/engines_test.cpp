@@ -2,12 +2,16 @@
 // type, padded rows, bottom-up bitmaps, regions, in place and into a
 // destination.
 #include <cstring>
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "core/engines.h"
 #include "core/records.h"
 #include "reference/core_engines.h"
 #include "support/bitmaps.h"
+#include "support/threads.h"
+#include "zel.h"
 
 using zeltest::Bitmap;
 
@@ -47,54 +51,56 @@ bool Clip(const BitmapRecord* b, const RegionCase& rc, WorkRegion* r) {
 }
 
 TEST(Engines, MatchTheLiteralEnginesOnEveryByteType) {
-    uint32_t seed = 1;
-    for (bool three : {false, true})
-        for (uint16_t type : zeltest::kBytePixelTypes)
-            for (const Shape& s : kShapes)
-                for (const RegionCase& rc : kRegions)
-                    for (bool withDestination : {false, true}) {
-                        SCOPED_TRACE(zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) +
-                                     (three ? " three" : " single") + (withDestination ? " dst" : " in place") +
-                                     (rc.whole ? " whole" : " region"));
-                        ++seed;
-                        Bitmap b = zeltest::RandomBitmap(type, s.width, s.height, seed, s.align, s.bottomUp);
-                        if (type == PX_INDEXED) b->ColorCount = 200;
-                        if (type == PX_GREY && seed % 2 == 0) b->ColorCount = 16;
-                        if (type == PX_GREY && b->ColorCount == 16)
-                            for (int i = 0; i < b->BytesPerLine * b->Height; ++i) b->Data[i] &= 15;
-                        uint8_t T[768];
-                        RandomTables(T, 768, seed * 7);
-                        Bitmap expected = zeltest::Clone(b.get());
-                        WorkRegion r;
-                        if (!Clip(b.get(), rc, &r)) continue;
-                        if (three) coreref::ThreeTable(expected.get(), r, T);
-                        else coreref::SingleTable(expected.get(), r, T);
-                        const Bitmap original = zeltest::Clone(b.get());
+    zeltest::ForEachThreadCount([&] {
+        uint32_t seed = 1;
+        for (bool three : {false, true})
+            for (uint16_t type : zeltest::kBytePixelTypes)
+                for (const Shape& s : kShapes)
+                    for (const RegionCase& rc : kRegions)
+                        for (bool withDestination : {false, true}) {
+                            SCOPED_TRACE(zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) +
+                                         (three ? " three" : " single") + (withDestination ? " dst" : " in place") +
+                                         (rc.whole ? " whole" : " region"));
+                            ++seed;
+                            Bitmap b = zeltest::RandomBitmap(type, s.width, s.height, seed, s.align, s.bottomUp);
+                            if (type == PX_INDEXED) b->ColorCount = 200;
+                            if (type == PX_GREY && seed % 2 == 0) b->ColorCount = 16;
+                            if (type == PX_GREY && b->ColorCount == 16)
+                                for (int i = 0; i < b->BytesPerLine * b->Height; ++i) b->Data[i] &= 15;
+                            uint8_t T[768];
+                            RandomTables(T, 768, seed * 7);
+                            Bitmap expected = zeltest::Clone(b.get());
+                            WorkRegion r;
+                            if (!Clip(b.get(), rc, &r)) continue;
+                            if (three) coreref::ThreeTable(expected.get(), r, T);
+                            else coreref::SingleTable(expected.get(), r, T);
+                            const Bitmap original = zeltest::Clone(b.get());
 
-                        WorkBitmap S, D;
-                        zel::ToWorkBitmap(&S, b.get());
-                        std::memset(&D, 0, sizeof D);
-                        uint8_t single[256];
-                        std::memcpy(single, T, 256);
-                        const WorkRegion* region = rc.whole ? nullptr : &rc.region;
-                        const uint16_t code = three ? zel::ThreeTableEngine(&S, withDestination ? &D : nullptr, region, T)
-                                                    : zel::SingleTableEngine(&S, withDestination ? &D : nullptr, region, single);
-                        ASSERT_EQ(code, 0);
-                        if (withDestination) {
-                            Bitmap out = Adopt(D);
-                            EXPECT_EQ(zeltest::RawBytes(b.get()), zeltest::RawBytes(original.get())) << "source changed";
-                            EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(original.get()));
-                            EXPECT_EQ(zeltest::RawBytes(out.get()), zeltest::RawBytes(expected.get()));
-                            if (type == PX_INDEXED || three) {
-                                EXPECT_EQ(zeltest::ColorMapBytes(out.get()), zeltest::ColorMapBytes(expected.get()));
+                            WorkBitmap S, D;
+                            zel::ToWorkBitmap(&S, b.get());
+                            std::memset(&D, 0, sizeof D);
+                            uint8_t single[256];
+                            std::memcpy(single, T, 256);
+                            const WorkRegion* region = rc.whole ? nullptr : &rc.region;
+                            const uint16_t code = three ? zel::ThreeTableEngine(&S, withDestination ? &D : nullptr, region, T)
+                                                        : zel::SingleTableEngine(&S, withDestination ? &D : nullptr, region, single);
+                            ASSERT_EQ(code, 0);
+                            if (withDestination) {
+                                Bitmap out = Adopt(D);
+                                EXPECT_EQ(zeltest::RawBytes(b.get()), zeltest::RawBytes(original.get())) << "source changed";
+                                EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(original.get()));
+                                EXPECT_EQ(zeltest::RawBytes(out.get()), zeltest::RawBytes(expected.get()));
+                                if (type == PX_INDEXED || three) {
+                                    EXPECT_EQ(zeltest::ColorMapBytes(out.get()), zeltest::ColorMapBytes(expected.get()));
+                                }
+                                EXPECT_EQ(out->ColorCount, b->ColorCount);
+                            } else {
+                                // In place the padding bytes are untouched too.
+                                EXPECT_EQ(zeltest::RawBytes(b.get()), zeltest::RawBytes(expected.get()));
+                                EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(expected.get()));
                             }
-                            EXPECT_EQ(out->ColorCount, b->ColorCount);
-                        } else {
-                            // In place the padding bytes are untouched too.
-                            EXPECT_EQ(zeltest::RawBytes(b.get()), zeltest::RawBytes(expected.get()));
-                            EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(expected.get()));
                         }
-                    }
+    });
 }
 
 TEST(Engines, EmptyRegionIsRefusedWithNothingChanged) {
@@ -123,6 +129,44 @@ TEST(Engines, GreyLevelReduction) {
     zel::ReduceGreyLevels(T, 4);  // levels 0, 85, 170, 255
     const uint8_t want[4] = {0, 0, 3, 3};
     for (int v = 0; v < 4; ++v) EXPECT_EQ(T[v], want[v]);
+}
+
+}  // namespace
+
+namespace {
+
+// A caller's record whose rows are longer than the base library would make
+// them: with a destination, every row is mapped from its own place in the
+// source into the destination's own rows, at every band cut.
+TEST(Engines, LongerCallerRowsMapIntoTheDestinationRowByRow) {
+    for (uint16_t type : {PX_GREY, PX_RGB, PX_ARGB}) {
+        Bitmap model = zeltest::RandomBitmap(type, 13, 9, 77);
+        const int32_t rowBytes = 13 * model->BytesPerPixel;
+        const int32_t longRow = rowBytes + 11;
+        std::vector<uint8_t> pixels(static_cast<size_t>(longRow) * 9);
+        std::mt19937 rng(5);
+        for (uint8_t& v : pixels) v = static_cast<uint8_t>(rng());
+        BitmapRecord record = *model;
+        record.BytesPerLine = longRow;
+        record.RowAlignment = 1;
+        record.Data = pixels.data();
+        const std::vector<uint8_t> before = pixels;
+        zeltest::ForEachThreadCount([&] {
+            SCOPED_TRACE(zeltest::PixelTypeName(type));
+            BitmapRecord* out = nullptr;
+            ASSERT_EQ(zelBrightness(&record, &out, 30), ZEL_OK);
+            Bitmap owned(out);
+            EXPECT_EQ(pixels, before) << "source changed";
+            const int first = type == PX_ARGB ? 1 : 0;
+            for (int32_t y = 0; y < 9; ++y)
+                for (int32_t i = 0; i < rowBytes; ++i) {
+                    const uint8_t v = pixels[static_cast<size_t>(y) * longRow + i];
+                    const bool colour = type != PX_ARGB || i % 4 >= first;
+                    const int want = colour ? std::min(255, v + 30) : v;
+                    ASSERT_EQ(out->Data[static_cast<size_t>(y) * out->BytesPerLine + i], want) << y << "," << i;
+                }
+        });
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "zel_platform.h"
 #endif
 
 #include "core/parallel.h"
@@ -139,9 +141,24 @@ TEST(Parallel, DefaultCountIsWithinBounds) {
 }
 
 #ifndef _WIN32
+TEST(Parallel, LinuxSetterSetsTheCount) {
+    PoolSettings restore;
+    zelSetThreadCount(3);
+    EXPECT_EQ(zel::ThreadCount(), 3);
+    zelSetThreadCount(1000);
+    EXPECT_EQ(zel::ThreadCount(), 256);
+    zelSetThreadCount(0);
+    const int fallback = zel::ThreadCount();
+    zelSetThreadCount(-4);
+    EXPECT_EQ(zel::ThreadCount(), fallback);
+}
+
 // A host that forks after zel has started its threads: the child, which has
 // none of them, runs a split operation to the same bytes and exits normally.
 TEST(Parallel, ForkedChildRunsOperations) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot start threads in the child of a multi-threaded fork";
+#endif
     PoolSettings restore;
     zel::SetThreadCount(4);
     zel::SetSplitAllWork(true);

@@ -2,6 +2,7 @@
 // every operation of the table on bitmaps (and a JPEG file) of their own, twice
 // over, and must get exactly what a sequential run of the same mix gets. The
 // ThreadSanitizer build (scripts/test-tsan.sh) runs these tests for data races.
+// The operations themselves run in row bands on the shared pool meanwhile.
 //
 // Left out: the clipboard operations, whose store is one per process (calls
 // on it from several threads are not independent), and the screen capture,
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/parallel.h"
 #include "robustness/operations.h"
 
 namespace robust {
@@ -39,6 +41,18 @@ std::vector<std::vector<uint8_t>> RunMix(uint32_t seed) {
 }
 
 TEST(Concurrency, ThreadsGetWhatASequentialRunGets) {
+    // Every operation that splits its rows does so here, small fixtures
+    // included, so the callers share the pool as well as the library.
+    struct Bands {
+        Bands() {
+            zel::SetThreadCount(4);
+            zel::SetSplitAllWork(true);
+        }
+        ~Bands() {
+            zel::SetThreadCount(0);
+            zel::SetSplitAllWork(false);
+        }
+    } bands;
     constexpr int kThreads = 8;
     constexpr int kRounds = 2;
     std::vector<std::vector<std::vector<uint8_t>>> expected(kThreads);

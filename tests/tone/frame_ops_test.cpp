@@ -2,6 +2,7 @@
 // result against the literal reference on every pixel type, size, padding and
 // origin, in place and with a destination, and the failure codes with the
 // source left as it was.
+#include "support/threads.h"
 #include "tone_cases.h"
 
 namespace tonetest {
@@ -27,30 +28,32 @@ struct Snapshot {
 
 TEST_P(FrameOpTest, MatchesReferenceInPlaceAndWithDestination) {
     const NamedOp& op = GetParam();
-    uint32_t seed = 1;
-    for (const BitmapCase& c : ByteCases())
-        for (bool clustered : {false, true}) {
-            SCOPED_TRACE(c.Name() + (clustered ? " clustered" : " random"));
-            Bitmap source = MakeCase(c, ++seed, clustered);
-            source->TransparentColorIndex = 3;
-            Bitmap expected = zeltest::Clone(source.get());
-            op.reference(expected.get());
+    zeltest::ForEachThreadCount([&] {
+        uint32_t seed = 1;
+        for (const BitmapCase& c : ByteCases())
+            for (bool clustered : {false, true}) {
+                SCOPED_TRACE(c.Name() + (clustered ? " clustered" : " random"));
+                Bitmap source = MakeCase(c, ++seed, clustered);
+                source->TransparentColorIndex = 3;
+                Bitmap expected = zeltest::Clone(source.get());
+                op.reference(expected.get());
 
-            Bitmap inPlace = zeltest::Clone(source.get());
-            ASSERT_EQ(op.run(inPlace.get(), nullptr), ZEL_OK);
-            EXPECT_TRUE(zeltest::SameImage(inPlace.get(), expected.get()));
-            EXPECT_EQ(inPlace->TransparentColorIndex, expected->TransparentColorIndex);
+                Bitmap inPlace = zeltest::Clone(source.get());
+                ASSERT_EQ(op.run(inPlace.get(), nullptr), ZEL_OK);
+                EXPECT_TRUE(zeltest::SameImage(inPlace.get(), expected.get()));
+                EXPECT_EQ(inPlace->TransparentColorIndex, expected->TransparentColorIndex);
 
-            const Snapshot before(source.get());
-            BitmapRecord* out = nullptr;
-            ASSERT_EQ(op.run(source.get(), &out), ZEL_OK);
-            Bitmap owned(out);
-            ASSERT_NE(out, nullptr);
-            EXPECT_TRUE(zeltest::SameImage(out, expected.get()));
-            EXPECT_EQ(out->TransparentColorIndex, expected->TransparentColorIndex);
-            EXPECT_EQ(out->Origin, source->Origin);
-            EXPECT_TRUE(before.Same(source.get())) << "source changed";
-        }
+                const Snapshot before(source.get());
+                BitmapRecord* out = nullptr;
+                ASSERT_EQ(op.run(source.get(), &out), ZEL_OK);
+                Bitmap owned(out);
+                ASSERT_NE(out, nullptr);
+                EXPECT_TRUE(zeltest::SameImage(out, expected.get()));
+                EXPECT_EQ(out->TransparentColorIndex, expected->TransparentColorIndex);
+                EXPECT_EQ(out->Origin, source->Origin);
+                EXPECT_TRUE(before.Same(source.get())) << "source changed";
+            }
+    });
 }
 
 TEST_P(FrameOpTest, DestinationHoldingTheSourceWorksInPlace) {

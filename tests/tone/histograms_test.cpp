@@ -1,6 +1,9 @@
 // The histogram operations: the statistics each derives its tables from, the
 // threshold of the automatic ones, the balance offsets, and the choices for
 // indexed, empty and few-level grey bitmaps and for alpha-first pixels.
+#include <set>
+
+#include "core/parallel.h"
 #include "tone_cases.h"
 
 namespace tonetest {
@@ -238,6 +241,37 @@ TEST(Histograms, AlphaFirstTypesGiveTheSameColoursAsTheOthers) {
         }
         for (size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i], results[0]) << "layout " << i;
         for (int x = 0; x < 4; ++x) EXPECT_EQ(results[0][4 * x + 3], colours[x][3]) << "alpha kept";
+    }
+}
+
+// Counting in bands needs one block of counters; when it cannot be had, the
+// operation counts on the calling thread and gives the same bytes.
+TEST(Histograms, MissingBandCountersCountOnTheCallingThread) {
+    struct Restore {
+        ~Restore() {
+            zel::SetThreadCount(0);
+            zel::SetSplitAllWork(false);
+            zelTestFailAllocation(0);
+        }
+    } restore;
+    zel::SetThreadCount(3);
+    zel::SetSplitAllWork(true);
+    const std::set<std::string> counting = {"normalize", "automatic_levels", "equalize", "automatic_contrast",
+                                             "equalize_on_luminance"};
+    for (const NamedOp& op : FrameOps()) {
+        if (counting.count(op.name) == 0) continue;
+        for (uint16_t type : {PX_GREY, PX_RGB, PX_ARGB}) {
+            SCOPED_TRACE(op.name + " " + zeltest::PixelTypeName(type));
+            Bitmap source = zeltest::RandomBitmap(type, 23, 17, 9, 4);
+            FillClustered(source.get(), 9);
+            Bitmap expected = zeltest::Clone(source.get());
+            op.reference(expected.get());
+            zelTestFailAllocation(1);  // in place, the counters are the first allocation
+            ASSERT_EQ(op.run(source.get(), nullptr), ZEL_OK);
+            EXPECT_GE(zelTestAllocationCount(), 1);
+            zelTestFailAllocation(0);
+            EXPECT_TRUE(zeltest::SameImage(source.get(), expected.get()));
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 // Sepia, tinted sepia and HLS: known pixels on every colour layout, the
 // literal reference on random bitmaps, and the clone frame's codes.
+#include "filters/simd.h"
+#include "support/threads.h"
 #include "tone_cases.h"
 
 namespace tonetest {
@@ -92,26 +94,28 @@ TEST(HlsSepia, KnownPixelsOnEveryColourLayout) {
 }
 
 TEST(HlsSepia, MatchesReferenceInPlaceAndWithDestination) {
-    uint32_t seed = 100;
-    for (const NamedOp& op : CloneOps())
-        for (const BitmapCase& c : ColorCases()) {
-            SCOPED_TRACE(op.name + " " + c.Name());
-            Bitmap source = MakeCase(c, ++seed, false);
-            Bitmap expected = zeltest::Clone(source.get());
-            op.reference(expected.get());
-            Bitmap inPlace = zeltest::Clone(source.get());
-            ASSERT_EQ(op.run(inPlace.get(), nullptr), ZEL_OK);
-            EXPECT_TRUE(zeltest::SameImage(inPlace.get(), expected.get()));
-            EXPECT_EQ(zeltest::RawBytes(inPlace.get()), zeltest::RawBytes(expected.get())) << "padding touched";
+    zeltest::ForEachThreadCount([&] {
+        uint32_t seed = 100;
+        for (const NamedOp& op : CloneOps())
+            for (const BitmapCase& c : ColorCases()) {
+                SCOPED_TRACE(op.name + " " + c.Name());
+                Bitmap source = MakeCase(c, ++seed, false);
+                Bitmap expected = zeltest::Clone(source.get());
+                op.reference(expected.get());
+                Bitmap inPlace = zeltest::Clone(source.get());
+                ASSERT_EQ(op.run(inPlace.get(), nullptr), ZEL_OK);
+                EXPECT_TRUE(zeltest::SameImage(inPlace.get(), expected.get()));
+                EXPECT_EQ(zeltest::RawBytes(inPlace.get()), zeltest::RawBytes(expected.get())) << "padding touched";
 
-            const auto before = zeltest::RawBytes(source.get());
-            BitmapRecord* out = source.get();  // a pointer holding the source still gets a copy
-            ASSERT_EQ(op.run(source.get(), &out), ZEL_OK);
-            Bitmap owned(out);
-            ASSERT_NE(out, source.get());
-            EXPECT_TRUE(zeltest::SameImage(out, expected.get()));
-            EXPECT_EQ(zeltest::RawBytes(source.get()), before) << "source changed";
-        }
+                const auto before = zeltest::RawBytes(source.get());
+                BitmapRecord* out = source.get();  // a pointer holding the source still gets a copy
+                ASSERT_EQ(op.run(source.get(), &out), ZEL_OK);
+                Bitmap owned(out);
+                ASSERT_NE(out, source.get());
+                EXPECT_TRUE(zeltest::SameImage(out, expected.get()));
+                EXPECT_EQ(zeltest::RawBytes(source.get()), before) << "source changed";
+            }
+    });
 }
 
 TEST(HlsSepia, RefusesNonColourAndDeepBitmapsWithoutACopy) {
@@ -162,6 +166,70 @@ TEST(HlsSepia, CloneFailureGivesMemoryCode) {
             EXPECT_EQ(zeltest::RawBytes(source.get()), before);
         }
         EXPECT_TRUE(succeeded) << op.name;
+    }
+}
+
+}  // namespace
+}  // namespace tonetest
+
+namespace tonetest {
+namespace {
+
+// Every combination of channel values from a set with ties, the ends of the
+// range and the values around lightness 0.5, through both forms of the HLS
+// and sepia kernels (vector and baseline), with hue changes inside one turn,
+// at its limits and beyond it: the same bytes as the literal reference.
+TEST(HlsSepia, VectorAndBaselineFormsMatchTheReferenceOnTies) {
+    const int values[] = {0, 1, 2, 63, 64, 127, 128, 129, 191, 253, 254, 255};
+    struct Params {
+        int32_t hue, lightness, saturation;
+    };
+    const Params params[] = {{0, 0, 0},      {66, 0, 0},    {67, 0, 0},   {-66, 10, 0}, {-67, 0, 10},
+                             {100, -5, -5},  {-100, 0, 0},  {-190, 50, 0}, {250, 0, -100}, {33, 100, 100},
+                             {-12, -100, 7}, {5, 200, -300}};
+    for (uint16_t type : {PX_RGB, PX_BGRA, PX_ARGB}) {
+        const int n = static_cast<int>(sizeof values / sizeof values[0]);
+        Bitmap source = zeltest::MakeBitmap(type, n * n + 3, n, 4);  // + 3: a row tail past the last four
+        const Layout l = LayoutOf(type);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < source->Width; ++x) {
+                uint8_t* p = zeltest::PixelAt(source.get(), x, y);
+                p[l.r] = static_cast<uint8_t>(values[y]);
+                p[l.g] = static_cast<uint8_t>(values[(x / n) % n]);
+                p[l.b] = static_cast<uint8_t>(values[x % n]);
+            }
+        for (const Params& k : params)
+            for (bool baseline : {false, true}) {
+                SCOPED_TRACE(testing::Message() << zeltest::PixelTypeName(type) << " hls " << k.hue << " "
+                                                << k.lightness << " " << k.saturation << (baseline ? " baseline" : ""));
+                zel::BaselineKernelsOnly() = baseline;
+                Bitmap expected = zeltest::Clone(source.get());
+                toneref::AdjustHLS(expected.get(), k.hue, k.lightness, k.saturation);
+                BitmapRecord* out = nullptr;
+                ASSERT_EQ(zelAdjustHLS(source.get(), &out, k.hue, k.lightness, k.saturation), ZEL_OK);
+                Bitmap owned(out);
+                EXPECT_EQ(zeltest::RawBytes(out), zeltest::RawBytes(expected.get()));
+            }
+        // The sepias' vector form (eight pixels of integer lanes), with levels
+        // inside and outside 0 .. 100.
+        static const ColorRecord tint{255, 120, 10, 0};
+        for (int32_t level : {0, 33, 50, 99, 100, 170, -40, 1000000})
+            for (bool baseline : {false, true}) {
+                SCOPED_TRACE(testing::Message() << zeltest::PixelTypeName(type) << " sepia " << level
+                                                << (baseline ? " baseline" : ""));
+                zel::BaselineKernelsOnly() = baseline;
+                Bitmap plain = zeltest::Clone(source.get()), tinted = zeltest::Clone(source.get());
+                toneref::Sepia(plain.get(), level);
+                toneref::SepiaEx(tinted.get(), level, tint);
+                BitmapRecord* out = nullptr;
+                ASSERT_EQ(zelSepia(source.get(), &out, level), ZEL_OK);
+                Bitmap ownedPlain(out);
+                EXPECT_EQ(zeltest::RawBytes(out), zeltest::RawBytes(plain.get()));
+                ASSERT_EQ(zelSepiaEx(source.get(), &out, level, &tint), ZEL_OK);
+                Bitmap ownedTinted(out);
+                EXPECT_EQ(zeltest::RawBytes(out), zeltest::RawBytes(tinted.get()));
+            }
+        zel::BaselineKernelsOnly() = false;
     }
 }
 

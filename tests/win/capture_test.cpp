@@ -5,19 +5,22 @@
 
 #include <climits>
 #include <cstdlib>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
+#include "support/xvfb.h"
 #include "tests/win/win_support.h"
 #include "win/capture.h"
 #include "zel.h"
 
 #ifndef _WIN32
 #include <X11/Xlib.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/posix/x11.h"
 #include "zel_platform.h"
 #endif
 
@@ -111,32 +114,9 @@ protected:
     static constexpr unsigned long kColour = 0x3366CC;  // red 0x33, green 0x66, blue 0xCC
 
     void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "64x48x24", "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) {
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-            GTEST_SKIP() << "Xvfb is not available";
-        }
-        display_ = ":" + number;
-        env_.reset(new ScopedEnv("DISPLAY", display_.c_str()));
+        server_.reset(new zeltest::XvfbServer("64x48x24"));
+        if (server_->Name().empty()) GTEST_SKIP() << "Xvfb is not available";
+        display_ = server_->Name();
         x_ = XOpenDisplay(display_.c_str());
         ASSERT_NE(x_, nullptr);
         const Window root = DefaultRootWindow(x_);
@@ -146,11 +126,7 @@ protected:
     }
     void TearDown() override {
         if (x_ != nullptr) XCloseDisplay(x_);
-        env_.reset();
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        server_.reset();
     }
     void ExpectColour(const BitmapRecord* b) {
         ASSERT_EQ(b->PixelType, PX_BGR);
@@ -161,9 +137,8 @@ protected:
             }
     }
 
-    pid_t pid_ = -1;
+    std::unique_ptr<zeltest::XvfbServer> server_;
     std::string display_;
-    std::unique_ptr<ScopedEnv> env_;
     Display* x_ = nullptr;
 };
 
@@ -230,6 +205,201 @@ TEST_F(XvfbCapture, WindowsOfTheScreen) {
     EXPECT_TRUE(inside.g == 255 && inside.r == 0);
     zelDestroyWindowStandIn(w);
     EXPECT_EQ(zelWindowFromX11(0x7FFFFFF), nullptr);  // no such window
+}
+
+// Looking up a window that does not exist is an error the X server reports;
+// it must come back to the caller as "no window" whatever other lookups run
+// at the same time. The seam stops the first lookup once it has its
+// connection, lets a second lookup start and stop at the same point, lets the
+// first one finish and only then the second one send its request: an error
+// handling that depends on the order of lookups fails here every time. Run in
+// a child process, since a wrong handling ends the process.
+namespace race {
+std::mutex lock;
+std::condition_variable changed;
+int stage = 0;
+int calls = 0;
+std::thread second;
+HWND secondResult = reinterpret_cast<HWND>(1);
+
+void Wait(std::unique_lock<std::mutex>& held, int reached) {
+    changed.wait(held, [&] { return stage >= reached; });
+}
+
+void Pause() {
+    std::unique_lock<std::mutex> held(lock);
+    if (++calls == 1) {
+        second = std::thread([] { secondResult = zelWindowFromX11(0x7FFFFFF); });
+        Wait(held, 1);  // the second lookup is at the same point
+    } else {
+        stage = 1;
+        changed.notify_all();
+        Wait(held, 2);  // the first lookup has finished
+    }
+}
+}  // namespace race
+
+TEST_F(XvfbCapture, OverlappingLookupsOfMissingWindows) {
+    EXPECT_EXIT(
+        {
+            zel::platform::posix::g_windowRequestPause = race::Pause;
+            const HWND first = zelWindowFromX11(0x7FFFFFE);
+            {
+                std::lock_guard<std::mutex> held(race::lock);
+                race::stage = 2;
+                race::changed.notify_all();
+            }
+            race::second.join();
+            zel::platform::posix::g_windowRequestPause = nullptr;
+            std::exit(first == nullptr && race::secondResult == nullptr && race::calls == 2 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Many threads looking up missing and real windows at once: every lookup of a
+// missing window gives null, every real one its stand-in.
+TEST_F(XvfbCapture, ManyThreadsLookUpWindows) {
+    const Window win = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 4, 3, 9, 7, 0, 0, 0);
+    XSync(x_, False);
+    EXPECT_EXIT(
+        {
+            std::atomic<int> wrong{0};
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 16; ++t)
+                threads.emplace_back([&, t] {
+                    for (int i = 0; i < 25; ++i) {
+                        const bool real = (i + t) % 3 == 0;
+                        HWND w = zelWindowFromX11(real ? win : 0x7FFFF00 + static_cast<unsigned long>(i));
+                        if ((w != nullptr) != real) ++wrong;
+                        zelDestroyWindowStandIn(w);
+                    }
+                });
+            for (std::thread& t : threads) t.join();
+            std::exit(wrong == 0 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Screens of every visual class: the root window filled with 3366cc as the
+// screen's colour map holds it (exactly on PseudoColor, the nearest grey or
+// fixed colour elsewhere) is captured as the colour the server reports for
+// that pixel.
+TEST(XvfbVisuals, CaptureReadsThroughTheVisual) {
+    struct Case {
+        const char* screen;
+        int visualClass;  // Xvfb's -cc
+        bool exact;       // 3366cc itself is in the colour map
+    };
+    const Case cases[] = {{"64x48x8", StaticGray, false},  {"64x48x8", GrayScale, false},
+                          {"64x48x8", StaticColor, false}, {"64x48x8", PseudoColor, true},
+                          {"64x48x24", DirectColor, true}, {"64x48x16", TrueColor, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " class " + std::to_string(c.visualClass));
+        zeltest::XvfbServer server(c.screen, {"-cc", std::to_string(c.visualClass)});
+        if (server.Name().empty()) GTEST_SKIP() << "Xvfb is not available";
+        Display* x = XOpenDisplay(server.Name().c_str());
+        ASSERT_NE(x, nullptr);
+        Visual* visual = DefaultVisual(x, DefaultScreen(x));
+        if (visual->c_class != c.visualClass) {
+            XCloseDisplay(x);
+            ADD_FAILURE() << "Xvfb gave visual class " << visual->c_class;
+            continue;
+        }
+        XColor colour{};
+        colour.red = 0x3333;
+        colour.green = 0x6666;
+        colour.blue = 0xCCCC;
+        const Colormap map = DefaultColormap(x, DefaultScreen(x));
+        ASSERT_TRUE(XAllocColor(x, map, &colour));
+        XQueryColor(x, map, &colour);
+        XSetWindowBackground(x, DefaultRootWindow(x), colour.pixel);
+        XClearWindow(x, DefaultRootWindow(x));
+        XSync(x, False);
+        BitmapRecord* raw = nullptr;
+        const WorkRegion area{3, 2, 5, 4};
+        ASSERT_EQ(zelImportFromHWND(nullptr, &area, &raw), ZEL_OK);
+        Bitmap b(raw);
+        if (c.visualClass == TrueColor) {  // 5-6-5: the masks, each scaled to 0 .. 255
+            colour.red = 0x31 << 8;
+            colour.green = 0x65 << 8;
+            colour.blue = 0xCD << 8;
+        }
+        if (c.exact) {
+            EXPECT_EQ(colour.red >> 8, 0x33);
+            EXPECT_EQ(colour.green >> 8, 0x66);
+            EXPECT_EQ(colour.blue >> 8, 0xCC);
+        }
+        for (int y = 0; y < 4; ++y)
+            for (int xx = 0; xx < 5; ++xx) {
+                const Rgb p = ColourAt(b.get(), xx, y);
+                ASSERT_TRUE(p.r == colour.red >> 8 && p.g == colour.green >> 8 && p.b == colour.blue >> 8)
+                    << int(p.r) << "," << int(p.g) << "," << int(p.b);
+            }
+        XCloseDisplay(x);
+    }
+}
+
+// The pixel decoding on its own: the layouts and visuals Xvfb does not offer.
+TEST(XPixels, LayoutsAndVisuals) {
+    using zel::platform::posix::DecodeZPixmap;
+    using zel::platform::posix::XColourModel;
+    using zel::platform::posix::XImageLayout;
+    XColourModel grey;
+    grey.visualClass = XCB_VISUAL_CLASS_STATIC_GRAY;
+    for (int i = 0; i < 16; ++i) grey.map.push_back({uint8_t(i * 17), uint8_t(i * 17), uint8_t(i * 17)});
+    XColourModel mono;
+    mono.visualClass = XCB_VISUAL_CLASS_STATIC_GRAY;
+    mono.map = {{0, 0, 0}, {255, 255, 255}};
+    XColourModel rgb565;
+    rgb565.redMask = 0xF800;
+    rgb565.greenMask = 0x07E0;
+    rgb565.blueMask = 0x001F;
+    XColourModel direct;  // 2 bits per channel through a colour map
+    direct.visualClass = XCB_VISUAL_CLASS_DIRECT_COLOR;
+    direct.redMask = 0x30;
+    direct.greenMask = 0x0C;
+    direct.blueMask = 0x03;
+    for (int i = 0; i < 4; ++i) direct.map.push_back({uint8_t(10 + i), uint8_t(20 + i), uint8_t(30 + i)});
+    struct Case {
+        const char* what;
+        XImageLayout layout;
+        const XColourModel* model;
+        int32_t width;
+        std::vector<uint8_t> data;       // one row, padded
+        std::vector<uint8_t> bgr;        // blue, green, red of each pixel
+    };
+    const Case cases[] = {
+        {"1-bit, most significant bit first", {1, 32, true, false}, &mono, 3, {0xA0, 0, 0, 0}, {255, 255, 255, 0, 0, 0, 255, 255, 255}},
+        {"1-bit, least significant bit first", {1, 8, true, true}, &mono, 3, {0x05}, {255, 255, 255, 0, 0, 0, 255, 255, 255}},
+        {"4-bit, high nibble first", {4, 8, false, false}, &grey, 3, {0x1F, 0x20}, {17, 17, 17, 255, 255, 255, 34, 34, 34}},
+        {"4-bit, low nibble first", {4, 8, true, true}, &grey, 3, {0x1F, 0x20}, {255, 255, 255, 17, 17, 17, 0, 0, 0}},
+        {"16-bit 5-6-5, big-endian", {16, 32, false, false}, &rgb565, 1, {0xF8, 0x1F, 0, 0}, {255, 0, 255}},
+        {"16-bit 5-6-5, little-endian", {16, 16, true, true}, &rgb565, 1, {0xE0, 0x07}, {0, 255, 0}},
+        {"24-bit packed", {24, 32, true, true}, &rgb565, 1, {0x1F, 0x00, 0x00, 0}, {255, 0, 0}},
+        {"DirectColor", {8, 8, true, true}, &direct, 2, {0x1B, 0x00}, {33, 22, 11, 30, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> out(static_cast<size_t>(c.width) * 4, 0xEE);
+        ASSERT_TRUE(DecodeZPixmap(c.data.data(), c.data.size(), c.width, 1, c.layout, *c.model, out.data()));
+        for (int32_t i = 0; i < c.width; ++i) {
+            EXPECT_EQ(out[4 * i], c.bgr[3 * i]) << i;
+            EXPECT_EQ(out[4 * i + 1], c.bgr[3 * i + 1]) << i;
+            EXPECT_EQ(out[4 * i + 2], c.bgr[3 * i + 2]) << i;
+            EXPECT_EQ(out[4 * i + 3], 0) << i;
+        }
+    }
+    // What cannot be read: a pixel beyond the colour map, an unknown class, a
+    // pixel size X does not use, rows shorter than the padding asks for.
+    std::vector<uint8_t> out(16);
+    const uint8_t beyond[] = {0x40};
+    EXPECT_FALSE(DecodeZPixmap(beyond, 1, 1, 1, {8, 8, true, true}, grey, out.data()));
+    XColourModel unknown = grey;
+    unknown.visualClass = 7;
+    const uint8_t zero[4] = {};
+    EXPECT_FALSE(DecodeZPixmap(zero, 4, 1, 1, {8, 8, true, true}, unknown, out.data()));
+    EXPECT_FALSE(DecodeZPixmap(zero, 4, 1, 1, {12, 32, true, true}, rgb565, out.data()));
+    EXPECT_FALSE(DecodeZPixmap(zero, 3, 1, 1, {8, 32, true, true}, grey, out.data()));
 }
 
 // The tool's capture command: its area and window options.

@@ -2,7 +2,24 @@
 // the order of preference of the forms, metafile pictures.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+#include "platform/posix/desktop_clipboard.h"
+#include <X11/Xlib.h>
+
+#include "support/xvfb.h"
+#include "zel_platform.h"
+#endif
 
 #include "tests/win/win_support.h"
 #include "win/metafile.h"
@@ -29,11 +46,34 @@ void Clear() {
     ASSERT_TRUE(ClipboardClose());
 }
 
+#ifndef _WIN32
+// These tests are of the process's own clipboard: no display, whatever the
+// environment of the test run.
+class Clipboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        hadDisplay_ = display != nullptr;
+        if (hadDisplay_) display_ = display;
+        unsetenv("DISPLAY");
+        Clear();
+    }
+    void TearDown() override {
+        Clear();
+        if (hadDisplay_) setenv("DISPLAY", display_.c_str(), 1);
+    }
+
+private:
+    bool hadDisplay_ = false;
+    std::string display_;
+};
+#else
 class Clipboard : public ::testing::Test {
 protected:
     void SetUp() override { Clear(); }
     void TearDown() override { Clear(); }
 };
+#endif
 
 TEST_F(Clipboard, OpenOnlyOnceAtATime) {
 #ifdef _WIN32
@@ -210,6 +250,232 @@ TEST_F(Clipboard, HostileDibOnTheClipboardIsRefused) {
         EXPECT_EQ(zelImportFromClipboard(&raw), ZEL_ERR_UNUSABLE);
         EXPECT_EQ(raw, nullptr);
     }
+}
+
+// The desktop clipboard of an Xvfb display, exchanged with xclip in other
+// processes. Skipped without Xvfb or xclip.
+class DesktopClipboard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is not installed";
+        server_.reset(new zeltest::XvfbServer("320x240x24"));
+        if (server_->Name().empty()) GTEST_SKIP() << "Xvfb is not available";
+        dir_ = std::filesystem::temp_directory_path() / ("zel-desktop-clipboard-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        server_.reset();  // ends the xclip processes serving it
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+    static int Run(const std::string& command) { return std::system(command.c_str()); }
+    // Copies a file onto the CLIPBOARD as `type`, as a desktop program does
+    // (xclip stays in the background to serve it).
+    void XclipCopies(const std::string& file, const char* type) {
+        XclipRuns("xclip -selection clipboard -t " + std::string(type) + " -i '" + file + "' >/dev/null 2>&1");
+    }
+    // Runs an xclip that copies, and waits until its background process has
+    // taken the selection (it forks before taking it).
+    void XclipRuns(const std::string& command) {
+        Display* x = XOpenDisplay(server_->Name().c_str());
+        ASSERT_NE(x, nullptr);
+        const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+        const Window before = XGetSelectionOwner(x, clipboard);
+        EXPECT_EQ(Run(command), 0);
+        Window now = before;
+        for (int i = 0; i < 500 && (now == before || now == None); ++i) {
+            usleep(10000);
+            now = XGetSelectionOwner(x, clipboard);
+        }
+        XCloseDisplay(x);
+        ASSERT_TRUE(now != before && now != None) << "xclip did not take the clipboard";
+    }
+    static std::vector<uint8_t> ReadFile(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::unique_ptr<zeltest::XvfbServer> server_;
+    std::filesystem::path dir_;
+};
+
+// A packed DIB's bytes as a BMP file: the 14-byte file header, then the DIB.
+std::vector<uint8_t> BmpFileOf(const std::vector<uint8_t>& dib, uint32_t tableBytes) {
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put32(static_cast<uint32_t>(14 + dib.size()));
+    put32(0);
+    put32(14 + 40 + tableBytes);
+    bmp.insert(bmp.end(), dib.begin(), dib.end());
+    return bmp;
+}
+
+TEST_F(DesktopClipboard, ImportsWhatAnotherProgramCopied) {
+    EXPECT_EQ(zelClipboardIsDesktop(), 1);
+    struct Case {
+        const char* type;
+        int32_t width, height;
+        bool incremental;  // several MB: xclip sends it in increments
+    };
+    for (const Case c : {Case{"image/png", 13, 7, false}, Case{"image/bmp", 9, 5, false},
+                         Case{"image/png", 1500, 1200, true}, Case{"image/bmp", 1500, 1200, true}}) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.width));
+        Bitmap src = zeltest::RandomBitmap(PX_RGB, c.width, c.height, 5 + c.width);
+        const std::string file = Path("copied");
+        if (std::string(c.type) == "image/png") {
+            ASSERT_EQ(zelSaveBitmap(file.c_str(), src.get(), ZELBASE_FORMAT_PNG, 0), 0);
+        } else {
+            Block dib;
+            ASSERT_EQ(zelConvertBitmapIntoDIB(src.get(), dib.out()), ZEL_OK);
+            const std::vector<uint8_t> bmp = BmpFileOf(dib.Bytes(), 0);
+            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+        }
+        XclipCopies(file, c.type);
+        const int before = zel::platform::posix::IncrementalImports();
+        BitmapRecord* raw = nullptr;
+        ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
+        Bitmap back(raw);
+        EXPECT_EQ(back->Width, c.width);
+        EXPECT_EQ(back->Height, c.height);
+        EXPECT_TRUE(SameColours(back.get(), src.get()));
+        EXPECT_EQ(zel::platform::posix::IncrementalImports() - before, c.incremental ? 1 : 0);
+    }
+    // A clipboard that holds no image (text): nothing to import.
+    XclipRuns("printf 'words' | xclip -selection clipboard -i >/dev/null 2>&1");
+    BitmapRecord* raw = reinterpret_cast<BitmapRecord*>(1);
+    EXPECT_EQ(zelImportFromClipboard(&raw), ZEL_ERR_SYSTEM);
+    EXPECT_EQ(raw, nullptr);
+}
+
+TEST_F(DesktopClipboard, AnotherProgramReadsWhatWeExported) {
+    struct Case {
+        uint16_t type;
+        int32_t width, height;
+        bool incremental;  // more than one request's worth: sent in increments
+    };
+    for (const Case c : {Case{PX_RGB, 11, 6, false}, Case{PX_RGBA, 8, 3, false}, Case{PX_INDEXED, 7, 5, false},
+                         Case{PX_RGB, 1500, 1200, true}}) {
+        SCOPED_TRACE(zeltest::PixelTypeName(c.type) + std::string(" ") + std::to_string(c.width));
+        Bitmap src = zeltest::RandomBitmap(c.type, c.width, c.height, 3 + c.width);
+        const int before = zel::platform::posix::IncrementalExports();
+        ASSERT_EQ(zelExportIntoClipboard(src.get()), ZEL_OK);
+        const std::string targets = Path("targets"), png = Path("pasted.png"), bmp = Path("pasted.bmp");
+        ASSERT_EQ(Run("xclip -selection clipboard -t TARGETS -o > '" + targets + "'"), 0);
+        const std::vector<uint8_t> listed = ReadFile(targets);
+        const std::string list(listed.begin(), listed.end());
+        EXPECT_NE(list.find("image/png"), std::string::npos) << list;
+        EXPECT_NE(list.find("image/bmp"), std::string::npos) << list;
+
+        ASSERT_EQ(Run("xclip -selection clipboard -t image/png -o > '" + png + "'"), 0);
+        BitmapRecord* raw = nullptr;
+        ASSERT_EQ(zelLoadBitmap(png.c_str(), &raw, nullptr, nullptr), 0);
+        Bitmap pasted(raw);
+        EXPECT_EQ(pasted->Width, c.width);
+        EXPECT_EQ(pasted->Height, c.height);
+        EXPECT_TRUE(SameColours(pasted.get(), src.get()));
+        if (c.type == PX_RGBA) {
+            ASSERT_EQ(pasted->PixelType, PX_RGBA);
+            for (int32_t y = 0; y < c.height; ++y)
+                for (int32_t x = 0; x < c.width; ++x)
+                    ASSERT_EQ(pasted->Data[y * pasted->BytesPerLine + 4 * x + 3], src->Data[y * src->BytesPerLine + 4 * x + 3]);
+        }
+
+        // The BMP form is the exported packed DIB behind a file header.
+        ASSERT_EQ(Run("xclip -selection clipboard -t image/bmp -o > '" + bmp + "'"), 0);
+        Block dib;
+        ASSERT_EQ(zelConvertBitmapIntoDIB(src.get(), dib.out()), ZEL_OK);
+        const std::vector<uint8_t> want = BmpFileOf(dib.Bytes(), c.type == PX_INDEXED ? 1024 : 0);
+        EXPECT_TRUE(ReadFile(bmp) == want);
+        EXPECT_EQ(zel::platform::posix::IncrementalExports() - before, c.incremental ? 2 : 0);
+
+        // And the process's own import still sees its own export.
+        ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
+        Bitmap back(raw);
+        EXPECT_TRUE(SameColours(back.get(), src.get()));
+    }
+}
+
+// An empty bitmap has no PNG form: it is offered as BMP only, and comes back.
+TEST_F(DesktopClipboard, EmptyBitmapIsOfferedAsBmp) {
+    Bitmap empty(zelAllockBitmap(PX_RGB, 0, 3, 4, nullptr));
+    ASSERT_NE(empty.get(), nullptr);
+    ASSERT_EQ(zelExportIntoClipboard(empty.get()), ZEL_OK);
+    const std::string targets = Path("targets"), bmp = Path("pasted.bmp");
+    ASSERT_EQ(Run("xclip -selection clipboard -t TARGETS -o > '" + targets + "'"), 0);
+    const std::vector<uint8_t> listed = ReadFile(targets);
+    const std::string list(listed.begin(), listed.end());
+    EXPECT_EQ(list.find("image/png"), std::string::npos) << list;
+    ASSERT_EQ(Run("xclip -selection clipboard -t image/bmp -o > '" + bmp + "'"), 0);
+    Block dib;
+    ASSERT_EQ(zelConvertBitmapIntoDIB(empty.get(), dib.out()), ZEL_OK);
+    EXPECT_TRUE(ReadFile(bmp) == BmpFileOf(dib.Bytes(), 0));
+}
+
+// The tool's way of serving: block until another program takes the clipboard.
+TEST_F(DesktopClipboard, WaitsUntilAnotherProgramTakesIt) {
+    Bitmap src = zeltest::RandomBitmap(PX_RGB, 4, 4, 9);
+    ASSERT_EQ(zelExportIntoClipboard(src.get()), ZEL_OK);
+    auto waited = std::async(std::launch::async, [] { return zelClipboardWaitUntilTaken(); });
+    EXPECT_EQ(waited.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    XclipRuns("printf 'mine now' | xclip -selection clipboard -i >/dev/null 2>&1");
+    ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(waited.get(), 0);
+    EXPECT_NE(zelClipboardWaitUntilTaken(), 0);  // nothing of ours is there now
+    // Emptying the clipboard withdraws the offer: no longer ours to wait for.
+    ASSERT_EQ(zelExportIntoClipboard(src.get()), ZEL_OK);
+    ASSERT_TRUE(ClipboardOpen());
+    ClipboardEmpty();
+    ASSERT_TRUE(ClipboardClose());
+    EXPECT_NE(zelClipboardWaitUntilTaken(), 0);
+}
+
+// A child made by fork() after an export serves its own export with its own
+// thread and connection, and ends promptly with that thread still running;
+// its export takes the clipboard from the parent.
+TEST_F(DesktopClipboard, ForkedChildServesItsOwnExport) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer cannot start threads in a child of a process with threads";
+#endif
+    Bitmap mine = zeltest::RandomBitmap(PX_RGB, 5, 5, 1), childs = zeltest::RandomBitmap(PX_RGB, 6, 2, 2);
+    ASSERT_EQ(zelExportIntoClipboard(mine.get()), ZEL_OK);
+    auto waited = std::async(std::launch::async, [] { return zelClipboardWaitUntilTaken(); });
+    const std::string pasted = Path("child.png");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (zelExportIntoClipboard(childs.get()) != ZEL_OK) _exit(3);
+        const std::string read = "xclip -selection clipboard -t image/png -o > '" + pasted + "'";
+        std::exit(std::system(read.c_str()) == 0 ? 0 : 4);  // exit() with the serving thread alive
+    }
+    int status = -1;
+    for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(50000);
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << "the child did not end";
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the child failed: status " << status;
+        Clear();  // withdraws our offer, which ends the wait
+        return;
+    }
+    BitmapRecord* raw = nullptr;
+    ASSERT_EQ(zelLoadBitmap(pasted.c_str(), &raw, nullptr, nullptr), 0);
+    Bitmap back(raw);
+    EXPECT_TRUE(SameColours(back.get(), childs.get()));
+    ASSERT_EQ(waited.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(waited.get(), 0);
+}
+
+TEST(DesktopClipboardAbsent, WithoutDisplayTheClipboardIsTheProcesss) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string old = display != nullptr ? display : "";
+    unsetenv("DISPLAY");
+    EXPECT_EQ(zelClipboardIsDesktop(), 0);
+    EXPECT_NE(zelClipboardWaitUntilTaken(), 0);
+    if (display != nullptr) setenv("DISPLAY", old.c_str(), 1);
 }
 
 // A metafile of this platform plays nothing; on Windows a real one is needed.

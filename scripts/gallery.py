@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Helpers of scripts/gallery.sh, with the standard library only.
+
+    gallery.py shrink SAMPLE.png OUTPUT.bmp   the sample at a third of its size
+                                              (3 x 3 box mean), as a 24-bit BMP
+    gallery.py same A.png B.png               exit 0 when both decode to the
+                                              same size, type and pixels
+"""
+import struct
+import sys
+import zlib
+
+
+def read_png(path):
+    """(width, height, channels, rows) of an 8-bit non-interlaced PNG."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit(f"{path}: not a PNG file")
+    pos, idat, palette = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    if interlace or depth not in (1, 8):
+        sys.exit(f"{path}: only 8-bit (or 1-bit grey) non-interlaced PNG files are read here")
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    raw = zlib.decompress(idat)
+    stride = (width * channels * depth + 7) // 8
+    bpp = max(1, channels * depth // 8)
+    rows, prev, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else b if pb <= pc else c
+                line[i] = (line[i] + pred) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, (colour, depth, palette), rows
+
+
+def shrink(sample, output):
+    width, height, (colour, depth, _), rows = read_png(sample)
+    if colour != 2 or depth != 8:
+        sys.exit(f"{sample}: an RGB sample was expected")
+    w, h = width // 3, height // 3
+    pad = (4 - (w * 3) % 4) % 4
+    body = bytearray()
+    for y in reversed(range(h)):  # BMP rows bottom-up, pixels blue, green, red
+        for x in range(w):
+            sums = [0, 0, 0]
+            for dy in range(3):
+                row = rows[3 * y + dy]
+                for dx in range(3):
+                    for k in range(3):
+                        sums[k] += row[3 * (3 * x + dx) + k]
+            body += bytes((sums[2] // 9, sums[1] // 9, sums[0] // 9))
+        body += b"\0" * pad
+    header = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(body), 0, 0, 0, 0)
+    with open(output, "wb") as out:
+        out.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(body), 0, 0, 54) + header + body)
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "shrink":
+        shrink(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 4 and sys.argv[1] == "same":
+        a, b = read_png(sys.argv[2]), read_png(sys.argv[3])
+        sys.exit(0 if a == b else 1)
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
