@@ -9,6 +9,9 @@
 #include <thread>
 
 #include "commands.h"
+#ifndef _WIN32
+#include "zel_platform.h"
+#endif
 
 namespace zelcli {
 
@@ -25,13 +28,13 @@ int JobCount(int asked) {
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-// The library reads ZEL_THREADS once, at its first operation: set before any.
+// Linux: the library's setter. Windows (zel.dll exports the operations
+// only): ZEL_THREADS, which the library reads once, before its first operation.
 void SetLibraryThreads(int threads) {
-    const std::string value = std::to_string(threads);
 #ifdef _WIN32
-    _putenv_s("ZEL_THREADS", value.c_str());
+    _putenv_s("ZEL_THREADS", std::to_string(threads).c_str());
 #else
-    setenv("ZEL_THREADS", value.c_str(), 1);
+    zelSetThreadCount(threads);
 #endif
 }
 

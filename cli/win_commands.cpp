@@ -15,18 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// The desktop clipboard's entry points of zel_platform.h, weak so that the
-// tool also builds and runs against a library without them (then the
-// clipboard is the in-process one).
-extern "C" int zelClipboardIsDesktop(void) __attribute__((weak));
-extern "C" int zelClipboardWaitUntilTaken(void) __attribute__((weak));
 #endif
 
 namespace zelcli {
 namespace {
 
 #ifndef _WIN32
-bool DesktopClipboard() { return zelClipboardIsDesktop != nullptr && zelClipboardIsDesktop() != 0; }
+bool DesktopClipboard() { return zelClipboardIsDesktop() != 0; }
 
 // Offers image on the desktop clipboard from a background process, as desktop
 // clipboard tools do: the process that serves the clipboard must live on after
@@ -61,7 +56,7 @@ uint16_t ExportInBackground(BitmapRecord* image) {
             dup2(null, 2);
             if (null > 2) close(null);
         }
-        if (code == ZEL_OK && zelClipboardWaitUntilTaken != nullptr) zelClipboardWaitUntilTaken();
+        if (code == ZEL_OK) zelClipboardWaitUntilTaken();
         _exit(0);
     }
     close(pipeEnds[1]);

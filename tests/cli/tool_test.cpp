@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +47,7 @@ protected:
     // its standard error in *err.
     int Zel(const std::string& args, std::string* err = nullptr, std::string* out = nullptr, bool noDisplay = false) {
         const std::string errFile = Path("stderr.txt"), outFile = Path("stdout.txt");
-        const std::string cmd = "cd " + Quote(dir_.string()) + " && " + (noDisplay ? "env -u DISPLAY " : "") +
+        const std::string cmd = "cd " + Quote(dir_.string()) + " && " + (noDisplay ? "env -u DISPLAY " : env_) +
                                 "LSAN_OPTIONS=suppressions=" + Quote(ZEL_CLI_LSAN_SUPPRESSIONS) + " " +
                                 Quote(ZEL_TOOL_PATH) + " " + args + " >" +
                                 Quote(outFile) + " 2>" + Quote(errFile);
@@ -84,6 +86,7 @@ protected:
         return Bitmap(b);
     }
     fs::path dir_;
+    std::string env_;  // variables set for the tool, "NAME=value "
 };
 
 // A 64 x 48 photo with EXIF orientation 6 and an sRGB ICC profile.
@@ -321,6 +324,59 @@ TEST_F(Tool, ClipboardWithoutADisplaySaysItLastsOneCommand) {
     std::string err;
     ASSERT_EQ(Zel("clipboard-export sample.png", &err, nullptr, true), 0);
     EXPECT_NE(err.find("lasts only for this one command"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// With an X display, clipboard-export returns at once and leaves a process
+// that serves the image to later commands until another program takes the
+// clipboard.
+TEST_F(Tool, ClipboardExportServesTheDesktopFromTheBackground) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+    const std::string display = ":" + std::to_string(200 + getpid() % 500);
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stop{server};
+    bool up = false;
+    for (int i = 0; i < 50 && !up; ++i) {
+        up = std::system(("DISPLAY=" + display + " xclip -selection clipboard -o -t TARGETS >/dev/null 2>&1; "
+                          "test -e /tmp/.X11-unix/X" + display.substr(1))
+                             .c_str()) == 0;
+        if (!up) usleep(100000);
+    }
+    ASSERT_TRUE(up) << "Xvfb did not start";
+    ASSERT_EQ(Zel("make-sample served.png"), 0);
+    env_ = "DISPLAY=" + display + " ";
+    ASSERT_EQ(Zel("clipboard-export served.png"), 0);
+    ASSERT_EQ(Zel("clipboard-import back.png"), 0);
+    EXPECT_TRUE(zeltest::SameImage(Load("back.png").get(), Load("served.png").get()));
+    // Another program takes the clipboard: the background process ends.
+    ASSERT_EQ(std::system(("echo taken | DISPLAY=" + display +
+                           " xclip -selection clipboard -i -loops 1 >/dev/null 2>&1 &")
+                              .c_str()),
+              0);
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i) {
+        // "[c]" keeps the pattern from matching the shell that runs pgrep.
+        gone = std::system(("pgrep -f -- " + Quote(std::string(ZEL_TOOL_PATH) + " [c]lipboard-export served.png") +
+                            " >/dev/null")
+                               .c_str()) != 0;
+        if (!gone) usleep(100000);
+    }
+    EXPECT_TRUE(gone);
 }
 
 }  // namespace
