@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_save.h"
 #include "image_io.h"
+#include "win/bmp_file.h"
+#include "platform/decoder_limits.h"
 
 namespace zelbase {
 
@@ -14,7 +17,11 @@ bool WithinLoadLimit(uint16_t pixelType, uint16_t bitsPerComponent, uint32_t wid
     if (width > INT32_MAX || height > INT32_MAX || !LayoutOf(pixelType, bitsPerComponent, &layout) ||
         !LineBytes(pixelType, layout, static_cast<int32_t>(width), rowAlignment, &bytesPerLine))
         return false;
-    return static_cast<uint64_t>(bytesPerLine) * height <= kMaxImageBytes;
+    return WithinMemoryBound(static_cast<uint64_t>(bytesPerLine) * height);
+}
+
+bool WithinMemoryBound(uint64_t bytes) {
+    return bytes <= kMaxImageBytes && bytes <= zel::platform::DecoderMemoryBound();
 }
 
 }  // namespace zelbase
@@ -30,7 +37,8 @@ bool KnownPixelType(uint16_t t) {
 
 }  // namespace
 
-// Reads a PNG or JPEG file, recognised by its first bytes whatever its name.
+// Reads a PNG, JPEG or BMP file, recognised by its first bytes whatever its
+// name.
 //
 // Natural types: PNG grey of 1 bit -> PX_BINARY; grey of 2, 4, 8 bits -> PX_GREY
 // (256 levels, 2 and 4 bits scaled up); 16-bit grey -> PX_GREY of 16 bits per
@@ -39,7 +47,8 @@ bool KnownPixelType(uint16_t t) {
 // transparent entry becomes TransparentColorIndex, other transparency is
 // ignored); RGB -> PX_RGB; RGBA -> PX_RGBA; 16-bit colour files keep 16 bits
 // per component (samples in native byte order). JPEG grey -> PX_GREY; colour ->
-// PX_RGB; CMYK and YCCK -> PX_RGB converted.
+// PX_RGB; CMYK and YCCK -> PX_RGB converted. BMP: as the packed-DIB reader
+// reads the DIB (bmp_io.cpp).
 //
 // Load parameters (may be null): Origin with the bottom-up flag stores rows
 // bottom-up; RowAlignment (0 = 1) aligns BytesPerLine; PixelType nonzero
@@ -49,7 +58,7 @@ bool KnownPixelType(uint16_t t) {
 // file); Flags and the reserved fields have no effect here.
 //
 // Codes: 16 null name or bitmap address or RowAlignment above 65535, 20
-// cannot open, 21 neither PNG nor JPEG, 22 damaged or truncated, 5 out of
+// cannot open, 21 not PNG, JPEG or BMP, 22 damaged or truncated, 5 out of
 // memory or a decoded size beyond 2^31 bytes, 23 PixelType not a pixel type. On
 // failure *bitmap is null. info (may be null) is filled on success and zeroed
 // otherwise.
@@ -75,6 +84,7 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmap(const char* fileName, BitmapRecord
     int format = 0;
     if (got == 8 && std::memcmp(signature, kPng, 8) == 0) format = ZELBASE_FORMAT_PNG;
     else if (got >= 3 && signature[0] == 0xFF && signature[1] == 0xD8 && signature[2] == 0xFF) format = ZELBASE_FORMAT_JPEG;
+    else if (got >= 2 && signature[0] == 'B' && signature[1] == 'M') format = ZELBASE_FORMAT_BMP;
     if (format == 0 || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         return ZELBASE_ERR_FILE_FORMAT;
@@ -82,7 +92,9 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmap(const char* fileName, BitmapRecord
     WorkBitmap w;
     LoadInfo local;
     std::memset(&local, 0, sizeof local);
-    uint16_t code = format == ZELBASE_FORMAT_PNG ? LoadPng(file, target, &w, &local) : LoadJpeg(file, target, &w, &local);
+    uint16_t code = format == ZELBASE_FORMAT_PNG    ? LoadPng(file, target, &w, &local)
+                    : format == ZELBASE_FORMAT_JPEG ? LoadJpeg(file, target, &w, &local)
+                                                    : LoadBmp(file, target, &w, &local);
     std::fclose(file);
     if (code != 0) return code;
     if (target.pixelType != 0 && (w.PixelType != target.pixelType || w.BitsPerComponent == 16)) {
@@ -104,8 +116,9 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmap(const char* fileName, BitmapRecord
     return 0;
 }
 
-// Writes a PNG (format 1) or JPEG (format 2) file, rows in display order (a
-// bottom-up bitmap is written top row first).
+// Writes a PNG (format 1), JPEG (format 2) or BMP (format 3) file, rows in
+// display order (a bottom-up bitmap is written top row first; BMP rows are
+// stored bottom-up, as in any packed DIB).
 //
 // PNG: PX_GREY 8-bit grey (fewer levels are written as their intensities),
 // 16-bit bitmaps as 16-bit PNG; PX_INDEXED as a palette of max(ColorCount,
@@ -113,24 +126,45 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmap(const char* fileName, BitmapRecord
 // entry; PX_BINARY as 1-bit grey (a colour map other than black/white as a
 // two-entry palette); colour types as RGB or RGBA. JPEG (quality 1..100):
 // PX_GREY and PX_BINARY as grey, everything else as RGB, alpha dropped, 16-bit
-// samples scaled to 8 bits.
+// samples scaled to 8 bits. BMP: every pixel type as the packed-DIB writer
+// lays it out (grey and indexed bitmaps as 8-bit rows with their colour
+// table, PX_BINARY as 1-bit rows, colour types as 24- or 32-bit BGR(A));
+// 16-bit bitmaps have no DIB form and are refused with 16.
+//
+// The file is written through SaveFileSafely (file_save.h): an existing file
+// is replaced only by a complete new one and is never lost on failure.
 //
 // Codes: 16 null name, unreadable bitmap, empty bitmap, unknown format or
-// quality outside 1..100 for JPEG; 20 the file cannot be created or written
-// (a partly written file is removed); 5 out of memory.
+// quality outside 1..100 for JPEG; 20 the file cannot be created; 24 it cannot
+// be written or put in place (a full disk); 5 out of memory.
 extern "C" ZELBASE_API uint16_t zelSaveBitmap(const char* fileName, const BitmapRecord* bitmap, int32_t format,
                                               int32_t quality) {
     if (fileName == nullptr || bitmap == nullptr) return ZELBASE_ERR_PARAMETER;
-    if (format != ZELBASE_FORMAT_PNG && format != ZELBASE_FORMAT_JPEG) return ZELBASE_ERR_PARAMETER;
+    if (format != ZELBASE_FORMAT_PNG && format != ZELBASE_FORMAT_JPEG && format != ZELBASE_FORMAT_BMP)
+        return ZELBASE_ERR_PARAMETER;
     if (format == ZELBASE_FORMAT_JPEG && (quality < 1 || quality > 100)) return ZELBASE_ERR_PARAMETER;
     WorkBitmap w;
     WorkFromRecord(&w, bitmap);
     if (!WorkIsReadable(w) || w.Width == 0 || w.Height == 0) return ZELBASE_ERR_PARAMETER;
     if (format == ZELBASE_FORMAT_JPEG && (w.Width > 65500 || w.Height > 65500)) return ZELBASE_ERR_PARAMETER;
-    FILE* file = std::fopen(fileName, "wb");
-    if (file == nullptr) return ZELBASE_ERR_FILE_OPEN;
-    uint16_t code = format == ZELBASE_FORMAT_PNG ? SavePng(file, w) : SaveJpeg(file, w, quality);
-    if (std::fclose(file) != 0 && code == 0) code = ZELBASE_ERR_FILE_OPEN;
-    if (code != 0) std::remove(fileName);
+    uint8_t* bmp = nullptr;
+    size_t bmpSize = 0;
+    if (format == ZELBASE_FORMAT_BMP) {
+        // The whole file is made first: a bitmap the writer refuses never
+        // reaches the file system.
+        const uint16_t code = zel::win::BmpFileOfBitmap(bitmap, &bmp, &bmpSize);
+        if (code != 0) return code;
+    }
+    uint16_t code;
+    try {
+        code = SaveFileSafely(fileName, [&](FILE* file) -> uint16_t {
+            if (format == ZELBASE_FORMAT_PNG) return SavePng(file, w);
+            if (format == ZELBASE_FORMAT_JPEG) return SaveJpeg(file, w, quality);
+            return std::fwrite(bmp, 1, bmpSize, file) == bmpSize ? 0 : ZELBASE_ERR_FILE_WRITE;
+        });
+    } catch (...) {  // out of memory for a name
+        code = ZELBASE_ERR_MEMORY;
+    }
+    zelMemoryFree(bmp);
     return code;
 }

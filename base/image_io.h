@@ -22,8 +22,14 @@ struct LoadTarget {
     uint16_t pixelType;  // 0: the file's natural type
 };
 
+// True when a decoder may allocate this many bytes for one image: at most
+// kMaxImageBytes and at most the decoders' memory bound (ZEL_JPEG_MAX_MEMORY,
+// by default the lesser of half the physical memory and 4 GiB; see
+// platform/decoder_limits.h).
+bool WithinMemoryBound(uint64_t bytes);
+
 // True when a width x height bitmap of the type at the depth stays within
-// kMaxImageBytes with the target's alignment.
+// WithinMemoryBound with the target's alignment.
 bool WithinLoadLimit(uint16_t pixelType, uint16_t bitsPerComponent, uint32_t width, uint32_t height,
                      uint16_t rowAlignment);
 
@@ -32,8 +38,9 @@ bool WithinLoadLimit(uint16_t pixelType, uint16_t bitsPerComponent, uint32_t wid
 // with nothing left allocated on failure.
 uint16_t LoadPng(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo* info);
 uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo* info);
+uint16_t LoadBmp(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo* info);
 
-// Each encoder writes a readable bitmap to an open file: 0, 5 or 20 (write failure).
+// Each encoder writes a readable bitmap to an open file: 0, 5 or 24 (write failure).
 uint16_t SavePng(FILE* file, const WorkBitmap& bitmap);
 uint16_t SaveJpeg(FILE* file, const WorkBitmap& bitmap, int quality);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "image_io.h"
+#include "platform/decoder_limits.h"
 
 namespace zelbase {
 namespace {
@@ -32,6 +33,30 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 }
 
 void OutputMessage(j_common_ptr) {}
+
+// Refuses sources of more scans than kMaxJpegScans (a progressive file of
+// many scans of "end of band" runs is valid, small and slow).
+// Refused like a file beyond the memory bound: code 5.
+void ScanLimitMonitor(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > zel::platform::kMaxJpegScans) {
+        reinterpret_cast<ErrorManager*>(cinfo->err)->outOfMemory = true;
+        ErrorExit(cinfo);
+    }
+}
+
+// Coefficient memory of a multi-scan (progressive) source, which libjpeg
+// buffers whole: 128 bytes per 8x8 block of each component, padded to whole
+// MCUs.
+uint64_t BufferedCoefficientBytes(const jpeg_decompress_struct& cinfo) {
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo))) return 0;
+    uint64_t total = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& comp = cinfo.comp_info[c];
+        const uint64_t h = static_cast<uint64_t>(comp.h_samp_factor), v = static_cast<uint64_t>(comp.v_samp_factor);
+        total += (comp.width_in_blocks + h - 1) / h * h * ((comp.height_in_blocks + v - 1) / v * v) * sizeof(JBLOCK);
+    }
+    return total;
+}
 
 void InitErrors(ErrorManager* err) {
     jpeg_std_error(&err->pub);
@@ -60,6 +85,8 @@ uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInf
     // longjmp in a local variable.
     static_assert(sizeof(JpegLoad) < 4096, "");
     JpegLoad s;
+    jpeg_progress_mgr progress;
+    progress.progress_monitor = ScanLimitMonitor;
     std::memset(&s.bitmap, 0, sizeof s.bitmap);
     s.scratch = nullptr;
     s.tooLarge = false;
@@ -72,6 +99,10 @@ uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInf
         return (s.err.outOfMemory || s.tooLarge) ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_DATA;
     }
     jpeg_create_decompress(&s.cinfo);
+    // libjpeg's memory manager has no backing store: asked for more than the
+    // bound it fails (code 5) instead of allocating.
+    s.cinfo.mem->max_memory_to_use = zel::platform::LibjpegMemoryLimit();
+    s.cinfo.progress = &progress;
     jpeg_stdio_src(&s.cinfo, file);
     if (jpeg_read_header(&s.cinfo, TRUE) != JPEG_HEADER_OK) ERREXIT(&s.cinfo, JERR_NO_IMAGE);
     const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
@@ -79,9 +110,14 @@ uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInf
     s.cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     const uint16_t type = grey ? PX_GREY : PX_RGB;
     const uint16_t finalType = target.pixelType != 0 ? target.pixelType : type;
+    // The declared frame against the memory bound before anything is
+    // allocated: the bitmap, and the coefficients a progressive file keeps
+    // while it is decoded.
     if (!WithinLoadLimit(type, 8, s.cinfo.image_width, s.cinfo.image_height, target.rowAlignment) ||
         !WithinLoadLimit(finalType, finalType == PX_BINARY ? 1 : 8, s.cinfo.image_width, s.cinfo.image_height,
-                         target.rowAlignment)) {
+                         target.rowAlignment) ||
+        !WithinMemoryBound(BufferedCoefficientBytes(s.cinfo) +
+                           uint64_t(s.cinfo.image_width) * s.cinfo.image_height * (grey ? 1 : 3))) {
         s.tooLarge = true;
         ERREXIT(&s.cinfo, JERR_OUT_OF_MEMORY);
     }
@@ -158,7 +194,7 @@ uint16_t SaveJpeg(FILE* file, const WorkBitmap& b, int quality) {
         jpeg_destroy_compress(&s.cinfo);
         zelMemoryFree(s.rgba);
         zelMemoryFree(s.row);
-        return s.err.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_OPEN;
+        return s.err.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_WRITE;
     }
     jpeg_create_compress(&s.cinfo);
     const bool grey = b.PixelType == PX_GREY || b.PixelType == PX_BINARY;

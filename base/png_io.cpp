@@ -232,7 +232,7 @@ uint16_t SavePng(FILE* file, const WorkBitmap& b) {
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &pinfo);
         zelMemoryFree(ctx.scratch);
-        return ctx.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_OPEN;
+        return ctx.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_WRITE;
     }
     png_init_io(png, file);
     int colorType, depth = b.BitsPerComponent == 16 ? 16 : 8;

@@ -33,10 +33,12 @@ extern "C" {
 enum {
     ZELBASE_ERR_MEMORY = 5,       /**< out of memory */
     ZELBASE_ERR_PARAMETER = 16,   /**< a bad argument */
-    ZELBASE_ERR_FILE_OPEN = 20,   /**< the file cannot be opened, created or written */
+    ZELBASE_ERR_FILE_OPEN = 20,   /**< the file cannot be opened or created */
     ZELBASE_ERR_FILE_FORMAT = 21, /**< not a file format the library reads */
     ZELBASE_ERR_FILE_DATA = 22,   /**< the file is damaged or truncated */
-    ZELBASE_ERR_CONVERSION = 23   /**< the requested pixel type cannot be produced */
+    ZELBASE_ERR_CONVERSION = 23,  /**< the requested pixel type cannot be produced */
+    ZELBASE_ERR_FILE_WRITE = 24   /**< the file could not be written or put in place (a full disk, for
+                                       example); an existing file of that name is as it was */
 };
 
 /**
@@ -131,13 +133,20 @@ ZELBASE_API uint16_t zelAttachData(BitmapRecord *bitmap, int32_t slot, const voi
 ZELBASE_API size_t zelAttachedDataSize(const void *block);
 
 /**
- * @brief Loads a PNG or JPEG file into a new bitmap.
+ * @brief Loads a PNG, JPEG or BMP file into a new bitmap.
  *
  * The format is recognised by the file's first bytes. Natural types: PNG 1-bit
  * grey PX_BINARY, other grey PX_GREY (16-bit files 16 bits per component),
  * grey+alpha and RGBA PX_RGBA, palette PX_INDEXED (the first fully transparent
  * tRNS entry as TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour
- * and CMYK PX_RGB. Decoded buffers above 2^31 bytes are refused.
+ * and CMYK PX_RGB; BMP as the packed-DIB reader reads the DIB (1 bit
+ * PX_BINARY, 4 and 8 bits PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGRA;
+ * bit-field masks and the V2 to V5 headers are read, run-length rows are not).
+ * Decoded buffers above 2^31 bytes, or above the decoders' memory bound, are
+ * refused before anything is allocated. The bound is the environment
+ * variable ZEL_JPEG_MAX_MEMORY (bytes, optionally with a K, M or G suffix,
+ * read once per process) or by default the lesser of half the physical memory
+ * and 4 GiB; JPEG files of more than 100 scans are refused the same way.
  *
  * @param fileName the file name (UTF-8 on Linux, the ANSI code page on Windows).
  * @param bitmap receives the new bitmap, owned by the caller and freed with
@@ -152,34 +161,46 @@ ZELBASE_API size_t zelAttachedDataSize(const void *block);
  * @retval 0 success.
  * @retval ZELBASE_ERR_PARAMETER (16) a null name or @p bitmap, or a RowAlignment above 65535.
  * @retval ZELBASE_ERR_FILE_OPEN (20) the file cannot be opened.
- * @retval ZELBASE_ERR_FILE_FORMAT (21) neither a PNG nor a JPEG file.
+ * @retval ZELBASE_ERR_FILE_FORMAT (21) not a PNG, JPEG or BMP file.
  * @retval ZELBASE_ERR_FILE_DATA (22) the file is damaged or truncated.
  * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
- * @retval ZELBASE_ERR_MEMORY (5) out of memory, or the decoded image is above 2^31 bytes.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory, or the decoded image is above
+ *         2^31 bytes or the memory bound, or a JPEG file has more than 100 scans.
  */
 ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, LoadParameters *params,
                                    LoadInfo *info);
 /** @brief File formats of zelSaveBitmap() (the same numbers as LoadInfo::FileFormat). */
 enum {
-    ZELBASE_FORMAT_PNG = 1, /**< PNG */
-    ZELBASE_FORMAT_JPEG = 2 /**< JPEG */
+    ZELBASE_FORMAT_PNG = 1,  /**< PNG */
+    ZELBASE_FORMAT_JPEG = 2, /**< JPEG */
+    ZELBASE_FORMAT_BMP = 3   /**< BMP */
 };
 /**
- * @brief Writes a bitmap to a PNG or JPEG file, rows in display order.
+ * @brief Writes a bitmap to a PNG, JPEG or BMP file, rows in display order.
  *
  * PNG: PX_GREY as 8-bit grey (fewer levels as their intensities), 16-bit
  * bitmaps as 16-bit PNG, PX_INDEXED as a palette with TransparentColorIndex as
  * a transparent entry, PX_BINARY as 1-bit grey, colour types as RGB or RGBA.
  * JPEG: PX_GREY and PX_BINARY as grey, everything else as RGB, alpha dropped,
- * 16-bit samples scaled to 8 bits. An existing file is replaced.
+ * 16-bit samples scaled to 8 bits. BMP: every pixel type as the packed-DIB
+ * writer lays it out (grey and indexed bitmaps as 8-bit rows with their
+ * colour table, PX_BINARY as 1-bit rows, colour types as 24- or 32-bit
+ * rows); 16-bit bitmaps have no DIB form.
+ *
+ * An existing file is replaced only by a complete new one: the file is
+ * written to a temporary file in the same directory, flushed, synced and
+ * closed, and then renamed over the old one, which keeps its permission bits.
+ * A symbolic link is followed and its target replaced; a target that is not a
+ * regular file (a pipe, a device) is written directly.
  *
  * @param fileName the file name.
  * @param bitmap the bitmap, read only; at least 1 x 1 pixels (JPEG: at most 65500 a side).
- * @param format #ZELBASE_FORMAT_PNG or #ZELBASE_FORMAT_JPEG.
- * @param quality the JPEG quality, 1 .. 100; ignored for PNG.
+ * @param format #ZELBASE_FORMAT_PNG, #ZELBASE_FORMAT_JPEG or #ZELBASE_FORMAT_BMP.
+ * @param quality the JPEG quality, 1 .. 100; ignored for PNG and BMP.
  * @retval 0 success.
- * @retval ZELBASE_ERR_PARAMETER (16) a null name or bitmap, an unreadable or empty bitmap, an unknown format, or a JPEG quality outside 1 .. 100.
- * @retval ZELBASE_ERR_FILE_OPEN (20) the file cannot be created or written (a partly written file is removed).
+ * @retval ZELBASE_ERR_PARAMETER (16) a null name or bitmap, an unreadable or empty bitmap, an unknown format, a JPEG quality outside 1 .. 100, or a BMP of a 16-bit bitmap.
+ * @retval ZELBASE_ERR_FILE_OPEN (20) the file (or its temporary file) cannot be created or opened.
+ * @retval ZELBASE_ERR_FILE_WRITE (24) writing, flushing, syncing, closing or the replacement failed; an existing file is as it was.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory.
  */
 ZELBASE_API uint16_t zelSaveBitmap(const char *fileName, const BitmapRecord *bitmap, int32_t format,

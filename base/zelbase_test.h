@@ -23,6 +23,13 @@ extern "C" {
 ZELBASE_API void zelTestFailAllocation(int64_t n);
 ZELBASE_API int64_t zelTestAllocationCount(void);
 ZELBASE_API int32_t zelTestAllocationAllowed(void);
+/* Test seam: write failure injection. Each save of zelSaveBitmap counts its
+ * file steps: the encoder's writes as one step, then the flush, the sync, the
+ * close and the replacement of the target. zelTestFailFileStep(n) makes the
+ * n-th counted step from now fail as if the disk were full (n = 0 turns
+ * failing off); zelTestFileStepCount tells how many were counted since. */
+ZELBASE_API void zelTestFailFileStep(int64_t n);
+ZELBASE_API int64_t zelTestFileStepCount(void);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 // Convolution, presets and smoothing on 4096 x 4096 PX_RGB and PX_GREY
-// bitmaps of random bytes, each beside the matching OpenCV call on the same
-// bytes when OpenCV is installed (counters: see peer_bench.h). Fresh 48 MB
+// bitmaps of random bytes, and the Gaussian on PX_RGB, PX_GREY and PX_RGBA
+// bitmaps of every kind of content, each beside the matching OpenCV call on
+// the same bytes when OpenCV is installed (counters: see peer_bench.h). Fresh 48 MB
 // result blocks fault page by page unless they get transparent huge pages,
 // which the base library asks for on Linux.
 #include <benchmark/benchmark.h>
@@ -35,7 +36,38 @@ CvCall Filter2D(std::vector<float> k, int n, double scale, double bias) {
 #define ZEL_PAIR(zelExpr, cvExpr) ZelCall(zelExpr), CvCall()
 #endif
 
-std::string TypeName(uint16_t type) { return type == PX_RGB ? "RGB" : "GREY"; }
+std::string TypeName(uint16_t type) { return type == PX_RGB ? "RGB" : (type == PX_RGBA ? "RGBA" : "GREY"); }
+
+// The exact Gaussian beside OpenCV's of the same size and sigma, on every kind
+// of content, with the goals for the ratio: photos 1.5, flat, screenshot-like
+// and clipped content 2.0, ramps 10 (there the literal ordered double sum per
+// component bounds the time).
+void RegisterGaussian() {
+    const Content contents[] = {Content::Photo,  Content::Flat,  Content::Screenshot, Content::Clipped,
+                                Content::RampH, Content::RampV, Content::RampD};
+    for (uint16_t type : {PX_RGB, PX_GREY, PX_RGBA})
+        for (int n : {3, 7, 25})
+            for (Content content : contents) {
+                const bool ramp = content == Content::RampH || content == Content::RampV || content == Content::RampD;
+                const double goal = ramp ? 10.0 : (content == Content::Photo ? 1.5 : 2.0);
+                const std::string name = "GaussianBlur" + std::to_string(n) + "_vs_GaussianBlur/" + TypeName(type) +
+                                         "/" + ContentName(content);
+                const ZelCall zel = [n](BitmapRecord* s, BitmapRecord** d) { return zelGaussianBlur(s, d, n); };
+#ifdef ZEL_HAVE_OPENCV
+                const CvCall peer = [n](const cv::Mat& in, cv::Mat& out) {
+                    const double sigma = std::sqrt(-(n * n) / (std::log(1.0 / 255) * 2));
+                    cv::GaussianBlur(in, out, cv::Size(n, n), sigma, sigma, cv::BORDER_REPLICATE);
+                };
+#else
+                const CvCall peer;
+#endif
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [=](benchmark::State& s) { Run(s, type, zel, peer, content, goal); })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.3);
+            }
+}
 
 void Register() {
     for (uint16_t type : {PX_RGB, PX_GREY}) {
@@ -87,15 +119,8 @@ void Register() {
                              cv::blur(in, out, cv::Size(n, n), cv::Point(n / 2, n / 2), cv::BORDER_REPLICATE);
                          }));
         }
-        for (int n : {7, 25}) {
-            add("GaussianBlur" + std::to_string(n) + "_vs_GaussianBlur",
-                ZEL_PAIR([n](BitmapRecord* s, BitmapRecord** d) { return zelGaussianBlur(s, d, n); },
-                         [n](const cv::Mat& in, cv::Mat& out) {
-                             const double sigma = std::sqrt(-(n * n) / (std::log(1.0 / 255) * 2));
-                             cv::GaussianBlur(in, out, cv::Size(n, n), sigma, sigma, cv::BORDER_REPLICATE);
-                         }));
-        }
     }
+    RegisterGaussian();
 }
 
 const int kRegistered = (Register(), 0);

@@ -22,6 +22,7 @@
 
 #include <jpeglib.h>
 
+#include "support/jpeg_files.h"
 #include "zel.h"
 
 namespace {
@@ -180,6 +181,27 @@ void BM_ZelOverJpegtran(benchmark::State& state) {
     state.counters["zel_ms"] = 1000 * zel / state.iterations();
     state.counters["jpegtran_ms"] = 1000 * peer / state.iterations();
 }
+
+// Crafted files that once cost seconds or gigabytes: a 2 KB progressive file
+// of 2064 x 64768 pixels whose scans carry no data (16 to 18 s before the scan
+// and warning limits), and 1,100 bytes declaring 64015 x 64776 colour pixels
+// (refused by the memory bound before anything is allocated). Both are
+// refused with 255; the time is that of the refusal.
+void BM_CraftedFile(benchmark::State& state) {
+    const zeltest::Bytes jpeg =
+        state.range(0) == 0 ? zeltest::EmptyScans(2064, 64768, 2048) : zeltest::Declaring(64015, 64776, 3, 700);
+    zeltest::TempDir dir;
+    const std::string path = dir.File("crafted.jpg");
+    const std::basic_string<ZELWCHAR> name(path.begin(), path.end());
+    for (auto _ : state) {
+        state.PauseTiming();
+        zeltest::WriteFileBytes(path, jpeg);
+        state.ResumeTiming();
+        if (zelJpegLosslessTransform(name.c_str(), 1) != 255) state.SkipWithError("the crafted file was transformed");
+    }
+    state.SetLabel(state.range(0) == 0 ? "2 KB of empty scans, 2064 x 64768" : "1,100 bytes declaring 64015 x 64776");
+}
+BENCHMARK(BM_CraftedFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Alternating peers in one run, so that both see the same machine state.
 BENCHMARK(BM_ZelTool)->Unit(benchmark::kMillisecond)->Iterations(8)->Repetitions(3);

@@ -164,7 +164,7 @@ uint16_t PrepareInput(BitmapRecord*& image, Needs needs);
 // Turns the pixels upright by the EXIF orientation and resets it to 1.
 uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta);
 // Writes image as the format of path's extension (or --format, or fallback for
-// "-"), with meta unless --strip. Throws FileError; returns a result code.
+// "-"), with meta unless --strip. Throws FileError.
 void SaveImage(const std::string& path, const BitmapRecord* image, const Metadata& meta,
                FileFormat fallback = FileFormat::Unknown);
 // The file's bytes of image in format, with kept's metadata; shown names the file in errors.
@@ -176,7 +176,7 @@ FileFormat OutputFormat(const std::string& path, FileFormat fallback);
 // upright; inverse: the other way (upright to stored).
 BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse);
 
-// Codec helpers (metadata.cpp, bmp_format.cpp).
+// Metadata through the codecs (metadata.cpp).
 void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta);
 void ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta);
 // The JPEG file's coefficients unchanged, with meta's markers instead of its own.
@@ -184,8 +184,6 @@ bool JpegWithMetadata(const std::vector<uint8_t>& jpeg, const Metadata& meta, st
 // The PNG file's rows re-encoded with meta's chunks and a compression level (-1: default).
 bool PngWithMetadata(const std::vector<uint8_t>& png, const Metadata& meta, int compression,
                      std::vector<uint8_t>* out);
-uint16_t BmpBytesToBitmap(const std::vector<uint8_t>& file, BitmapRecord** image);
-uint16_t BitmapToBmpBytes(const BitmapRecord* image, std::vector<uint8_t>* out);
 
 // The image being worked on by this thread (its name, format and metadata),
 // for the commands that report on it.

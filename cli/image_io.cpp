@@ -1,5 +1,5 @@
 // Image files for the tool: reading with bounds and clear refusals, loading
-// through the base library (BMP through the packed-DIB functions), the input
+// and encoding through the base library (PNG, JPEG and BMP), the input
 // conversions the operations need, EXIF orientation, and writing through one
 // place (WriteOutputFile) that replaces a file only when the new one is whole.
 #include <sys/stat.h>
@@ -272,7 +272,6 @@ void LoadImage(const std::string& path, LoadedImage* image) {
     uint16_t code = 0;
     switch (image->format) {
         case FileFormat::Unknown: throw FileError{Shown(path) + ": not a PNG, JPEG or BMP file"};
-        case FileFormat::Bmp: code = BmpBytesToBitmap(bytes, &image->bitmap); break;
         default: {
             // The base library reads files by name: standard input and pipes go
             // through a temporary copy of the bytes already read.
@@ -439,17 +438,13 @@ void SetExifOrientation(Metadata* meta, int orientation) {
 std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, const Metadata& kept,
                                  const std::string& shown) {
     std::vector<uint8_t> bytes;
-    if (format == FileFormat::Bmp) {
-        const uint16_t code = BitmapToBmpBytes(image, &bytes);
-        if (code != ZEL_OK) throw FileError{shown + ": cannot be written: " + zelResultText(code)};
-        return bytes;
-    }
-    // One place encodes PNG and JPEG: the base library's writer, into a
+    // One place encodes every format: the base library's writer, into a
     // temporary file; the metadata step then works on its bytes.
     TemporaryFile temp;
-    const uint16_t code = zelSaveBitmap(temp.path.c_str(), image,
-                                        format == FileFormat::Png ? ZELBASE_FORMAT_PNG : ZELBASE_FORMAT_JPEG,
-                                        Options().quality);
+    const int32_t base = format == FileFormat::Png    ? ZELBASE_FORMAT_PNG
+                         : format == FileFormat::Jpeg ? ZELBASE_FORMAT_JPEG
+                                                      : ZELBASE_FORMAT_BMP;
+    const uint16_t code = zelSaveBitmap(temp.path.c_str(), image, base, Options().quality);
     if (code != ZEL_OK)
         throw FileError{shown + ": cannot be written: " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
     bytes = ReadInputFile(temp.path);

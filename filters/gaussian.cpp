@@ -4,9 +4,13 @@
 // The weighted mean of a component is defined as t / W, where t adds
 // value(r, s) x weight(r, s) in double precision with r outer and s inner, and
 // the integer part of the quotient is stored. Reordering that sum changes its
-// rounding, so a separable pass alone could change bytes. Instead every
-// component goes through up to three stages, each exact in what it decides:
-//   1. A separable estimate in single precision over the whole row (vertical,
+// rounding, so a separable pass alone could change bytes. Instead each chunk
+// of a row goes through these steps, each exact in what it decides:
+//   0. Blocks where every window is flat in one piece (uniform colour: the
+//      window rows repeat one row, which repeats one pixel) take the literal
+//      result of a flat window of level v from a table built with the kernel
+//      (v or, through the truncation, v - 1).
+//   1. A separable estimate in single precision over the rest (vertical,
 //      then horizontal, one-dimensional weights g, symmetric taps folded so
 //      that each weight multiplies the sum of its two mirrored values). All
 //      terms are non-negative, so every rounding, the difference between
@@ -14,13 +18,26 @@
 //      roundings of the literal sum itself are relative errors of the whole
 //      quotient, bounded by `tolerance`. When no integer lies within that bound
 //      of the estimate, its integer part is the literal result.
-//   2. Otherwise (about one component in a thousand on random content) the same
-//      estimate in double precision for that component, with its own, much
-//      smaller bound.
-//   3. Otherwise (the quotient lies within about 1e-13 of an integer: flat
-//      windows and symmetric patterns) the literal sum; a flat window of level
-//      v takes the literal result for v from a table built with the kernel.
+//   2. A few undecided components (about one in a thousand on photographs):
+//      one by one, the same estimate in double precision with its own, much
+//      smaller bound; a flat window from the table; otherwise the literal sum.
+//   3. Many undecided components (flat areas, ramps and other linear content,
+//      symmetric patterns, where the quotient lies within about 1e-13 of an
+//      integer), in this order: where every row repeats its pixels, one
+//      pixel's results repeat along the chunk; where the window rows are the
+//      previous output row's moved by nothing or one pixel, that row's results
+//      repeat (equal windows, equal results); flat windows, found by the
+//      separable window minimum and maximum, from the table; the rest by the
+//      literal sum, run for 32 neighbouring components at once in vectors of
+//      doubles: each lane does exactly the literal operations in the literal
+//      order (separate multiplications and additions, no fused multiply-add),
+//      so each lane's bytes are the literal ones.
+// Nothing is carried between rows but the ring of converted rows and the
+// previous output row's place, both in the band's scratch block and started
+// afresh at its first row, so any band of rows can be computed on its own.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "filter_frame.h"
@@ -32,7 +49,14 @@ namespace {
 
 constexpr int32_t kMaxGaussianSize = 25;
 constexpr size_t kChunk = 1024;
+constexpr size_t kUniformBlock = 128;  // bytes of a chunk tested for uniform colour at once
 constexpr size_t kRingLimit = 1024 * 1024;
+// Undecided components in a group of kGroup from which the vector literal sum
+// of the group costs less than stage 2 and 3 one by one.
+constexpr uint32_t kGroupThreshold = 4;
+// Undecided components in a chunk from which finding its flat windows at once
+// pays.
+constexpr uint32_t kChunkThreshold = 16;
 
 struct GaussianKernel {
     int32_t n;
@@ -44,6 +68,8 @@ struct GaussianKernel {
     float scaleLo, scaleHi;  // (1 -/+ tolerance) / W: the stage 1 bounds of the quotient from its sum
     double toleranceD;  // relative bound of stage 2
     uint8_t flat[256];  // literal result of a window whose values are all v
+    alignas(16) uint8_t flatDrop[32];  // bit v % 8 of byte v / 8: flat[v] is v - 1 (else v)
+    bool ring;  // the scratch block holds the ring of window rows in single precision
 };
 
 // Largest relative difference between products of one-dimensional weights (as
@@ -109,10 +135,14 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
         for (int32_t k = 0; k < n * n; ++k) t = t + static_cast<double>(v) * K->weight[k];
         K->flat[v] = static_cast<uint8_t>(static_cast<int32_t>(t / W));
     }
+    std::memset(K->flatDrop, 0, sizeof K->flatDrop);
+    for (int32_t v = 0; v < 256; ++v)
+        if (K->flat[v] != v) K->flatDrop[v >> 3] = static_cast<uint8_t>(K->flatDrop[v >> 3] | (1u << (v & 7)));
 }
 
-// Stages 2 and 3 for the component at byte p.
-uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p) {
+// Stages 2 and 3 for the single component at byte p; a flat window (when not
+// known to be none) takes its level's literal result from the table.
+uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p, bool checkFlat) {
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = K.n;
 
@@ -128,17 +158,15 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
     const int32_t hi = static_cast<int32_t>(q2 + q2 * K.toleranceD);
     if (lo == hi) return static_cast<uint8_t>(lo);
 
-    const uint8_t v0 = rows.slot[0][p];
-    bool flat = true;
-    for (int32_t r = 0; r < n && flat; ++r) {
-        const uint8_t* row = rows.slot[r] + p;
-        for (int32_t s = 0; s < n; ++s)
-            if (row[static_cast<size_t>(s) * b] != v0) {
-                flat = false;
-                break;
-            }
+    if (checkFlat) {
+        const uint8_t v0 = rows.slot[0][p];
+        bool flat = true;
+        for (int32_t r = 0; r < n && flat; ++r) {
+            const uint8_t* row = rows.slot[r] + p;
+            for (int32_t s = 0; s < n; ++s) flat = flat && row[static_cast<size_t>(s) * b] == v0;
+        }
+        if (flat) return K.flat[v0];
     }
-    if (flat) return K.flat[v0];
     double t = 0;
     const double* w = K.weight;
     for (int32_t r = 0; r < n; ++r) {
@@ -146,6 +174,237 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
         for (int32_t s = 0; s < n; ++s) t = t + static_cast<double>(row[static_cast<size_t>(s) * b]) * *w++;
     }
     return static_cast<uint8_t>(static_cast<int32_t>(t / K.total));
+}
+
+// Stage 3 for the components at bytes p .. p + len - 1 (len <= kGroup) at
+// once: the window rows of the group are converted to doubles once, then each
+// lane adds value x weight in the literal order, one separate multiplication
+// and addition per window position.
+constexpr size_t kGroup = 32;
+using Doubles4 = double __attribute__((vector_size(32)));
+
+ZEL_INLINE void LiteralGroup(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
+                             uint8_t* __restrict dst) {
+    constexpr size_t kSpan = kGroup + (kMaxGaussianSize - 1) * 4;
+    const size_t b = static_cast<size_t>(rows.b);
+    const int32_t n = K.n;
+    const size_t span = len + static_cast<size_t>(n - 1) * b;
+    const size_t used = kGroup + static_cast<size_t>(n - 1) * b;
+    double values[kMaxGaussianSize][kSpan];
+    for (int32_t r = 0; r < n; ++r) {
+        const uint8_t* __restrict row = rows.slot[r] + p;
+        double* __restrict to = values[r];
+        for (size_t k = 0; k < span; ++k) to[k] = static_cast<double>(row[k]);
+        for (size_t k = span; k < used; ++k) to[k] = 0;  // lanes past the row's end, not stored
+    }
+    Doubles4 t[kGroup / 4];
+    for (size_t j = 0; j < kGroup / 4; ++j) t[j] = Doubles4{0, 0, 0, 0};
+    const double* w = K.weight;
+    for (int32_t r = 0; r < n; ++r) {
+        const double* row = values[r];
+        for (int32_t s = 0; s < n; ++s, ++w) {
+            const Doubles4 weight = {*w, *w, *w, *w};
+            const double* x = row + static_cast<size_t>(s) * b;
+            for (size_t j = 0; j < kGroup / 4; ++j) {
+                Doubles4 v;
+                std::memcpy(&v, x + 4 * j, sizeof v);
+                t[j] = t[j] + v * weight;
+            }
+        }
+    }
+    const Doubles4 total = {K.total, K.total, K.total, K.total};
+    uint8_t result[kGroup];
+    for (size_t j = 0; j < kGroup / 4; ++j) {
+        const Doubles4 q = t[j] / total;
+        for (size_t l = 0; l < 4; ++l) result[4 * j + l] = static_cast<uint8_t>(static_cast<int32_t>(q[l]));
+    }
+    std::memcpy(dst, result, len);
+}
+
+// level[i] = K.flat[v[i]] for i < len. With byte shuffles (kShuffle: the
+// AVX2 variant) 16 at a time from the bits of flatDrop: the byte v / 8 picked
+// from its two 16-byte halves, bit v % 8 of it picked by a shuffled power of
+// two, and v lowered by one where it is set.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using SignedBytes16 = int8_t __attribute__((vector_size(16)));
+
+template <bool kShuffle>
+ZEL_INLINE void FlatLevels(const GaussianKernel& K, const uint8_t* __restrict v, uint8_t* __restrict level,
+                           size_t len) {
+    size_t i = 0;
+    if constexpr (kShuffle) {
+        Bytes16 low, high;
+        std::memcpy(&low, K.flatDrop, 16);
+        std::memcpy(&high, K.flatDrop + 16, 16);
+        const Bytes16 powers = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+        for (; i + 16 <= len; i += 16) {
+            Bytes16 x;
+            std::memcpy(&x, v + i, 16);
+            const Bytes16 index = x >> 3;
+            const Bytes16 inLow = reinterpret_cast<Bytes16>(index < 16);
+            const Bytes16 bits = (__builtin_shuffle(low, index & 15) & inLow) |
+                                 (__builtin_shuffle(high, index & 15) & ~inLow);
+            const Bytes16 bit = __builtin_shuffle(powers, x & 7);
+            const Bytes16 drop = reinterpret_cast<Bytes16>((bits & bit) != 0);  // 0xFF where set
+            const Bytes16 y = x + drop;
+            std::memcpy(level + i, &y, 16);
+        }
+    }
+    for (; i < len; ++i) level[i] = K.flat[v[i]];
+}
+
+// lo[k] becomes the minimum (kLo) and hi[k] the maximum (kHi) of its own value
+// (unless kFirst) and x[j][k] for the kCount sources x.
+template <bool kLo, bool kHi, bool kFirst, int kCount>
+ZEL_INLINE void RangeOf(uint8_t* __restrict lo, uint8_t* __restrict hi, const uint8_t* const* x, size_t len) {
+    const uint8_t* __restrict x0 = x[0];
+    const uint8_t* __restrict x1 = x[kCount > 1 ? 1 : 0];
+    const uint8_t* __restrict x2 = x[kCount > 2 ? 2 : 0];
+    const uint8_t* __restrict x3 = x[kCount > 3 ? 3 : 0];
+    for (size_t k = 0; k < len; ++k) {
+        uint8_t a = x0[k], b = x0[k];
+        if (kCount > 1) a = std::min(a, x1[k]), b = std::max(b, x1[k]);
+        if (kCount > 2) a = std::min(a, x2[k]), b = std::max(b, x2[k]);
+        if (kCount > 3) a = std::min(a, x3[k]), b = std::max(b, x3[k]);
+        if (kLo) lo[k] = kFirst ? a : std::min(lo[k], a);
+        if (kHi) hi[k] = kFirst ? b : std::max(hi[k], b);
+    }
+}
+
+// The same over count sources, four at a time.
+template <bool kLo, bool kHi>
+ZEL_INLINE void RangeOver(uint8_t* __restrict lo, uint8_t* __restrict hi, const uint8_t* const* x, int count,
+                          size_t len) {
+    for (int j = 0; j < count; j += 4) {
+        const int m = count - j < 4 ? count - j : 4;
+        if (j == 0) {
+            switch (m) {
+                case 1: RangeOf<kLo, kHi, true, 1>(lo, hi, x, len); break;
+                case 2: RangeOf<kLo, kHi, true, 2>(lo, hi, x, len); break;
+                case 3: RangeOf<kLo, kHi, true, 3>(lo, hi, x, len); break;
+                default: RangeOf<kLo, kHi, true, 4>(lo, hi, x, len); break;
+            }
+        } else {
+            switch (m) {
+                case 1: RangeOf<kLo, kHi, false, 1>(lo, hi, x + j, len); break;
+                case 2: RangeOf<kLo, kHi, false, 2>(lo, hi, x + j, len); break;
+                case 3: RangeOf<kLo, kHi, false, 3>(lo, hi, x + j, len); break;
+                default: RangeOf<kLo, kHi, false, 4>(lo, hi, x + j, len); break;
+            }
+        }
+    }
+}
+
+// Window minimum and maximum of the components at bytes p .. p + len - 1,
+// separably: over the n window rows, then over the n columns.
+ZEL_INLINE void WindowRange(const FilterRows& rows, size_t p, size_t len, uint8_t* __restrict lo,
+                            uint8_t* __restrict hi) {
+    constexpr size_t kSpan = kChunk + (kMaxGaussianSize - 1) * 4;
+    const size_t b = static_cast<size_t>(rows.b);
+    const int32_t n = rows.n;
+    const size_t span = len + static_cast<size_t>(n - 1) * b;
+    uint8_t colLo[kSpan], colHi[kSpan];
+    const uint8_t* x[kMaxGaussianSize];
+    for (int32_t r = 0; r < n; ++r) x[r] = rows.slot[r] + p;
+    RangeOver<true, true>(colLo, colHi, x, n, span);
+    for (int32_t s = 0; s < n; ++s) x[s] = colLo + static_cast<size_t>(s) * b;
+    RangeOver<true, false>(lo, nullptr, x, n, len);
+    for (int32_t s = 0; s < n; ++s) x[s] = colHi + static_cast<size_t>(s) * b;
+    RangeOver<false, true>(nullptr, hi, x, n, len);
+}
+
+// Calls f(i) for every i in [begin, end) with flags[i] set (flags are 0 or 1),
+// eight flags at a time.
+template <typename F>
+ZEL_INLINE void ForEachOpen(const uint8_t* flags, size_t begin, size_t end, F f) {
+    size_t i = begin;
+    for (; i + 8 <= end; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, flags + i, sizeof word);
+        while (word != 0) {
+            const int bit = __builtin_ctzll(word);
+            f(i + static_cast<size_t>(bit >> 3));
+            word &= word - 1;
+        }
+    }
+    for (; i < end; ++i)
+        if (flags[i]) f(i);
+}
+
+// True when x[k] == y[k] for every k < len (the C library's comparison stops
+// at the first difference).
+ZEL_INLINE bool SameBytes(const uint8_t* x, const uint8_t* y, size_t len) { return std::memcmp(x, y, len) == 0; }
+
+// True when every window of the components at bytes p .. p + len - 1 is flat
+// in one piece: all n rows over the bytes the windows read repeat the first
+// row, and the first row repeats its first pixel.
+ZEL_INLINE bool UniformWindows(const FilterRows& rows, size_t p, size_t len) {
+    const size_t b = static_cast<size_t>(rows.b);
+    const size_t span = len + static_cast<size_t>(rows.n - 1) * b;
+    const uint8_t* first = rows.slot[0] + p;
+    if (!SameBytes(first + b, first, span - b)) return false;
+    for (int32_t r = 1; r < rows.n; ++r)
+        if (!SameBytes(rows.slot[r] + p, first, span)) return false;
+    return true;
+}
+
+// True when each of the n rows repeats itself pixel by pixel over the bytes
+// the windows of p .. p + len - 1 read (content constant along the rows, such
+// as vertical ramps): then the window of p + b is the window of p.
+ZEL_INLINE bool RowsRepeatPixels(const FilterRows& rows, size_t p, size_t len) {
+    const size_t b = static_cast<size_t>(rows.b);
+    const size_t span = len + static_cast<size_t>(rows.n - 1) * b;
+    for (int32_t r = 0; r < rows.n; ++r)
+        if (!SameBytes(rows.slot[r] + p + b, rows.slot[r] + p, span - b)) return false;
+    return true;
+}
+
+// The state a band's kernel calls carry from row to row, at the start of the
+// scratch block.
+struct RowState {
+    const uint8_t* previousOut;  // the previous output row of the band
+    int32_t ringStart;           // ring position of window row 0
+};
+constexpr size_t kStateBytes = 64;  // RowState, rounded up so that the ring after it stays aligned
+static_assert(sizeof(RowState) <= kStateBytes, "row state fits its place");
+
+// True when window row r of p .. p + len - 1 is window row r + 1 of the
+// previous output row (row 0: the row that left) at d bytes further, for
+// every r and every byte those windows read: then the window of p is the
+// previous row's window of p + d.
+ZEL_INLINE bool MovedWindows(const FilterRows& rows, size_t p, size_t len, ptrdiff_t d) {
+    const size_t span = len + static_cast<size_t>(rows.n - 1) * static_cast<size_t>(rows.b);
+    const uint8_t* earlier = rows.leaving;
+    for (int32_t r = 0; r < rows.n; ++r) {
+        if (!SameBytes(rows.slot[r] + p, earlier + p + d, span)) return false;
+        earlier = rows.slot[r];
+    }
+    return true;
+}
+
+// Copies into dst (the results of p0 .. p0 + len - 1) the previous row's
+// results where the windows moved by 0 or by one pixel either way, block by
+// block, clearing their open flags; true when that leaves none open.
+// Positions whose moved window has no previous result (p + d outside
+// begin .. end) keep theirs.
+ZEL_INLINE bool RepeatPrevious(const FilterRows& rows, const uint8_t* previous, size_t p0, size_t len,
+                               uint8_t* __restrict dst, uint8_t* __restrict open) {
+    const ptrdiff_t b = rows.b;
+    size_t repeated = 0;
+    for (size_t q = 0; q < len; q += kUniformBlock) {
+        const size_t m = len - q < kUniformBlock ? len - q : kUniformBlock;
+        for (ptrdiff_t d : {ptrdiff_t{0}, b, -b}) {
+            const ptrdiff_t lo = std::max(static_cast<ptrdiff_t>(p0 + q), static_cast<ptrdiff_t>(rows.begin) - d);
+            const ptrdiff_t hi = std::min(static_cast<ptrdiff_t>(p0 + q + m), static_cast<ptrdiff_t>(rows.end) - d);
+            if (hi <= lo || !MovedWindows(rows, static_cast<size_t>(lo), static_cast<size_t>(hi - lo), d)) continue;
+            const size_t first = static_cast<size_t>(lo) - p0, count = static_cast<size_t>(hi - lo);
+            std::memcpy(dst + first, previous + lo + d, count);
+            std::memset(open + first, 0, count);
+            repeated += count;
+            break;
+        }
+    }
+    return repeated == len;
 }
 
 // Adds the taps of one pass: acc[i] (+)= sum over k of g[k] x (a_k[i] + b_k[i])
@@ -216,20 +475,24 @@ ZEL_INLINE void AllTaps(float* __restrict acc, size_t len, const GaussianKernel&
 // Stage 1 for one output row, chunk by chunk: the vertical pass fills a local
 // run of column sums (the chunk plus the n - 1 pixels its windows reach), the
 // horizontal pass reads it while it is in the first-level cache.
+template <bool kShuffle>
 ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
     const GaussianKernel& K = *static_cast<const GaussianKernel*>(context);
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = K.n;
     const size_t reach = static_cast<size_t>(n - 1) * b;
     const float scaleLo = K.scaleLo, scaleHi = K.scaleHi;
-    // Window rows in single precision, converted once when they enter the
-    // window: a ring of n rows in the scratch block (when the frame was given
-    // one), followed by the ring position of window row 0.
-    float* ring = static_cast<float*>(rows.scratch);
+    // The scratch block: the row state, then (when K.ring) the window rows in
+    // single precision, converted once when they enter the window, a ring of
+    // n rows.
+    RowState* state = static_cast<RowState*>(rows.scratch);
+    const uint8_t* previous = rows.first ? nullptr : state->previousOut;
+    state->previousOut = out;
+    float* ring = K.ring ? reinterpret_cast<float*>(static_cast<uint8_t*>(rows.scratch) + kStateBytes) : nullptr;
     const size_t rowLen = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
     int32_t start = 0;
     if (ring != nullptr) {
-        int32_t* position = reinterpret_cast<int32_t*>(ring + static_cast<size_t>(n) * rowLen);
+        int32_t* position = &state->ringStart;
         const size_t lo = rows.begin, hi = rows.end + reach;
         auto convert = [&](float* __restrict to, const uint8_t* __restrict from) {
             for (size_t c = lo; c < hi; ++c) to[c] = static_cast<float>(from[c]);
@@ -244,8 +507,24 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
         }
         *position = start;
     }
-    for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
-        const size_t len = rows.end - p0 < kChunk ? rows.end - p0 : kChunk;
+    for (size_t c0 = rows.begin; c0 < rows.end; c0 += kChunk) {
+        const size_t clen = rows.end - c0 < kChunk ? rows.end - c0 : kChunk;
+        // Areas of uniform colour (backgrounds, panels, clipped highlights),
+        // block by block: every window of such a block is flat at its own
+        // component's level. The rest of the chunk, from its first block that
+        // is not uniform to its last, goes through the stages.
+        size_t from = clen, to = 0;
+        for (size_t q = 0; q < clen; q += kUniformBlock) {
+            const size_t m = clen - q < kUniformBlock ? clen - q : kUniformBlock;
+            if (UniformWindows(rows, c0 + q, m)) {
+                FlatLevels<kShuffle>(K, rows.slot[0] + c0 + q, out + c0 + q, m);
+            } else {
+                from = from < q ? from : q;
+                to = q + m;
+            }
+        }
+        if (from >= to) continue;
+        const size_t p0 = c0 + from, len = to - from;
         float col[kChunk + (kMaxGaussianSize - 1) * 4];
         float acc[kChunk];
         if (ring != nullptr) {
@@ -262,27 +541,70 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, voi
             for (int32_t s = 0; s < n; ++s) taps[s] = col + static_cast<size_t>(s) * b;
             AllTaps(acc, len, K, taps);
         }
-        // Blocks of 64: unsure components are rare, so a block is fixed up
-        // only when one of its components could not be decided.
+        // Stage 1's decision; `open` marks the components it left undecided.
         uint8_t* __restrict dst = out + p0;
-        for (size_t b0 = 0; b0 < len; b0 += 64) {
-            const size_t bend = len - b0 < 64 ? len : b0 + 64;
-            int32_t any = 0;
-            for (size_t i = b0; i < bend; ++i) {
-                const int32_t lo = static_cast<int32_t>(acc[i] * scaleLo);
-                const int32_t hi = static_cast<int32_t>(acc[i] * scaleHi);
-                dst[i] = static_cast<uint8_t>(lo);
-                any |= lo ^ hi;
+        uint8_t open[kChunk];
+        uint32_t count = 0;
+        for (size_t i = 0; i < len; ++i) {
+            const int32_t lo = static_cast<int32_t>(acc[i] * scaleLo);
+            const int32_t hi = static_cast<int32_t>(acc[i] * scaleHi);
+            dst[i] = static_cast<uint8_t>(lo);
+            open[i] = static_cast<uint8_t>(lo != hi);
+            count += open[i];
+        }
+        if (count == 0) continue;
+        if (count < kChunkThreshold) {
+            // Isolated undecided components (photographs): one by one.
+            ForEachOpen(open, 0, len, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, true); });
+            continue;
+        }
+        // Many. Where every row repeats its pixels, the first pixel's
+        // components give the whole chunk.
+        if (len > b && RowsRepeatPixels(rows, p0, len)) {
+            for (size_t i = 0; i < b; ++i) dst[i] = ExactComponent(rows, K, p0 + i, true);
+            for (size_t done = b; done < len; done *= 2)  // the pattern doubled until it fills the chunk
+                std::memcpy(dst + done, dst, len - done < done ? len - done : done);
+            continue;
+        }
+        // Where the window rows are those of the previous output row moved by
+        // nothing or by a pixel (horizontal and diagonal ramps, content
+        // constant down the columns), the previous row's results repeat.
+        if (previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open))
+            continue;
+        // Otherwise the flat windows of the chunk at once, then the rest group by
+        // group, several undecided components of a group sharing one vector
+        // literal sum.
+        uint8_t lo[kChunk], hi[kChunk];
+        WindowRange(rows, p0, len, lo, hi);
+        uint8_t level[kChunk];
+        FlatLevels<kShuffle>(K, lo, level, len);
+        for (size_t i = 0; i < len; ++i) {
+            const uint8_t take = static_cast<uint8_t>(0 - (open[i] & (lo[i] == hi[i])));
+            dst[i] = static_cast<uint8_t>((level[i] & take) | (dst[i] & ~take));
+            open[i] = static_cast<uint8_t>(open[i] & ~take);
+        }
+        for (size_t g = 0; g < len; g += kGroup) {
+            const size_t gend = len - g < kGroup ? len : g + kGroup;
+            uint32_t left = 0;
+            for (size_t i = g; i < gend; ++i) left += open[i];
+            if (left == 0) continue;
+            if (left >= kGroupThreshold) {
+                LiteralGroup(rows, K, p0 + g, gend - g, dst + g);
+                continue;
             }
-            if (any == 0) continue;
-            for (size_t i = b0; i < bend; ++i)
-                if (static_cast<int32_t>(acc[i] * scaleLo) != static_cast<int32_t>(acc[i] * scaleHi))
-                    dst[i] = ExactComponent(rows, K, p0 + i);
+            ForEachOpen(open, g, gend, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, false); });
         }
     }
 }
 
-ZEL_DISPATCH_ROW_KERNEL(GaussianRowKernel, GaussianRow)
+ZEL_INLINE void GaussianRowBase(const FilterRows& rows, uint8_t* out, void* context) {
+    GaussianRow<false>(rows, out, context);
+}
+ZEL_INLINE void GaussianRowAvx2(const FilterRows& rows, uint8_t* out, void* context) {
+    GaussianRow<true>(rows, out, context);
+}
+
+ZEL_DISPATCH_ROW_KERNEL_PAIR(GaussianRowKernel, GaussianRowBase, GaussianRowAvx2)
 
 }  // namespace
 
@@ -295,9 +617,9 @@ uint16_t GaussianBlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* r
     // is used while it stays within kRingLimit (n rows of floats: 115 KB for a
     // 4096-pixel grey row and size 7), wider rows convert on the fly.
     size_t ring = ScratchPerCacheByte(S, n, sizeof(float) * static_cast<size_t>(n));
-    if (ring != SIZE_MAX) ring += sizeof(int32_t);
     if (ring > kRingLimit) ring = 0;
-    return RunFilterFrame(S, D, region, n, valid, GaussianRowKernel(), &K, ring);
+    K.ring = ring != 0;
+    return RunFilterFrame(S, D, region, n, valid, GaussianRowKernel(), &K, kStateBytes + ring);
 }
 
 }  // namespace zel

@@ -51,15 +51,19 @@ inline bool CpuHasAvx2() {
 // Defines `name(args)` that runs `body_fn(args)` compiled for AVX2 when the
 // processor has it and for the baseline otherwise. body_fn must be an
 // always-inline function (ZEL_INLINE) so that it is compiled into each variant.
+// ZEL_DISPATCH_ROW_KERNEL_PAIR is the same with a body of its own for each
+// variant (base_fn for the baseline, avx2_fn for AVX2), for kernels that use
+// operations only AVX2 has (byte shuffles) where the baseline takes another way.
 #if ZEL_HAVE_AVX2_DISPATCH
-#define ZEL_DISPATCH_ROW_KERNEL(name, body_fn)                                                   \
+#define ZEL_DISPATCH_ROW_KERNEL_PAIR(name, base_fn, avx2_fn)                                     \
     static ZEL_TARGET_AVX2 void name##Avx2(const ::zel::FilterRows& rows, uint8_t* out, void* c) { \
-        body_fn(rows, out, c);                                                                   \
+        avx2_fn(rows, out, c);                                                                   \
     }                                                                                            \
-    static void name##Base(const ::zel::FilterRows& rows, uint8_t* out, void* c) { body_fn(rows, out, c); } \
+    static void name##Base(const ::zel::FilterRows& rows, uint8_t* out, void* c) { base_fn(rows, out, c); } \
     static ::zel::FilterRowKernel name() { return ::zel::CpuHasAvx2() ? name##Avx2 : name##Base; }
 #else
-#define ZEL_DISPATCH_ROW_KERNEL(name, body_fn)                                                   \
-    static void name##Base(const ::zel::FilterRows& rows, uint8_t* out, void* c) { body_fn(rows, out, c); } \
+#define ZEL_DISPATCH_ROW_KERNEL_PAIR(name, base_fn, avx2_fn)                                     \
+    static void name##Base(const ::zel::FilterRows& rows, uint8_t* out, void* c) { base_fn(rows, out, c); } \
     static ::zel::FilterRowKernel name() { return name##Base; }
 #endif
+#define ZEL_DISPATCH_ROW_KERNEL(name, body_fn) ZEL_DISPATCH_ROW_KERNEL_PAIR(name, body_fn, body_fn)

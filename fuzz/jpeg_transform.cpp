@@ -21,6 +21,9 @@ const std::string& Directory() {
         char pattern[] = "/tmp/zel-fuzz-jpeg-XXXXXX";
         if (mkdtemp(pattern) == nullptr) std::abort();
         setenv("TMPDIR", pattern, 1);  // thumbnail scratch files go here too
+        // The decoders' memory bound, unless the run sets one: well under the
+        // fuzzer's RSS limit (2 GB), AddressSanitizer's own memory included.
+        setenv("ZEL_JPEG_MAX_MEMORY", "768M", 0);
         return std::string(pattern);
     }();
     return dir;

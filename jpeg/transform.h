@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
 #include "zel_types.h"
 
 namespace zel {
@@ -61,17 +62,30 @@ using WideName = std::basic_string<ZELWCHAR>;
 WideName TemporaryName(const WideName& source, int attempt);
 
 // Transforms the named file: writes the transformed copy under a temporary
-// name beside it and puts it in place of the source. The temporary name is
-// created exclusively: a name that is already taken, or that equals the
-// source's, is passed over for the next attempt. On failure the source is
-// untouched and the temporary file removed, except when the source could not
-// be replaced: the transformed copy then stays under the temporary name.
+// name beside it and puts it in place of the source. A symbolic link is
+// followed: its final target is transformed and replaced in its own
+// directory, and the link stays as it was. The temporary name is created
+// exclusively: a name that is already taken, or that equals the source's, is
+// passed over for the next attempt. On failure the source is untouched and
+// the temporary file removed, except when the source could not be replaced:
+// the transformed copy then stays under the temporary name. That is the case
+// for a read-only source (platform::MayReplaceFile) and for a source that is
+// no longer the file that was read (another program replaced or changed it
+// meanwhile: both files are left as they are).
 bool LosslessTransformFile(const ZELWCHAR* name, const TransformRequest& request);
+
+// Test seam: when set, called after the transformed copy is complete and just
+// before the source is checked and replaced, the step at which another
+// program could replace the source. Null (the default) in normal use.
+using BeforeReplaceHook = void (*)(const ZELWCHAR* source, const ZELWCHAR* temporary);
+void SetBeforeReplaceHook(BeforeReplaceHook hook);
 
 // What LosslessTransformCopy did with its destination name.
 struct CopyDetail {
     bool destinationCreated = false;  // it made a new file of that name (which the caller removes on failure)
     bool destinationExisted = false;  // the name was taken: nothing was written
+    bool sourceKnown = false;         // source holds the identity of the file that was read
+    platform::FileIdentity source;
 };
 
 // Reads source, applies the EXIF steps of an orient-by-EXIF request and the

@@ -2,6 +2,7 @@
 // EXIF orientation and thumbnail steps, rearranges the coefficients with
 // libjpeg's transformation support and writes them, with every saved marker
 // and optimised Huffman tables, as a single-scan sequential JPEG file.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +11,10 @@
 #include "jpeg/jpeg_codec.h"
 #include "jpeg/transform.h"
 #include "platform/files.h"
+#include "platform/decoder_limits.h"
 #include "zelbase.h"
+
+#include <jerror.h>
 
 namespace zel {
 namespace jpeg {
@@ -32,6 +36,7 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr standard;
     std::jmp_buf recovery;
+    void (*standardEmit)(j_common_ptr, int);  // the standard emit_message
 };
 
 // Replaces the standard error_exit: no message, no exit, just back to the
@@ -39,6 +44,46 @@ struct ErrorManager {
 void JumpToRecoveryPoint(j_common_ptr codec) {
     ErrorManager* manager = reinterpret_cast<ErrorManager*>(codec->err);
     std::longjmp(manager->recovery, 1);
+}
+
+// Crafted files that cost time without memory (see kMaxJpegScans): a source
+// is refused beyond
+// - kMaxJpegScans scans;
+// - more damaged places than a file that was merely cut short or slightly
+//   damaged shows: each scan without its data warns once, and a 2 KB file of
+//   such scans over a large frame would otherwise take seconds. A few
+//   warnings still go on, as before: libjpeg patches over them.
+constexpr long kMaxWarnings = 16;
+
+void EmitMessage(j_common_ptr codec, int level) {
+    ErrorManager* manager = reinterpret_cast<ErrorManager*>(codec->err);
+    manager->standardEmit(codec, level);  // the first warning goes to standard error, as before
+    if (level < 0 && codec->err->num_warnings > kMaxWarnings) ERREXIT(codec, JERR_BAD_PROGRESSION);
+}
+
+void ScanLimitMonitor(j_common_ptr codec) {
+    if (!codec->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(codec)->input_scan_number > platform::kMaxJpegScans) ERREXIT(codec, JERR_BAD_PROGRESSION);
+}
+
+uint64_t RoundUp(uint64_t value, uint64_t step) { return step == 0 ? value : (value + step - 1) / step * step; }
+
+// The coefficient memory the header declares: the source's coefficient arrays
+// (128 bytes per 8x8 block, each component padded to whole MCUs, as
+// jpeg_read_coefficients allocates them) and, when the transform needs them,
+// the destination arrays of the same blocks, padded on both axes to the
+// largest sampling factor so that transposing kinds are covered too.
+uint64_t DeclaredCoefficientBytes(j_decompress_ptr source, bool workspace) {
+    const uint64_t block = sizeof(JBLOCK);
+    const uint64_t largest = static_cast<uint64_t>(std::max(source->max_h_samp_factor, source->max_v_samp_factor));
+    uint64_t total = 0;
+    for (int c = 0; c < source->num_components; ++c) {
+        const jpeg_component_info& comp = source->comp_info[c];
+        total += RoundUp(comp.width_in_blocks, static_cast<uint64_t>(comp.h_samp_factor)) *
+                 RoundUp(comp.height_in_blocks, static_cast<uint64_t>(comp.v_samp_factor)) * block;
+        if (workspace) total += RoundUp(comp.width_in_blocks, largest) * RoundUp(comp.height_in_blocks, largest) * block;
+    }
+    return total;
 }
 
 // Everything one copy owns. It lives in the caller of RunCopy, outside the
@@ -57,6 +102,7 @@ struct CopyState {
     jvirt_barray_ptr* destinationCoefficients;
     TransformRequest request;
     CopyDetail* detail;
+    jpeg_progress_mgr progress;
 };
 
 // The first APP1 marker in the decompressor's list of saved markers.
@@ -159,11 +205,18 @@ int RunCopy(CopyState* s) {
     // Recovery point 1: the decompressor.
     s->source.err = jpeg_std_error(&s->errors.standard);
     s->errors.standard.error_exit = JumpToRecoveryPoint;
+    s->errors.standardEmit = s->errors.standard.emit_message;
+    s->errors.standard.emit_message = EmitMessage;
     if (setjmp(s->errors.recovery)) {
         jpeg_destroy_decompress(&s->source);
         return 0;
     }
     jpeg_create_decompress(&s->source);
+    // libjpeg's memory manager has no backing store: asked for more than
+    // this, it fails instead of allocating (the memory bound).
+    s->source.mem->max_memory_to_use = platform::LibjpegMemoryLimit();
+    s->progress.progress_monitor = ScanLimitMonitor;
+    s->source.progress = &s->progress;
 
     // Recovery point 2: the compressor, on the same error manager.
     s->destination.err = &s->errors.standard;
@@ -173,6 +226,7 @@ int RunCopy(CopyState* s) {
         return 0;
     }
     jpeg_create_compress(&s->destination);
+    s->destination.mem->max_memory_to_use = platform::LibjpegMemoryLimit();
 
     s->options.transform = s->request.orientByExif ? JXFORM_NONE : static_cast<JXFORM_CODE>(s->request.kind);
     s->options.perfect = FALSE;
@@ -186,6 +240,9 @@ int RunCopy(CopyState* s) {
         jpeg_destroy_decompress(&s->source);
         return 0;
     }
+    // The file that is read, so that the caller can tell whether the name
+    // still reaches it when the copy is put in place.
+    if (s->detail != nullptr) s->detail->sourceKnown = platform::IdentityOfOpenFile(s->input, &s->detail->source);
 
     // Recovery point 3: reading the source, the EXIF steps included.
     if (setjmp(s->errors.recovery)) {
@@ -211,6 +268,12 @@ int RunCopy(CopyState* s) {
         std::fclose(s->input);
         return 0;
     }
+    // The declared frame against the memory bound, before any coefficient is
+    // allocated: a file of a few hundred bytes may declare 64000 x 64000
+    // pixels. Over the bound the copy fails as running out of memory.
+    if (DeclaredCoefficientBytes(&s->source, s->options.workspace_coef_arrays != nullptr) >
+        platform::DecoderMemoryBound())
+        ERREXIT(&s->source, JERR_OUT_OF_MEMORY);
     s->sourceCoefficients = jpeg_read_coefficients(&s->source);
     jpeg_copy_critical_parameters(&s->source, &s->destination);
     s->destinationCoefficients =

@@ -1,5 +1,7 @@
 // LosslessTransformFile: the transformed copy under a temporary name beside
 // the source, then put in place of the source in one rename.
+#include <atomic>
+
 #include "jpeg/transform.h"
 #include "platform/files.h"
 
@@ -51,6 +53,8 @@ WideName TemporaryName(const WideName& source, int attempt) {
 
 namespace {
 
+std::atomic<BeforeReplaceHook> g_beforeReplace{nullptr};
+
 // Temporary names tried before giving up: the plain one and 99 numbered ones.
 constexpr int kTemporaryNameAttempts = 100;
 
@@ -60,7 +64,12 @@ bool TransformFile(const ZELWCHAR* name, const TransformRequest& request) {
     // Empty names have no last character; longer names do not fit the
     // 512-character buffers of the interface. Both are refused.
     if (length == 0 || length > kMaxNameLength) return false;
-    const WideName source(name, length);
+    // A symbolic link is followed: the file it finally reaches is
+    // transformed and replaced in its own directory, so that the link keeps
+    // pointing at the transformed picture instead of being replaced by a
+    // regular file.
+    WideName source;
+    if (!platform::ResolveLinks(WideName(name, length).c_str(), &source) || source.empty()) return false;
 
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         // The temporary file is always a new file: a name equal to the
@@ -75,6 +84,17 @@ bool TransformFile(const ZELWCHAR* name, const TransformRequest& request) {
             if (detail.destinationCreated) platform::RemoveFileName(temporary.c_str());
             return false;
         }
+        if (BeforeReplaceHook hook = g_beforeReplace.load()) hook(source.c_str(), temporary.c_str());
+        // A read-only source is not replaced, as a source that cannot be
+        // deleted is not: the transformed copy stays under the temporary name.
+        if (!platform::MayReplaceFile(source.c_str())) return false;
+        // Nor is a source that another program replaced or changed while the
+        // copy was made: its new content would be lost under the old picture.
+        // Both files stay. (What remains is the moment between this check and
+        // the rename, which no portable call closes.)
+        platform::FileIdentity now;
+        if (!detail.sourceKnown || !platform::IdentityOfName(source.c_str(), &now) || now != detail.source)
+            return false;
         // One rename replaces the source, so that its name never goes without
         // a file. When it fails the source is as it was and the transformed
         // copy stays under the temporary name.
@@ -84,6 +104,8 @@ bool TransformFile(const ZELWCHAR* name, const TransformRequest& request) {
 }
 
 }  // namespace
+
+void SetBeforeReplaceHook(BeforeReplaceHook hook) { g_beforeReplace.store(hook); }
 
 bool LosslessTransformFile(const ZELWCHAR* name, const TransformRequest& request) {
     if (name == nullptr) return false;

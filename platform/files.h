@@ -9,6 +9,7 @@
 // and destination managers can read and write them.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -55,6 +56,37 @@ bool RemoveFileName(const ZELWCHAR* name);
 // file takes over the permission bits of the file it replaces. True on success;
 // on failure both names are as they were.
 bool RenameOverFile(const ZELWCHAR* from, const ZELWCHAR* to);
+
+// What tells one file from another: device and file number, size and time of
+// the last change (Linux: st_dev, st_ino, st_size, st_mtim; Windows: the
+// volume serial number, the file index, the size and the last write time).
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t file = 0;
+    uint64_t size = 0;
+    int64_t modified = 0;  // nanoseconds (Linux) or 100-ns intervals (Windows)
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && file == o.file && size == o.size && modified == o.modified;
+    }
+    bool operator!=(const FileIdentity& o) const { return !(*this == o); }
+};
+
+// The identity of an open file, or of the file a name reaches (links
+// followed). False when it cannot be found.
+bool IdentityOfOpenFile(FILE* file, FileIdentity* identity);
+bool IdentityOfName(const ZELWCHAR* name, FileIdentity* identity);
+
+// False when the named file counts as read-only: it has no write permission
+// bit at all (for root too, as the read-only attribute counts for everyone on
+// Windows), or the caller may not write it (Linux: access(W_OK); Windows: the
+// read-only attribute, or the file cannot be opened for writing, which is also
+// the case while another program holds it without sharing).
+bool MayReplaceFile(const ZELWCHAR* name);
+
+// The name of the file a name finally reaches when it is a symbolic link (all
+// links followed; on Windows any reparse point); otherwise the name itself.
+// False when a link cannot be resolved (a dangling one).
+bool ResolveLinks(const ZELWCHAR* name, std::basic_string<ZELWCHAR>* resolved);
 
 #ifndef _WIN32
 // UTF-16 to UTF-8, surrogate pairs joined. False (and utf8 unspecified) for an

@@ -210,5 +210,14 @@ void WritePackedRows(uint8_t* rows, const BitmapRecord* b, const DibLayout& layo
     });
 }
 
+void WritePackedDib(uint8_t* p, const BitmapRecord* b, const DibLayout& layout) {
+    DibHeader header;
+    FillDibHeader(&header, b, layout);
+    std::memcpy(p, &header, sizeof header);
+    RgbQuad* table = reinterpret_cast<RgbQuad*>(p + sizeof header);
+    FillColorTable(table, b, layout.entries);
+    WritePackedRows(p + sizeof header + 4 * static_cast<size_t>(layout.entries), b, layout);
+}
+
 }  // namespace win
 }  // namespace zel

@@ -94,5 +94,11 @@ bool InDibOrder(const BitmapRecord* b);
 // rows, else row by row in DIB row order.
 void WritePackedRows(uint8_t* rows, const BitmapRecord* b, const DibLayout& layout);
 
+// The whole packed DIB of a usable bitmap (header, colour table, rows) at p,
+// which holds the PackedDibSize bytes of its layout, zero-filled. The one
+// writer of packed DIBs: global blocks of the extension library and BMP files
+// of the base library (this file is compiled into both).
+void WritePackedDib(uint8_t* p, const BitmapRecord* b, const DibLayout& layout);
+
 }  // namespace win
 }  // namespace zel

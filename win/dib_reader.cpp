@@ -1,4 +1,6 @@
-// The packed-DIB reader and its two entry points.
+// The packed-DIB reader. It is compiled into both libraries: the extension
+// library's entry points (dib_import.cpp) and the base library's BMP files
+// (bmp_file.cpp) read packed DIBs through it.
 //
 // Only the header's facts are trusted, and only as far as the memory allows:
 // every read is bounded by the readable size (the block's size for a global
@@ -13,9 +15,8 @@
 #include <cstring>
 
 #include "platform/gdi.h"
-#include "platform/memory.h"
 #include "win/dib_layout.h"
-#include "zel.h"
+#include "zel_types.h"
 #include "zelbase.h"
 
 namespace zel {
@@ -201,21 +202,3 @@ uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** resu
 
 }  // namespace win
 }  // namespace zel
-
-extern "C" ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void* packedDib, BitmapRecord** result) {
-    // No size comes with the pointer: the reader is bounded by the memory that
-    // is really there (the global block holding it, else the readable mapping),
-    // so a header that declares more than that gives 50 instead of a fault.
-    const size_t readable = zel::platform::ReadableBytesAt(packedDib, zel::win::kBarePointerLimit);
-    return zel::win::ReadPackedDib(static_cast<const uint8_t*>(packedDib), readable, result);
-}
-
-extern "C" ZEL_API uint16_t zelConvertDIBIntoBitmap(HGLOBAL dib, BitmapRecord** result) {
-    if (result != nullptr) *result = nullptr;
-    const uint8_t* p = static_cast<const uint8_t*>(zel::platform::LockBlock(dib));
-    if (p == nullptr) return ZEL_ERR_UNUSABLE;
-    // Every read stays within the block.
-    const uint16_t code = zel::win::ReadPackedDib(p, zel::platform::BlockSize(dib), result);
-    zel::platform::UnlockBlock(dib);
-    return code;
-}

@@ -1,6 +1,4 @@
 // zelConvertBitmapIntoDIB: a bitmap into a packed DIB in a movable global block.
-#include <cstring>
-
 #include "platform/memory.h"
 #include "win/dib_layout.h"
 #include "zel.h"
@@ -24,12 +22,7 @@ extern "C" ZEL_API uint16_t zelConvertBitmapIntoDIB(BitmapRecord* bitmap, HGLOBA
         zel::platform::FreeBlock(block);
         return ZEL_ERR_MEMORY;
     }
-    DibHeader header;
-    FillDibHeader(&header, bitmap, layout);
-    std::memcpy(p, &header, sizeof header);
-    RgbQuad* table = reinterpret_cast<RgbQuad*>(p + sizeof header);
-    FillColorTable(table, bitmap, layout.entries);
-    WritePackedRows(p + sizeof header + 4 * static_cast<size_t>(layout.entries), bitmap, layout);
+    WritePackedDib(p, bitmap, layout);
     zel::platform::UnlockBlock(block);
     *dib = block;
     return ZEL_OK;

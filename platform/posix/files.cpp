@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +44,48 @@ bool Utf16ToUtf8(const ZELWCHAR* text, std::string* utf8) {
 }
 
 namespace {
+
+// UTF-8 (as the file system gives it) to UTF-16; false for bytes that are not
+// well-formed UTF-8.
+bool Utf8ToUtf16(const std::string& text, std::basic_string<ZELWCHAR>* utf16) {
+    utf16->clear();
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t b = static_cast<uint8_t>(text[i]);
+        uint32_t c;
+        int extra;
+        if (b < 0x80) c = b, extra = 0;
+        else if ((b & 0xE0) == 0xC0) c = b & 0x1F, extra = 1;
+        else if ((b & 0xF0) == 0xE0) c = b & 0x0F, extra = 2;
+        else if ((b & 0xF8) == 0xF0) c = b & 0x07, extra = 3;
+        else return false;
+        if (i + static_cast<size_t>(extra) >= text.size() && extra > 0) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const uint8_t n = static_cast<uint8_t>(text[i + k]);
+            if ((n & 0xC0) != 0x80) return false;
+            c = c << 6 | (n & 0x3F);
+        }
+        static const uint32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += static_cast<size_t>(extra) + 1;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            utf16->push_back(static_cast<ZELWCHAR>(0xD800 + (c >> 10)));
+            utf16->push_back(static_cast<ZELWCHAR>(0xDC00 + (c & 0x3FF)));
+        } else {
+            utf16->push_back(static_cast<ZELWCHAR>(c));
+        }
+    }
+    return true;
+}
+
+FileIdentity IdentityOfStat(const struct stat& st) {
+    FileIdentity id;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.file = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<uint64_t>(st.st_size);
+    id.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
 
 bool NativeName(const ZELWCHAR* name, std::string* path) {
     return name != nullptr && name[0] != 0 && Utf16ToUtf8(name, path);
@@ -142,6 +185,45 @@ bool RenameOverFile(const ZELWCHAR* from, const ZELWCHAR* to) {
         close(dir);
     }
     return true;
+}
+
+bool IdentityOfOpenFile(FILE* file, FileIdentity* identity) {
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0) return false;
+    *identity = IdentityOfStat(st);
+    return true;
+}
+
+bool IdentityOfName(const ZELWCHAR* name, FileIdentity* identity) {
+    std::string path;
+    struct stat st;
+    if (!NativeName(name, &path) || stat(path.c_str(), &st) != 0) return false;
+    *identity = IdentityOfStat(st);
+    return true;
+}
+
+bool MayReplaceFile(const ZELWCHAR* name) {
+    std::string path;
+    struct stat st;
+    if (!NativeName(name, &path) || stat(path.c_str(), &st) != 0) return false;
+    // access() says yes to root whatever the bits: a file without any write
+    // bit is read-only for root too.
+    return (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+bool ResolveLinks(const ZELWCHAR* name, std::basic_string<ZELWCHAR>* resolved) {
+    std::string path;
+    struct stat st;
+    if (!NativeName(name, &path)) return false;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        *resolved = name;
+        return true;
+    }
+    char* real = realpath(path.c_str(), nullptr);
+    if (real == nullptr) return false;
+    const std::string target(real);
+    free(real);
+    return Utf8ToUtf16(target, resolved);
 }
 
 }  // namespace platform

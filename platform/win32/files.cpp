@@ -88,5 +88,69 @@ bool RenameOverFile(const ZELWCHAR* from, const ZELWCHAR* to) {
     return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+namespace {
+
+bool IdentityOfHandle(HANDLE handle, FileIdentity* identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle, &info)) return false;
+    identity->device = info.dwVolumeSerialNumber;
+    identity->file = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    identity->size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    identity->modified = static_cast<int64_t>(static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                                              info.ftLastWriteTime.dwLowDateTime);
+    return true;
+}
+
+}  // namespace
+
+bool IdentityOfOpenFile(FILE* file, FileIdentity* identity) {
+    const intptr_t handle = _get_osfhandle(_fileno(file));
+    if (handle == -1) return false;
+    return IdentityOfHandle(reinterpret_cast<HANDLE>(handle), identity);
+}
+
+bool IdentityOfName(const ZELWCHAR* name, FileIdentity* identity) {
+    if (name == nullptr || name[0] == 0) return false;
+    // No access asked: only the file's facts are read, and nobody's sharing
+    // is disturbed.
+    HANDLE handle = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    const bool ok = IdentityOfHandle(handle, identity);
+    CloseHandle(handle);
+    return ok;
+}
+
+bool MayReplaceFile(const ZELWCHAR* name) {
+    if (name == nullptr || name[0] == 0) return false;
+    const DWORD attributes = GetFileAttributesW(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
+    // Opening for writing changes nothing, and fails for a file the caller
+    // may not write or that another program holds without sharing.
+    HANDLE handle = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
+}
+
+bool ResolveLinks(const ZELWCHAR* name, std::basic_string<ZELWCHAR>* resolved) {
+    if (name == nullptr || name[0] == 0) return false;
+    const DWORD attributes = GetFileAttributesW(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        *resolved = name;
+        return true;
+    }
+    HANDLE handle = CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    wchar_t buffer[32768];
+    const DWORD n = GetFinalPathNameByHandleW(handle, buffer, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (n == 0 || n >= 32768) return false;
+    resolved->assign(buffer, n);
+    return true;
+}
+
 }  // namespace platform
 }  // namespace zel

@@ -23,7 +23,8 @@ TEST(ResultText, EveryCodeHasItsOwnSentence) {
                               ZELBASE_ERR_FILE_OPEN,
                               ZELBASE_ERR_FILE_FORMAT,
                               ZELBASE_ERR_FILE_DATA,
-                              ZELBASE_ERR_CONVERSION};
+                              ZELBASE_ERR_CONVERSION,
+                              ZELBASE_ERR_FILE_WRITE};
     const std::string unknown = zelResultText(2);
     std::set<std::string> texts;
     std::set<uint16_t> distinct;
@@ -41,7 +42,7 @@ TEST(ResultText, EveryCodeHasItsOwnSentence) {
     }
     // The base library shares 5 and 16 with the operations: one sentence each.
     EXPECT_EQ(texts.size(), distinct.size());
-    EXPECT_EQ(distinct.size(), 11u);
+    EXPECT_EQ(distinct.size(), 12u);
 }
 
 TEST(ResultText, SpecificMeanings) {
@@ -49,10 +50,11 @@ TEST(ResultText, SpecificMeanings) {
     EXPECT_NE(std::strstr(zelResultText(17), "pixel type"), nullptr);
     EXPECT_NE(std::strstr(zelResultText(20), "opened"), nullptr);
     EXPECT_NE(std::strstr(zelResultText(22), "damaged"), nullptr);
+    EXPECT_NE(std::strstr(zelResultText(24), "written"), nullptr);
 }
 
 TEST(ResultText, OtherValuesAreUnknown) {
-    for (uint16_t code : {2, 3, 4, 6, 15, 18, 19, 24, 49, 51, 254, 256, 65535}) {
+    for (uint16_t code : {2, 3, 4, 6, 15, 18, 19, 25, 49, 51, 254, 256, 65535}) {
         SCOPED_TRACE(code);
         EXPECT_STREQ(zelResultText(code), "Unknown result code.");
     }

@@ -57,9 +57,10 @@ TEST(Smoothing, MatchesLiteralReferenceOnRandomBitmaps) {
 }
 
 // Every size on a share of the cases (each case sees three sizes, each size
-// about forty cases), on random content and on content with flat areas, ramps
-// and symmetric patterns, where the weighted mean lands on an integer and the
-// estimate of the fast path cannot decide.
+// about forty cases), on random content and on structured content (flat
+// areas, ramps, symmetric patterns, clipped gradients; each pattern on about
+// eighty pairs of case and size), where the weighted mean lands on an integer
+// and the estimate of the fast path cannot decide.
 TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
     const auto& cases = zeltest::FilterCases();
     for (bool baseline : {false, true}) {
@@ -69,7 +70,7 @@ TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
                 if ((i + static_cast<size_t>(n)) % 8 != 0) continue;
                 for (bool structured : {false, true}) {
                     Bitmap src = cases[i].Make(404 + n);
-                    if (structured) zeltest::FillStructured(src.get(), static_cast<uint32_t>(i + n));
+                    if (structured) zeltest::FillStructured(src.get(), static_cast<uint32_t>(i / 8 + n));
                     ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), zelref::GaussianBlur(src.get(), n))
                         << cases[i].Name() << " size " << n << (structured ? " structured" : " random")
                         << (baseline ? " baseline" : "");
@@ -82,15 +83,38 @@ TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
 
 // Rows so wide that n rows of single-precision copies would exceed the
 // kernel's ring limit (1 MB): the vertical pass then reads the byte cache.
+// Random content and every structured pattern (-1: random).
 TEST(GaussianBlur, WideRowsMatchLiteralReference) {
     for (bool baseline : {false, true}) {
         zel::BaselineKernelsOnly() = baseline;
-        for (bool structured : {false, true}) {
+        for (int pattern = -1; pattern < static_cast<int>(zeltest::kStructuredPatterns); ++pattern) {
             Bitmap src = zeltest::RandomBitmap(PX_RGBA, 2731, 3, 77, 8, true);
-            if (structured) zeltest::FillStructured(src.get(), 4);
+            if (pattern >= 0) zeltest::FillStructured(src.get(), static_cast<uint32_t>(pattern));
             ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, 25), zelref::GaussianBlur(src.get(), 25))
-                << (structured ? "structured" : "random") << (baseline ? " baseline" : "");
+                << "pattern " << pattern << (baseline ? " baseline" : "");
         }
+    }
+    zel::BaselineKernelsOnly() = false;
+}
+
+// Content where most windows are undecided by the estimate: large flat areas
+// (one level and panels), ramps of every direction and clipped gradients, on
+// every byte pixel type with padded rows and odd widths, so whole chunks take
+// the flat test and the grouped literal sum, and their ends and rows' ends
+// cut groups short.
+TEST(GaussianBlur, FlatRampAndClippedContentMatchLiteralReference) {
+    const uint32_t patterns[] = {0, 1, 2, 4, 5, 6, 7, 8};
+    for (bool baseline : {false, true}) {
+        zel::BaselineKernelsOnly() = baseline;
+        for (uint16_t type : zeltest::kBytePixelTypes)
+            for (int n : {2, 3, 6, 7, 24, 25})
+                for (uint32_t pattern : patterns) {
+                    Bitmap src = zeltest::RandomBitmap(type, 389, 9, pattern + 1, 4, pattern % 2 == 0);
+                    zeltest::FillStructured(src.get(), pattern + zeltest::kStructuredPatterns * static_cast<uint32_t>(n));
+                    ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), zelref::GaussianBlur(src.get(), n))
+                        << zeltest::CaseName(type, 389, 9, 4, pattern % 2 == 0) << " size " << n << " pattern "
+                        << pattern << (baseline ? " baseline" : "");
+                }
     }
     zel::BaselineKernelsOnly() = false;
 }

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "jpeg/transform.h"
 #include "platform/files.h"
 #include "support/jpeg_files.h"
 #include "zel.h"
@@ -189,6 +190,115 @@ TEST(JpegTransformFailure, ASourceThatCannotBeReplacedKeepsTheTransformedCopy) {
     ASSERT_TRUE(DecodeJpeg(ReadFileBytes(sticky + "/image.jp_"), &copy));
     EXPECT_EQ(copy.width, 16);
     EXPECT_EQ(copy.height, 35);
+}
+#endif
+
+// Another program replaces or rewrites the source while the transform runs:
+// the seam pauses just before the replacement and does it then. The newer
+// file must not be overwritten by the rotated old picture: 255, the new file
+// as it is, the transformed copy under the temporary name.
+namespace race {
+std::string g_source;
+Bytes g_newer;
+bool g_inPlace = false;
+void ReplaceSource(const ZELWCHAR*, const ZELWCHAR*) {
+    if (g_inPlace) {
+        WriteFileBytes(g_source, g_newer);  // same file, new content
+    } else {
+        WriteFileBytes(g_source + ".new", g_newer);
+        std::filesystem::rename(std::filesystem::u8path(g_source + ".new"), std::filesystem::u8path(g_source));
+    }
+}
+}  // namespace race
+
+TEST(JpegTransformFailure, ASourceReplacedMeanwhileIsLeftAsItIs) {
+    JpegRecipe other;
+    other.width = 24, other.height = 8, other.seed = 3;
+    race::g_newer = EncodeJpeg(other);
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "rewritten in place" : "replaced by another file");
+        TempDir dir;
+        race::g_source = dir.File("image.jpg");
+        race::g_inPlace = inPlace;
+        WriteFileBytes(race::g_source, Sample());
+        zel::jpeg::SetBeforeReplaceHook(race::ReplaceSource);
+        const uint16_t result = Transform(race::g_source);
+        zel::jpeg::SetBeforeReplaceHook(nullptr);
+        EXPECT_EQ(result, ZEL_ERR_SYSTEM);
+        EXPECT_TRUE(ReadFileBytes(race::g_source) == race::g_newer);
+        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"image.jp_", "image.jpg"}));
+        Decoded copy;
+        ASSERT_TRUE(DecodeJpeg(ReadFileBytes(dir.File("image.jp_")), &copy));
+        EXPECT_EQ(copy.width, 16);
+        EXPECT_EQ(copy.height, 35);
+    }
+}
+
+#ifndef _WIN32
+// A source that counts as read-only is not replaced: 255, the source as it
+// was, the transformed copy under the temporary name. No write bit at all
+// counts for root too; a file the caller may not write counts even in a
+// directory where the caller could replace it.
+TEST(JpegTransformFailure, ReadOnlySourcesAreNotReplaced) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool unprivileged;
+    } cases[] = {
+        {"no write bit (0444)", 0444, false},
+        {"no write bit (0555)", 0555, false},
+        {"not writable by the caller", 0644, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);  // the directory lets anyone replace names
+        const std::string path = dir.File("image.jpg");
+        const Bytes jpeg = Sample();
+        WriteFileBytes(path, jpeg);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        if (c.unprivileged && geteuid() != 0) continue;  // the file is ours and writable: nothing to show
+        EXPECT_EQ(InChild(c.unprivileged, [&] { return Transform(path); }), ZEL_ERR_SYSTEM);
+        EXPECT_TRUE(ReadFileBytes(path) == jpeg);
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+        ASSERT_TRUE(FileExists(dir.File("image.jp_")));
+        Decoded copy;
+        ASSERT_TRUE(DecodeJpeg(ReadFileBytes(dir.File("image.jp_")), &copy));
+        EXPECT_EQ(copy.width, 16);
+    }
+}
+
+// A symbolic link is followed: its target is transformed and replaced in its
+// own directory, and the link still points at it.
+TEST(JpegTransformFailure, ALinkedSourceIsTransformedWhereItLives) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("photos").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("links").c_str(), 0755), 0);
+    const std::string target = dir.File("photos/image.jpg");
+    WriteFileBytes(target, Sample());
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("../photos/image.jpg", dir.File("links/relative.jpg").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("links/relative.jpg").c_str(), dir.File("links/chained.jpg").c_str()), 0);
+    int expectedWidth = 16;
+    for (const char* link : {"links/relative.jpg", "links/chained.jpg"}) {
+        SCOPED_TRACE(link);
+        ASSERT_EQ(Transform(dir.File(link)), ZEL_OK);
+        struct stat st;
+        ASSERT_EQ(lstat(dir.File(link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        ASSERT_EQ(stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        Decoded after;
+        ASSERT_TRUE(DecodeJpeg(ReadFileBytes(target), &after));
+        EXPECT_EQ(after.width, expectedWidth);  // rotated once, then once more
+        expectedWidth = expectedWidth == 16 ? 32 : 16;
+        EXPECT_EQ(ListDirectory(dir.File("photos")), std::vector<std::string>{"image.jpg"});
+        EXPECT_EQ(ListDirectory(dir.File("links")), (std::vector<std::string>{"chained.jpg", "relative.jpg"}));
+    }
+    ASSERT_EQ(symlink(dir.File("nowhere.jpg").c_str(), dir.File("links/dangling.jpg").c_str()), 0);
+    EXPECT_EQ(Transform(dir.File("links/dangling.jpg")), ZEL_ERR_SYSTEM);
 }
 #endif
 

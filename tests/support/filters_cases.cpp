@@ -19,7 +19,7 @@ const std::vector<FilterCase>& FilterCases() {
 
 void FillStructured(BitmapRecord* b, uint32_t seed) {
     std::mt19937 rng(seed);
-    const int pattern = static_cast<int>(seed % 5);
+    const int pattern = static_cast<int>(seed % kStructuredPatterns);
     const int base = static_cast<int>(rng() % 200);
     for (int y = 0; y < b->Height; ++y)
         for (int x = 0; x < b->Width; ++x)
@@ -30,7 +30,13 @@ void FillStructured(BitmapRecord* b, uint32_t seed) {
                     case 1: v = base + x; break;                                   // horizontal ramp
                     case 2: v = base + 3 * y - c; break;                           // vertical ramp
                     case 3: v = ((x + y) & 1) ? 255 : 0; break;                    // checkerboard
-                    default: v = (x / 4 + y / 3) % 2 ? 255 - base : base; break;  // flat patches
+                    case 4: v = (x / 4 + y / 3) % 2 ? 255 - base : base; break;  // flat patches
+                    case 5: v = (base + x + 2 * c) & 255; break;                   // x mod 256, wrapping
+                    case 6: v = (base + x + y) & 255; break;                       // diagonal ramp, wrapping
+                    case 7: v = (base + x - y + c) & 255; break;                   // the other diagonal
+                    default:                                                       // graded, clipped at both ends
+                        v = 9 * x + 5 * y - 2 * base + static_cast<int>(rng() % 5) - 2;
+                        break;
                 }
                 PixelAt(b, x, y)[c] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
             }

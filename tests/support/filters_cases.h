@@ -23,8 +23,11 @@ struct FilterCase {
 
 const std::vector<FilterCase>& FilterCases();
 
-// Content with flat areas, ramps and symmetric patterns, where weighted means
-// land exactly on (or next to) integers: fills every pixel byte of b.
+// Content with flat areas, ramps (also wrapping at 256 and both diagonals),
+// symmetric patterns and gradients clipped at 0 and 255, where weighted means
+// land exactly on (or next to) integers: fills every pixel byte of b with the
+// pattern seed % kStructuredPatterns.
+constexpr uint32_t kStructuredPatterns = 9;
 void FillStructured(BitmapRecord* b, uint32_t seed);
 
 }  // namespace zeltest

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <stdexcept>
 
 #ifdef _WIN32
@@ -67,6 +68,18 @@ Bytes EncodeJpeg(const JpegRecipe& recipe) {
         cinfo.comp_info[0].v_samp_factor = recipe.vSampling;
     }
     if (recipe.progressive) jpeg_simple_progression(&cinfo);
+    std::vector<jpeg_scan_info> script;
+    if (recipe.progressive && !recipe.scans.empty()) {
+        for (const ScanRecipe& r : recipe.scans) {
+            jpeg_scan_info scan{};
+            scan.comps_in_scan = static_cast<int>(r.components.size());
+            for (size_t i = 0; i < r.components.size(); ++i) scan.component_index[i] = r.components[i];
+            scan.Ss = r.ss, scan.Se = r.se, scan.Ah = r.ah, scan.Al = r.al;
+            script.push_back(scan);
+        }
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    }
     cinfo.arith_code = recipe.arithmetic ? TRUE : FALSE;
     if (!recipe.markers.empty()) cinfo.write_JFIF_header = FALSE;
     jpeg_start_compress(&cinfo, TRUE);
@@ -427,5 +440,71 @@ bool RunJpegtran(const std::vector<std::string>& args, const std::string& input,
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 #endif
+
+// The offset of the first marker of one of the codes, or npos.
+size_t FindMarker(const Bytes& jpeg, std::initializer_list<int> codes) {
+    for (size_t i = 2; i + 3 < jpeg.size();) {
+        if (jpeg[i] != 0xFF) return std::string::npos;
+        for (int code : codes)
+            if (jpeg[i + 1] == code) return i;
+        i += 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
+    }
+    return std::string::npos;
+}
+
+// The file with another frame size in its start-of-frame header.
+Bytes WithFrame(Bytes jpeg, int width, int height) {
+    const size_t sof = FindMarker(jpeg, {0xC0, 0xC1, 0xC2});
+    if (sof == std::string::npos) throw std::runtime_error("no frame header");
+    jpeg[sof + 5] = static_cast<uint8_t>(height >> 8), jpeg[sof + 6] = static_cast<uint8_t>(height);
+    jpeg[sof + 7] = static_cast<uint8_t>(width >> 8), jpeg[sof + 8] = static_cast<uint8_t>(width);
+    return jpeg;
+}
+
+// A small file that declares a huge frame: the headers of a 16 x 16 picture
+// with the frame size changed, the scan data cut after `keep` bytes.
+Bytes Declaring(int width, int height, int components, size_t keep) {
+    JpegRecipe r;
+    r.components = components;
+    Bytes jpeg = WithFrame(EncodeJpeg(r), width, height);
+    const size_t sos = FindMarker(jpeg, {0xDA});
+    const size_t data = sos + 2 + (jpeg[sos + 2] << 8 | jpeg[sos + 3]);
+    jpeg.resize(std::min(jpeg.size(), data + keep));
+    jpeg.push_back(0xFF), jpeg.push_back(0xD9);
+    return jpeg;
+}
+
+// A progressive file of `bytes` bytes whose scans carry no data: the headers
+// of a small progressive picture with the frame size changed, then its scan
+// headers (with the tables before them) over and over. Each scan costs a walk
+// over every block of the frame.
+Bytes EmptyScans(int width, int height, size_t bytes) {
+    JpegRecipe r;
+    r.progressive = true;
+    Bytes jpeg = WithFrame(EncodeJpeg(r), width, height);
+    const size_t first = FindMarker(jpeg, {0xDA});
+    Bytes out(jpeg.begin(), jpeg.begin() + first);
+    // Every table and scan header after the first scan's data, without data.
+    std::vector<Bytes> headers;
+    for (size_t i = first; i + 3 < jpeg.size();) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xDA || jpeg[i + 1] == 0xC4)) {
+            const size_t length = 2 + (jpeg[i + 2] << 8 | jpeg[i + 3]);
+            headers.emplace_back(jpeg.begin() + i, jpeg.begin() + i + length);
+            i += length;
+        } else {
+            ++i;
+        }
+    }
+    while (out.size() < bytes - 2)
+        for (const Bytes& h : headers)
+            if (out.size() + h.size() < bytes - 2) {
+                out.insert(out.end(), h.begin(), h.end());
+            } else {
+                out.resize(bytes - 2, 0);
+                break;
+            }
+    out.push_back(0xFF), out.push_back(0xD9);
+    return out;
+}
 
 }  // namespace zeltest

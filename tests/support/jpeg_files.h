@@ -2,7 +2,9 @@
 // EXIF blocks with a known layout, decoding, file and directory helpers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,14 @@ struct Marker {
     Bytes data;
 };
 
+// One scan of a progressive scan script: the components (indices; for a DC
+// scan of several components), the spectral band Ss..Se and the successive
+// approximation bits Ah, Al.
+struct ScanRecipe {
+    std::vector<int> components;
+    int ss = 0, se = 0, ah = 0, al = 0;
+};
+
 struct JpegRecipe {
     int width = 16;
     int height = 16;
@@ -30,6 +40,7 @@ struct JpegRecipe {
     int quality = 90;
     uint32_t seed = 1;         // selects the picture
     std::vector<Marker> markers;  // the JFIF marker is left out when there is any
+    std::vector<ScanRecipe> scans;  // a progressive scan script of one's own (progressive must be set)
 };
 
 Bytes EncodeJpeg(const JpegRecipe& recipe);
@@ -106,6 +117,18 @@ public:
 private:
     std::string path_;
 };
+
+// Crafted files of the decoders' limits. FindMarker: the offset of the first
+// marker of one of the codes (walking the segments from the start), or npos.
+// WithFrame: the file with another frame size in its start-of-frame header.
+// Declaring: a small file that declares a huge frame (the headers of a 16 x 16
+// picture with the frame size changed, the scan data cut after `keep`
+// bytes). EmptyScans: a progressive file of `bytes` bytes whose scans carry no
+// data (each scan still costs a walk over every block of the frame).
+size_t FindMarker(const Bytes& jpeg, std::initializer_list<int> codes);
+Bytes WithFrame(Bytes jpeg, int width, int height);
+Bytes Declaring(int width, int height, int components, size_t keep);
+Bytes EmptyScans(int width, int height, size_t bytes);
 
 // The path of Debian's jpegtran, or empty when it is not installed.
 std::string JpegtranPath();

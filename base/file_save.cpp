@@ -1,0 +1,211 @@
+// SaveFileSafely: a temporary file beside the target, flushed, synced and
+// closed with every error checked, then renamed over the target.
+#include "file_save.h"
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "zelbase.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace zelbase {
+
+namespace {
+
+std::atomic<int64_t> g_stepCount{0};
+std::atomic<int64_t> g_stepFailAt{0};
+std::atomic<uint32_t> g_nameCounter{0};
+
+// The directory part of a path (with its separator), or empty for a bare name.
+std::string DirectoryPart(const std::string& path) {
+#ifdef _WIN32
+    const size_t slash = path.find_last_of("/\\:");
+#else
+    const size_t slash = path.find_last_of('/');
+#endif
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Flushes, syncs and closes a written stream: true only when every step and
+// every write before succeeded. The stream is closed in every case.
+bool FinishStream(FILE* file, bool sync) {
+    bool ok = FileStepAllowed() && std::ferror(file) == 0;  // the encoder's writes
+    ok = FileStepAllowed() && std::fflush(file) == 0 && ok;
+#ifdef _WIN32
+    if (ok && sync) ok = FileStepAllowed() && _commit(_fileno(file)) == 0;
+#else
+    // A pipe or a terminal cannot be synced (EINVAL): only files are.
+    if (ok && sync) ok = FileStepAllowed() && fsync(fileno(file)) == 0;
+#endif
+    const bool closed = std::fclose(file) == 0;
+    return FileStepAllowed() && closed && ok;
+}
+
+uint16_t WriteDirectly(const char* path, const std::function<uint16_t(FILE*)>& write) {
+    FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return ZELBASE_ERR_FILE_OPEN;
+    uint16_t code = write(file);
+    if (!FinishStream(file, false) && code == 0) code = ZELBASE_ERR_FILE_WRITE;
+    return code;
+}
+
+#ifndef _WIN32
+
+// The name a path finally reaches through symbolic links (each relative link
+// taken from its own directory), whether that file exists or not; the path
+// itself when it is no link. False for a loop or a chain beyond 40 links.
+// *descriptor tells that the chain goes through an open file descriptor
+// (/dev/stdout is a link to /proc/self/fd/1): such a name stands for the
+// stream itself, which is written directly.
+bool FollowLinks(std::string path, std::string* target, bool* descriptor) {
+    *descriptor = false;
+    for (int depth = 0; depth < 40; ++depth) {
+        if (path.compare(0, 6, "/proc/") == 0 || path.compare(0, 8, "/dev/fd/") == 0) *descriptor = true;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = path;
+            return true;
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return false;
+        const std::string link(buffer, static_cast<size_t>(n));
+        path = link[0] == '/' ? link : DirectoryPart(path) + link;
+    }
+    return false;
+}
+
+#endif
+
+}  // namespace
+
+bool FileStepAllowed() {
+    const int64_t index = g_stepCount.fetch_add(1) + 1;
+    const int64_t failAt = g_stepFailAt.load();
+    return failAt == 0 || index != failAt;
+}
+
+uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*)>& write) {
+#ifdef _WIN32
+    // Links on Windows (reparse points) are rare for picture files; the name
+    // is replaced as given.
+    const std::string target = fileName;
+    struct _stat64 st;
+    const bool exists = _stat64(target.c_str(), &st) == 0;
+    if (exists && (st.st_mode & _S_IFMT) != _S_IFREG) return WriteDirectly(target.c_str(), write);
+#else
+    struct stat st;
+    // What the name reaches, links followed by the system: anything but a
+    // regular file is written directly, through the name as given.
+    if (stat(fileName, &st) == 0 && !S_ISREG(st.st_mode)) return WriteDirectly(fileName, write);
+    std::string target;
+    bool descriptor = false;
+    if (!FollowLinks(fileName, &target, &descriptor)) return ZELBASE_ERR_FILE_OPEN;
+    if (descriptor) return WriteDirectly(fileName, write);
+    const bool exists = stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return WriteDirectly(target.c_str(), write);
+#endif
+
+    // The temporary file: a new name in the target's directory, created
+    // exclusively (never an existing file or link).
+    const std::string directory = DirectoryPart(target);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+#ifdef _WIN32
+        const unsigned long pid = GetCurrentProcessId();
+#else
+        const unsigned long pid = static_cast<unsigned long>(getpid());
+#endif
+        temporary = directory + ".zel-save-" + std::to_string(pid) + "-" + std::to_string(g_nameCounter.fetch_add(1)) +
+                    ".tmp";
+#ifdef _WIN32
+        fd = _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+        // Mode 0666: the umask gives a new file its usual permissions.
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+#endif
+        if (fd < 0 && errno != EEXIST) return ZELBASE_ERR_FILE_OPEN;
+    }
+    if (fd < 0) return ZELBASE_ERR_FILE_OPEN;
+#ifndef _WIN32
+    if (exists) {
+        // The old file's permission bits, and its owner and group when the
+        // caller may give them (root, or a group the caller belongs to);
+        // otherwise the new file is the caller's.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+            (void)!fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        }
+        if (fchmod(fd, st.st_mode & 07777) != 0) {
+            close(fd);
+            unlink(temporary.c_str());
+            return ZELBASE_ERR_FILE_OPEN;
+        }
+    }
+    FILE* file = fdopen(fd, "wb");
+#else
+    FILE* file = _fdopen(fd, "wb");
+#endif
+    if (file == nullptr) {
+#ifdef _WIN32
+        _close(fd);
+#else
+        close(fd);
+#endif
+        std::remove(temporary.c_str());
+        return ZELBASE_ERR_MEMORY;
+    }
+    uint16_t code = write(file);
+    if (!FinishStream(file, true) && code == 0) code = ZELBASE_ERR_FILE_WRITE;
+    if (code == 0 && !FileStepAllowed()) code = ZELBASE_ERR_FILE_WRITE;  // the replacement
+#ifdef _WIN32
+    if (code == 0) {
+        // Narrow names are in the ANSI code page, as fopen takes them.
+        auto wide = [](const std::string& s) {
+            std::wstring w(s.size() + 1, L'\0');
+            const int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], static_cast<int>(w.size()));
+            w.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+            return w;
+        };
+        if (!MoveFileExW(wide(temporary).c_str(), wide(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            code = ZELBASE_ERR_FILE_WRITE;
+    }
+#else
+    if (code == 0 && rename(temporary.c_str(), target.c_str()) != 0) code = ZELBASE_ERR_FILE_WRITE;
+#endif
+    if (code != 0) {
+        std::remove(temporary.c_str());
+        return code;
+    }
+#ifndef _WIN32
+    // The new directory entry made durable too; the file is in place already,
+    // so a failure here does not undo the save.
+    const int dir = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)fsync(dir);
+        close(dir);
+    }
+#endif
+    return 0;
+}
+
+}  // namespace zelbase
+
+extern "C" ZELBASE_API void zelTestFailFileStep(int64_t n) {
+    zelbase::g_stepFailAt.store(n < 0 ? 0 : n);
+    zelbase::g_stepCount.store(0);
+}
+
+extern "C" ZELBASE_API int64_t zelTestFileStepCount(void) { return zelbase::g_stepCount.load(); }

@@ -1,0 +1,36 @@
+// Saving a file without ever losing the old one: the one way the base
+// library writes files (zelSaveBitmap, every format).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+namespace zelbase {
+
+// Writes the file through `write`, which fills an open stream and returns 0
+// or a ZELBASE_ERR_* code.
+//
+// A regular file (or a new name) is written to a temporary file in the same
+// directory, which is flushed, synced to the disk and closed, every step
+// checked, and only then put in place of the target in one step (rename on
+// Linux, MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows): the name
+// always holds either the whole old file or the whole new one. The new file
+// keeps the old one's permission bits (Linux; a new file gets 0666 less the
+// umask) and, when the caller may, its owner and group. A symbolic link is
+// followed to its final target, which is replaced in its own directory; the
+// link stays. A target that is not a regular file (a pipe, a terminal, a
+// device such as /dev/stdout) is written directly, flushed and closed with
+// every step checked.
+//
+// Codes: 0; 20 when the temporary file (or a target that is not a regular
+// file) cannot be created or opened; 24 when writing, flushing, syncing,
+// closing or the replacement fails (a full disk, for example); or write's own
+// code. On failure the target is as it was and the temporary file is removed.
+uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*)>& write);
+
+// The write-failure seam (zelTestFailFileStep): false when this counted step
+// of a save is to fail as if the disk were full.
+bool FileStepAllowed();
+
+}  // namespace zelbase

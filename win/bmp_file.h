@@ -1,0 +1,42 @@
+// BMP files: a 14-byte BITMAPFILEHEADER followed by a packed DIB, read and
+// written through the one packed-DIB reader and writer. This file is compiled
+// into both libraries: the base library's zelLoadBitmap and zelSaveBitmap read
+// and write BMP files with it (and so does the tool, through them); the fuzz
+// target reaches it directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zel_types.h"
+
+namespace zel {
+namespace win {
+
+constexpr size_t kBmpFileHeader = 14;
+
+// The packed DIB of a BMP file's bytes, checked against the file's size, into
+// packed (room for `size` bytes: the DIB is never larger than its file) with
+// its length in *packedSize: 0, or 21 (not a BMP file) or 22 (the file ends
+// inside its headers, or they promise more than it holds). The later header versions that common
+// tools write (V2 to V5, 52 to 124 bytes) are cut to the 40-byte header with
+// their bit-field masks after it, and pixel data found after a gap (bfOffBits
+// beyond the colour table) is moved up against the table. Core headers and
+// other sizes are passed on as they are, for the packed-DIB reader to refuse.
+uint16_t PackedDibFromBmpFile(const uint8_t* file, size_t size, uint8_t* packed, size_t* packedSize);
+
+// A BMP file's bytes into a new bitmap, as the packed-DIB reader makes it
+// (bottom-up, rows aligned to 4 bytes; 1 bit PX_BINARY, 4 and 8 bits
+// PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGRA). Codes: 0; 21 not a BMP
+// file; 22 damaged, truncated, or a DIB the reader does not take (run-length
+// rows, core headers); 5 out of memory. *result is null on failure.
+uint16_t ReadBmpFile(const uint8_t* file, size_t size, BitmapRecord** result);
+
+// The BMP file of a bitmap, laid out as the packed-DIB writer lays out its
+// packed DIB, in a new block from zelMemoryAlloc (*bytes, *size). Codes: 0; 16
+// for a bitmap the writer does not take (more than 8 bits per component, a
+// malformed record, or a file beyond 4 GiB); 5 out of memory.
+uint16_t BmpFileOfBitmap(const BitmapRecord* bitmap, uint8_t** bytes, size_t* size);
+
+}  // namespace win
+}  // namespace zel
