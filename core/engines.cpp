@@ -112,6 +112,11 @@ void MapPixels(const WorkBitmap* S, WorkBitmap* O, const WorkRegion& r, const ui
 
 uint16_t RunEngine(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, uint8_t* t0, const uint8_t* t1,
                    const uint8_t* t2, bool single) {
+    // The tables of an indexed bitmap change its colour map; without one there
+    // are no colours to map, and the pixels are indices into nothing: 50, as
+    // for any bitmap that cannot be used. (A PX_GREY bitmap without a map is
+    // mapped on its levels like any other.)
+    if (S->PixelType == PX_INDEXED && S->ColorMap == nullptr) return ZEL_ERR_UNUSABLE;
     WorkRegion r;
     const uint16_t code = zofGetClippingRect(S, region, &r);
     if (code != ZEL_OK) return code;

@@ -20,6 +20,7 @@ inline int FirstColorByte(uint16_t pixelType) { return (pixelType == PX_ABGR || 
 // every byte of one- and three-byte pixels, to the colour map entries of
 // PX_INDEXED bitmaps, and through the grey level reduction to PX_GREY bitmaps
 // of fewer than 256 levels (T is rewritten for that).
+// Both engines refuse a PX_INDEXED bitmap without a colour map with 50.
 uint16_t SingleTableEngine(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, uint8_t T[256]);
 
 // Applies channel table k (T + 256 k) to byte position k of every pixel (colour

@@ -64,12 +64,16 @@ uint16_t MakeDestinationCopy(const WorkBitmap* S, WorkBitmap* D, bool copyColorM
     D->TransparentColorIndex = S->TransparentColorIndex;
     if (copyColorMap && S->ColorMap != nullptr && D->ColorMap != nullptr)
         std::memcpy(D->ColorMap, S->ColorMap, ZEL_COLORMAP_BYTES);
-    zofCopyExtendedData(D, S);
+    return CopyAttachedData(D, S);
+}
+
+uint16_t CopyAttachedData(WorkBitmap* N, const WorkBitmap* S) {
+    zofCopyExtendedData(N, S);
     // zofCopyExtendedData cannot report a failed copy of attached data: a block
-    // the source has and the destination lacks means it ran out of memory.
-    if ((S->Attached1 != nullptr && D->Attached1 == nullptr) || (S->Attached2 != nullptr && D->Attached2 == nullptr) ||
-        (S->Attached3 != nullptr && D->Attached3 == nullptr)) {
-        zofFree(D);
+    // the source has and the new bitmap lacks means it ran out of memory.
+    if ((S->Attached1 != nullptr && N->Attached1 == nullptr) || (S->Attached2 != nullptr && N->Attached2 == nullptr) ||
+        (S->Attached3 != nullptr && N->Attached3 == nullptr)) {
+        zofFree(N);
         return ZEL_ERR_WORK_BITMAP;
     }
     return ZEL_OK;

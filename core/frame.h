@@ -38,11 +38,21 @@ uint16_t RunOperationFrame(BitmapRecord* source, BitmapRecord** destination, F&&
     return EndOperationFrame(destination, &state, code);
 }
 
+// Copies S's attached data into N, a bitmap just allocated for a result, with
+// zofCopyExtendedData, and tells whether it all arrived: 0, or 1 when a block
+// could not be copied for lack of memory. N's buffers are then released
+// (zofFree), so a result never goes out without the caller's attached data,
+// and an algorithm working in place returns before it replaces the caller's
+// record, whose own blocks stay. Every path that copies attached data into a
+// result uses this one.
+uint16_t CopyAttachedData(WorkBitmap* N, const WorkBitmap* S);
+
 // Makes D a copy of S (allocation attributes, pixels, colour count, transparent
 // index, attached data; the colour map when copyColorMap and S has one).
-// Returns 0, or 1 when D cannot be allocated. With copyPixels false the pixel
-// bytes are left for the caller to write (every byte CopyPixelRows would
-// copy), after the same allocations in the same order.
+// Returns 0, or 1 when D or a copy of its attached data cannot be allocated.
+// With copyPixels false the pixel bytes are left for the caller to write
+// (every byte CopyPixelRows would copy), after the same allocations in the
+// same order.
 uint16_t MakeDestinationCopy(const WorkBitmap* S, WorkBitmap* D, bool copyColorMap, bool copyPixels = true);
 
 // Copies rows first .. last - 1 of S's pixel bytes into D, as the destination

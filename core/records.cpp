@@ -108,6 +108,10 @@ bool RecordIsUsable(const BitmapRecord* b) {
         return false;
     int64_t rowBytes;
     if (b->PixelType == PX_BINARY) {
+        // The base library gives one-bit bitmaps a BytesPerPixel of 0; any
+        // other value contradicts the type, and code that steps by it would
+        // read each one-bit row as Width pixels of that many bytes.
+        if (b->BytesPerPixel != BytesPerPixelOf(PX_BINARY, b->BitsPerComponent)) return false;
         rowBytes = (static_cast<int64_t>(b->Width) + 7) / 8;
     } else {
         const int bpp = BytesPerPixelOf(b->PixelType, b->BitsPerComponent);
@@ -115,7 +119,6 @@ bool RecordIsUsable(const BitmapRecord* b) {
         rowBytes = static_cast<int64_t>(b->Width) * bpp;
     }
     if (b->PixelType == PX_INDEXED && (b->ColorCount < 0 || b->ColorCount > 256)) return false;
-    if ((b->PixelType == PX_GREY || b->PixelType == PX_INDEXED) && b->ColorMap == nullptr) return false;
     if (b->Width == 0 || b->Height == 0) return true;
     return b->Data != nullptr && b->BytesPerLine >= rowBytes;
 }

@@ -91,7 +91,11 @@ inline uint16_t CheckStyle(uint32_t width, const ColorRecord* color, int32_t sty
 uint16_t DrawingTarget(BitmapRecord* bitmap, BitmapRecord** destination, BitmapRecord** target);
 
 // The colour as pen bytes of the target; 50 when the base library cannot
-// convert it (or no colour is given).
+// convert it (an indexed target without a colour map or without entries in
+// use) or no colour is given. It runs after the clone, so with a destination
+// the unchanged copy is already the caller's when the colour is refused: the
+// order is the record and depth checks, the argument checks, the clone, then
+// the colour.
 uint16_t MakePen(const BitmapRecord* target, const ColorRecord* color, Pen* pen);
 
 // Sizes of the polygon's work lists for count points: the closed vertex list

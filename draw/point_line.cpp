@@ -8,8 +8,6 @@ extern "C" ZEL_API uint16_t zelDrawPointColor(BitmapRecord* bitmap, int32_t x, i
                                               const ColorRecord* color, BitmapRecord** dst) {
     uint16_t code = CheckDrawable(bitmap);
     if (code != ZEL_OK) return code;
-    // The colour is required; a null colour is refused before any copy is made.
-    if (color == nullptr) return ZEL_ERR_UNUSABLE;
     BitmapRecord* target;
     if ((code = DrawingTarget(bitmap, dst, &target)) != ZEL_OK) return code;
     Pen pen;
@@ -23,7 +21,6 @@ extern "C" ZEL_API uint16_t zelDrawLineColor(BitmapRecord* bitmap, int32_t x0, i
                                              BitmapRecord** dst) {
     uint16_t code = CheckDrawable(bitmap);
     if (code != ZEL_OK) return code;
-    if (color == nullptr) return ZEL_ERR_UNUSABLE;
     if ((code = CheckStyle(width, color, style)) != ZEL_OK) return code;
     BitmapRecord* target;
     if ((code = DrawingTarget(bitmap, dst, &target)) != ZEL_OK) return code;

@@ -126,7 +126,8 @@ uint16_t DropShadowAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* reg
     ownCanvas.bitmap = &canvas;
     canvas.ColorCount = placed->ColorCount;
     canvas.TransparentColorIndex = placed->TransparentColorIndex;
-    zofCopyExtendedData(&canvas, placed);
+    const uint16_t copied = CopyAttachedData(&canvas, placed);
+    if (copied != ZEL_OK) return copied;
     std::memset(canvas.Data, 255, static_cast<size_t>(canvas.BytesPerLine) * static_cast<size_t>(canvas.Height));
 
     WorkBitmap mask;

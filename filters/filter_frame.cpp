@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/frame.h"
 #include "core/heap.h"
 #include "row_cache.h"
 #include "zelbase.h"
@@ -38,7 +39,8 @@ uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, 
 
     R.ColorCount = S->ColorCount;
     R.TransparentColorIndex = -1;
-    zofCopyExtendedData(&R, S);
+    const uint16_t copied = CopyAttachedData(&R, S);
+    if (copied != ZEL_OK) return copied;
 
     // A work region that reaches outside the bitmap is cut to it, so that no
     // row or column outside the buffers is ever written.

@@ -11,7 +11,8 @@
 //   5. With a region argument, the source's pixels are copied whole into R, so
 //      that pixels outside the work region keep their values.
 //   6. R gets the source's ColorCount, TransparentColorIndex -1 and the source's
-//      attached data (zofCopyExtendedData).
+//      attached data (zofCopyExtendedData through CopyAttachedData); a block
+//      that cannot be copied gives 1 (R is released, the source untouched).
 //   7. Row cache of n rows (plus one spare, see RowCache) and the filter's
 //      scratch block; failure gives 1 (R is released, the source untouched).
 //   8./9. Prime the cache, then for every output row y of the work region:

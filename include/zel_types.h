@@ -113,14 +113,14 @@ typedef struct BitmapRecord {
     uint16_t RowAlignment; /**< rows are padded to a multiple of this many bytes (offset 16) */
     uint16_t BitsPerComponent; /**< 1 (PX_BINARY), 8 or 16; the operations take at most 8 (offset 18) */
     uint16_t ComponentsPerPixel; /**< components of a pixel: 1, 3 or 4 (offset 20) */
-    uint16_t BytesPerPixel; /**< bytes of a pixel; 0 for PX_BINARY (offset 22) */
+    uint16_t BytesPerPixel; /**< bytes of a pixel; 0 for PX_BINARY (any other value there is refused with 50) (offset 22) */
     uint16_t BaseWord1; /**< belongs to the base library; carried along (offset 24) */
     uint16_t BaseWord2; /**< belongs to the base library; carried along (offset 26) */
     int16_t TransparentColorIndex; /**< the colour-map index shown transparent, or -1 for none (offset 28) */
     int16_t Reserved30; /**< reserved (offset 30) */
     int32_t ColorCount; /**< colour-map entries in use (PX_INDEXED), grey levels (PX_GREY), 2 (PX_BINARY); 0 for the colour types (offset 32) */
     uint8_t Padding36[4]; /**< padding (offset 36) */
-    uint8_t *ColorMap; /**< the colour map or null: 1024 bytes, 256 red, 256 green, 256 blue, then 256 bytes carried along (offset 40) */
+    uint8_t *ColorMap; /**< the colour map or null: 1024 bytes, 256 red, 256 green, 256 blue, then 256 bytes carried along; a PX_GREY bitmap without one means the grey ramp of its levels, a PX_INDEXED one without one has no colours (offset 40) */
     uint8_t *Data; /**< the pixels: Height rows of BytesPerLine bytes; null without pixels (offset 48) */
     void *Attached1; /**< attached data block 1 or null (see zelAttachData()) (offset 56) */
     void *Attached2; /**< attached data block 2 or null (offset 64) */

@@ -6,78 +6,72 @@
 
 #include "core/engines.h"
 #include "core/heap.h"
+#include "core/parallel.h"
 #include "core/records.h"
 #include "tone/color_set.h"
 #include "zel.h"
 
 namespace zel {
 
-ColorSet::~ColorSet() { HeapRelease(slots_); }
+KeySet::~KeySet() { HeapRelease(slots_); }
 
-uint8_t* ColorSet::AllocateSlots(int level) {
-    const size_t bytes = (size_t{1} << (3 * level)) * 4;
-    auto* slots = static_cast<uint8_t*>(HeapAllocate(bytes));
-    if (slots != nullptr) std::memset(slots, 0, bytes);
-    return slots;
-}
-
-bool ColorSet::Create() {
-    level_ = kFirstLevel;
+bool KeySet::Create() {
+    bits_ = kFirstBits;
     entries_ = 0;
-    slots_ = AllocateSlots(level_);
+    const size_t bytes = Slots() * sizeof(uint32_t);
+    slots_ = static_cast<uint32_t*>(HeapAllocate(bytes));
+    if (slots_ != nullptr) std::memset(slots_, 0, bytes);
     return slots_ != nullptr;
 }
 
-void ColorSet::Place(uint8_t* slots, int level, uint8_t k0, uint8_t k1, uint8_t k2) {
-    const size_t mask = (size_t{1} << (3 * level)) - 1;
-    size_t i = SlotIndex(level, k0, k1, k2);
-    while (slots[4 * i] != 0) i = (i + 1) & mask;
-    uint8_t* slot = slots + 4 * i;
-    slot[0] = 1;
-    slot[1] = k0;
-    slot[2] = k1;
-    slot[3] = k2;
+void KeySet::Place(uint32_t* slots, int bits, uint32_t stored) {
+    const size_t mask = (size_t{1} << bits) - 1;
+    size_t i = Home(stored, bits);
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = stored;
 }
 
-bool ColorSet::Grow() {
-    const int level = level_ + 1;
-    uint8_t* grown = AllocateSlots(level);
+bool KeySet::Grow() {
+    const int bits = bits_ + 1;
+    const size_t bytes = (size_t{1} << bits) * sizeof(uint32_t);
+    auto* grown = static_cast<uint32_t*>(HeapAllocate(bytes));
     if (grown == nullptr) return false;
+    std::memset(grown, 0, bytes);
     const size_t slots = Slots();
-    for (size_t i = 0; i < slots; ++i) {
-        const uint8_t* slot = slots_ + 4 * i;
-        if (slot[0] != 0) Place(grown, level, slot[1], slot[2], slot[3]);
-    }
+    for (size_t i = 0; i < slots; ++i)
+        if (slots_[i] != 0) Place(grown, bits, slots_[i]);
     HeapRelease(slots_);
     slots_ = grown;
-    level_ = level;
+    bits_ = bits;
     return true;
 }
 
-bool ColorSet::Add(uint8_t k0, uint8_t k1, uint8_t k2) {
-    // A slot compares as one 32-bit word: occupancy byte 1 followed by the key.
-    const uint8_t wanted[4] = {1, k0, k1, k2};
-    uint32_t want;
-    std::memcpy(&want, wanted, 4);
+bool KeySet::Add(uint32_t key) {
+    const uint32_t stored = key | kColorKeys;
     const size_t mask = Slots() - 1;
-    size_t i = SlotIndex(level_, k0, k1, k2);
+    size_t i = Home(stored, bits_);
     for (;; i = (i + 1) & mask) {
-        uint32_t slot;
-        std::memcpy(&slot, slots_ + 4 * i, 4);
-        if (slot == want) return true;
-        if (slot == 0) break;  // an empty slot's occupancy byte is 0 and its key bytes were never written
+        if (slots_[i] == stored) return true;
+        if (slots_[i] == 0) break;
     }
-    // Past the level-8 threshold (more than 3355443 distinct keys) the set stays
-    // at level 8: there the index is the key itself, every possible key has its
-    // own slot, and the count stays exact up to all 16777216 keys.
-    if (entries_ >= Threshold() && level_ < kLastLevel) {
+    if (entries_ >= Slots() / 2) {
         if (!Grow()) return false;
-        Place(slots_, level_, k0, k1, k2);
+        Place(slots_, bits_, stored);
     } else {
-        std::memcpy(slots_ + 4 * i, wanted, 4);
+        slots_[i] = stored;
     }
     ++entries_;
     return true;
+}
+
+uint64_t CountUnionBits(const uint64_t* bits, size_t bands, size_t first, size_t last) {
+    uint64_t n = 0;
+    for (size_t w = first; w < last; ++w) {
+        uint64_t word = bits[w];
+        for (size_t b = 1; b < bands; ++b) word |= bits[b * kColorBitsetWords + w];
+        n += static_cast<uint64_t>(__builtin_popcountll(word));
+    }
+    return n;
 }
 
 namespace {
@@ -175,49 +169,105 @@ uint32_t CountValues(const WorkBitmap& W) {
     return AsCount(used);
 }
 
-constexpr int32_t kPrefetchAhead = 16;  // pixels
-constexpr int kRecentBits = 14;         // 16384 keys known present (64 KiB)
-constexpr uint32_t kSeenValid = 1u << 24;
-
-// Pixels of three or more 8-bit bytes: the colour set over the three colour
+// Pixels of three or more 8-bit bytes: the distinct keys over the three colour
 // bytes (bytes 0..2, or 1..3 for the alpha-first types, whose byte 0 is
 // alpha). Alpha is never part of the key.
+//
+// This departs from the colour set the count is defined with (an
+// open-addressing table indexed by the top bits of each key byte, with linear
+// probing, growing eightfold at 20 % load) in method, not in result: the number
+// is the same on every input. That index puts neighbouring keys into
+// neighbouring slots, so on ordered keys (gradients, an image holding every
+// colour in order) the keys pile up in one cluster that each new key probes to
+// its end: 76 s for the 2^24 colours in order. Here instead:
+// - images of kBitsetPixels pixels or more set one bit per key in a 2^24-bit
+//   bitset (2 MiB) and count the set bits at the end: the same few operations
+//   per pixel whatever the order of the keys, and less memory than the largest
+//   table of the defined set (64 MiB);
+// - smaller images, where clearing 2 MiB would cost more than the pixels
+//   themselves, use a hashed set (KeySet) whose mixing hash scatters ordered
+//   keys and whose size follows the number of colours.
+// Both sets come from the library heap; a block that cannot be obtained gives
+// all bits set, as before.
+//
+// Large images are counted in bands of rows on several threads, each band in
+// a bitset of its own; the bands' bitsets are one block allocated before the
+// bands start, and the count is that of their union, the same for any cut.
 
-uint32_t CountColors(const WorkBitmap& W) {
-    ColorSet set;
-    if (!set.Create()) return kNoCount;
-    // Keys known to be in the set already, in a small direct-mapped table:
-    // photographs repeat their colours nearby, and a key found here needs no
-    // probing through the set's clusters. Every key enters the set through
-    // Add, so the set and the count are the same as without this table.
-    static_assert(kRecentBits <= 16, "kept small: it lives on the stack");
-    uint32_t recent[1u << kRecentBits] = {};
+// A band of the bitset count: at least 2^20 pixels, so that clearing and
+// merging its 2 MiB stays small beside its pixels; at most 4 bands, so that
+// the bitsets of all bands (8 MiB) stay within a common last-level cache,
+// which random colours reach at every pixel.
+constexpr int64_t kPixelsPerBand = int64_t{1} << 20;
+constexpr int64_t kMaxBands = 4;
+// Words of the merged bitsets counted in one task.
+constexpr size_t kMergeWords = 4096;
+
+// Calls mark(key) for every pixel of rows [first, last). With skipRuns, a run
+// of one key calls it once (photographs and flat areas repeat a colour along a
+// row, and a hashed look-up costs more than the comparison).
+template <bool skipRuns, typename Mark>
+inline bool VisitKeys(const WorkBitmap& W, int64_t first, int64_t last, Mark&& mark) {
     const int bpp = W.BytesPerPixel;
-    const int first = bpp == 4 ? FirstColorByte(W.PixelType) : 0;
-    for (int32_t y = 0; y < W.Height; ++y) {
-        const uint8_t* p = W.Data + static_cast<size_t>(y) * W.BytesPerLine + first;
-        // A run of pixels with the key just added needs no look-up: the key is
-        // in the set already, and the count is the same.
-        bool have = false;
-        uint8_t k0 = 0, k1 = 0, k2 = 0;
+    const int at = bpp == 4 ? FirstColorByte(W.PixelType) : 0;
+    for (int64_t y = first; y < last; ++y) {
+        const uint8_t* p = W.Data + static_cast<size_t>(y) * static_cast<size_t>(W.BytesPerLine) + at;
+        uint32_t previous = kColorKeys;  // no key has this value
         for (int32_t x = 0; x < W.Width; ++x, p += bpp) {
-            // The home slots of large sets are far apart in memory: ask for the
-            // one of a pixel further on while this one is looked up.
-            if (x + kPrefetchAhead < W.Width) {
-                const uint8_t* ahead = p + kPrefetchAhead * bpp;
-                set.Prefetch(ahead[0], ahead[1], ahead[2]);
+            const uint32_t key = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+            if (skipRuns) {
+                if (key == previous) continue;
+                previous = key;
             }
-            if (have && p[0] == k0 && p[1] == k1 && p[2] == k2) continue;
-            k0 = p[0], k1 = p[1], k2 = p[2];
-            have = true;
-            const uint32_t key = (uint32_t{k0} << 16 | uint32_t{k1} << 8 | k2) | kSeenValid;
-            uint32_t& seen = recent[(key * 0x9E3779B1u) >> (32 - kRecentBits)];
-            if (seen == key) continue;
-            if (!set.Add(k0, k1, k2)) return kNoCount;
-            seen = key;
+            if (!mark(key)) return false;
         }
     }
+    return true;
+}
+
+uint32_t CountColorsHashed(const WorkBitmap& W) {
+    KeySet set;
+    if (!set.Create()) return kNoCount;
+    if (!VisitKeys<true>(W, 0, W.Height, [&set](uint32_t key) { return set.Add(key); })) return kNoCount;
     return set.Entries();
+}
+
+uint32_t CountColorsBitset(const WorkBitmap& W) {
+    // Rows of at least kPixelsPerBand pixels a band, at most kMaxBands bands.
+    const int64_t minRows = (kPixelsPerBand + W.Width - 1) / W.Width;
+    int bands = BandCount(W.Height, minRows);
+    if (bands > kMaxBands) bands = static_cast<int>(kMaxBands);
+    // One block for every band's bitset, taken here on the calling thread.
+    HeapBuffer<uint64_t> bits(static_cast<size_t>(bands) * kColorBitsetWords);
+    if (!bits) return kNoCount;
+    uint64_t* const all = bits.get();
+    ParallelBands(W.Height, bands, [&](int band, int64_t first, int64_t last) {
+        uint64_t* mine = all + static_cast<size_t>(band) * kColorBitsetWords;
+        std::memset(mine, 0, kColorBitsetWords * sizeof(uint64_t));
+        BitsetMarker marker(mine);
+        VisitKeys<false>(W, first, last, [&marker](uint32_t key) {
+            marker.Mark(key);
+            return true;
+        });
+        marker.Flush();
+    });
+    // The union, counted in slices of words; the slices' counts add up in a
+    // fixed order.
+    constexpr size_t kSlices = kColorBitsetWords / kMergeWords;
+    uint64_t counts[kSlices];
+    ParallelRows(static_cast<int64_t>(kSlices), 1, [&](int64_t first, int64_t last) {
+        for (int64_t s = first; s < last; ++s)
+            counts[s] = CountUnionBits(all, static_cast<size_t>(bands), static_cast<size_t>(s) * kMergeWords,
+                                       static_cast<size_t>(s + 1) * kMergeWords);
+    });
+    uint64_t n = 0;
+    for (size_t s = 0; s < kSlices; ++s) n += counts[s];
+    return static_cast<uint32_t>(n);
+}
+
+uint32_t CountColors(const WorkBitmap& W) {
+    const int64_t pixels = static_cast<int64_t>(W.Width) * W.Height;
+    return pixels >= kBitsetPixels ? CountColorsBitset(W) : CountColorsHashed(W);
 }
 
 // Pixels with 16-bit components: exact colours over the three 16-bit colour
@@ -255,6 +305,10 @@ extern "C" ZEL_API uint32_t zelGetNumberOfColorsUsed(BitmapRecord* bitmap) {
     // its depth needs (one byte per component up to 8 bits, two above).
     probe.BitsPerComponent = probe.BitsPerComponent > 8 ? 16 : 8;
     if (!zel::RecordIsUsable(&probe)) return zel::kNoCount;
+    // An indexed bitmap's colours are its colour-map entries; without a map it
+    // has none to count: refused like an unusable record. (A PX_GREY bitmap
+    // without a map counts its levels, the grey ramp.)
+    if (probe.PixelType == PX_INDEXED && probe.ColorMap == nullptr) return zel::kNoCount;
     // The count works on the WorkBitmap view, whose colour count keeps only the
     // low 16 bits of the record's.
     WorkBitmap W;

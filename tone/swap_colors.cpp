@@ -27,6 +27,9 @@ uint16_t SwapAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, u
     // a larger count would reach past it. The frame refuses such records, and
     // so does the algorithm for any caller.
     if (S->PixelType == PX_INDEXED && S->ColorCount > 256) return ZEL_ERR_UNUSABLE;
+    // An indexed bitmap is swapped in its colour map; without one it has no
+    // colours to swap: 50, like any bitmap that cannot be used.
+    if (S->PixelType == PX_INDEXED && S->ColorMap == nullptr) return ZEL_ERR_UNUSABLE;
     WorkRegion r;
     if (zofGetClippingRect(S, region, &r) != ZEL_OK) return ZEL_ERR_PARAMETER;
     // Alpha-first types permute their colour bytes 1..3 and keep alpha (byte
@@ -42,7 +45,8 @@ uint16_t SwapAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, u
         return ZEL_ERR_WORK_BITMAP;
     N.ColorCount = S->ColorCount;
     N.TransparentColorIndex = -1;  // the result never has a transparent colour
-    zofCopyExtendedData(&N, S);
+    const uint16_t copied = CopyAttachedData(&N, S);
+    if (copied != ZEL_OK) return copied;
 
     // The whole colour map is carried over: for PX_INDEXED before its entries
     // are permuted, and for PX_GREY too, whose pixels come out unchanged and
@@ -50,12 +54,10 @@ uint16_t SwapAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, u
     // own.
     if (S->ColorMap != nullptr && N.ColorMap != nullptr) std::memcpy(N.ColorMap, S->ColorMap, ZEL_COLORMAP_BYTES);
     if (S->PixelType == PX_INDEXED) {
-        if (S->ColorMap != nullptr && N.ColorMap != nullptr) {
-            if (mode < 5) {
-                const uint8_t* order = kSwapOrder[mode];
-                for (int i = 0; i < S->ColorCount; ++i)
-                    for (int k = 0; k < 3; ++k) N.ColorMap[256 * k + i] = S->ColorMap[256 * order[k] + i];
-            }
+        if (N.ColorMap != nullptr && mode < 5) {
+            const uint8_t* order = kSwapOrder[mode];
+            for (int i = 0; i < S->ColorCount; ++i)
+                for (int k = 0; k < 3; ++k) N.ColorMap[256 * k + i] = S->ColorMap[256 * order[k] + i];
         }
     }
 

@@ -30,25 +30,16 @@ int ComponentsOf(uint16_t pixelType) {
 }
 
 bool InterchangeRecordUsable(const BitmapRecord* b, bool allow16) {
-    if (b == nullptr) return false;
-    if (b->Width < 0 || b->Height < 0 || b->BytesPerLine < 0) return false;
-    int64_t rowBytes;
-    if (b->PixelType == PX_BINARY) {
-        if (b->BitsPerComponent != 1 || b->ComponentsPerPixel != 1) return false;
-        rowBytes = (static_cast<int64_t>(b->Width) + 7) / 8;
-    } else {
-        if (b->BitsPerComponent != 8 && !(allow16 && b->BitsPerComponent == 16)) return false;
-        const int bpp = BytesPerPixelOf(b->PixelType, b->BitsPerComponent);
-        if (bpp == 0 || b->BytesPerPixel != bpp || b->ComponentsPerPixel != ComponentsOf(b->PixelType))
-            return false;
-        // An indexed bitmap of 16-bit samples has no DIB form.
-        if (b->PixelType == PX_INDEXED && b->BitsPerComponent != 8) return false;
-        rowBytes = static_cast<int64_t>(b->Width) * bpp;
-    }
-    if ((b->PixelType == PX_GREY || b->PixelType == PX_INDEXED) && (b->ColorCount < 0 || b->ColorCount > 256))
-        return false;
-    if (b->Width == 0 || b->Height == 0) return true;
-    return b->Data != nullptr && b->BytesPerLine >= rowBytes;
+    // The shared record check first (sizes, rows, BytesPerPixel against the
+    // type, PX_BINARY included), then what the DIB forms need besides.
+    if (!RecordIsUsable(b)) return false;
+    if (b->PixelType == PX_BINARY) return b->BitsPerComponent == 1 && b->ComponentsPerPixel == 1;
+    if (b->BitsPerComponent != 8 && !(allow16 && b->BitsPerComponent == 16)) return false;
+    if (b->ComponentsPerPixel != ComponentsOf(b->PixelType)) return false;
+    // An indexed bitmap of 16-bit samples has no DIB form.
+    if (b->PixelType == PX_INDEXED && b->BitsPerComponent != 8) return false;
+    if (b->PixelType == PX_GREY && (b->ColorCount < 0 || b->ColorCount > 256)) return false;
+    return true;
 }
 
 DibLayout PackedDibLayout(const BitmapRecord* b) {

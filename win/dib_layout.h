@@ -23,11 +23,13 @@ inline uint64_t DibRowLength(uint32_t bitCount, int64_t w) {
     return ((static_cast<uint64_t>(bitCount) * static_cast<uint64_t>(w) + 31) / 32) * 4;
 }
 
-// The checks every interchange entry makes on a caller's record: a known pixel
-// type, non-negative sizes, BytesPerPixel and ComponentsPerPixel matching the
-// type and depth (8 bits per component, or 16 when allow16), a grey or indexed
-// colour count of 0 to 256, and rows long enough for their pixels. A colour
-// map is not required: grey and indexed bitmaps without one get a grey ramp.
+// The checks every interchange entry makes on a caller's record: the shared
+// record check (RecordIsUsable: a known pixel type, non-negative sizes,
+// BytesPerPixel matching the type and depth, rows long enough for their
+// pixels), then ComponentsPerPixel matching the type, 8 bits per component
+// (or 16 when allow16; 1 for PX_BINARY) and a grey or indexed colour count of
+// 0 to 256. A colour map is not required: grey and indexed bitmaps without one
+// get a grey ramp.
 bool InterchangeRecordUsable(const BitmapRecord* b, bool allow16);
 
 // Components per pixel of a pixel type (1 for PX_BINARY, PX_GREY, PX_INDEXED).

@@ -177,7 +177,23 @@ class Wrapped:
         return ctypes.pointer(self.record)
 
 
-class Owned:
+class Closing:
+    """Something released by close(), on leaving a with block or when collected."""
+
+    def close(self) -> None:  # pragma: no cover - every subclass has its own
+        raise NotImplementedError
+
+    def __del__(self):
+        self.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Owned(Closing):
     """A bitmap record of the base library holding a copy of an array (or a
     result); freed with zelFreeBitmap when closed or collected."""
 
@@ -203,15 +219,6 @@ class Owned:
         if self.ptr:
             _lib.zelFreeBitmap(self.ptr)
             self.ptr = None
-
-    def __del__(self):
-        self.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 def to_array(ptr, order: Optional[str] = None) -> Tuple[np.ndarray, Layout]:

@@ -10,7 +10,7 @@ import numpy as np
 
 from . import _lib
 from ._colors import ColorLike, parse_color
-from ._images import Layout, Owned, Wrapped, check_array, expand_palette, is_pil, present, reorder, to_array
+from ._images import Closing, Layout, Owned, Wrapped, check_array, expand_palette, is_pil, present, reorder, to_array
 from ._records import BitmapRecord, LoadInfo, LoadParameters, WorkRegion, ZelBitmapInfo
 from .errors import check
 
@@ -42,7 +42,7 @@ def _out_record():
     return ctypes.POINTER(BitmapRecord)()
 
 
-class GdiBitmap:
+class GdiBitmap(Closing):
     """A DIB section or device-dependent bitmap handle that zel made; deleted
     by close() (or when collected). ``info`` holds GetObject's facts."""
 
@@ -71,15 +71,6 @@ class GdiBitmap:
         if self.handle:
             _lib.DeleteObject(self.handle)
             self.handle = None
-
-    def __del__(self):
-        self.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
 
 def _block_bytes(block) -> bytes:

@@ -447,30 +447,45 @@ def add_text(image: Image, text: str, position: Point = (0, 0), font: str = "Dej
         raise TypeError("text and font: expected str")
     if "\0" in text or "\0" in font:
         raise ValueError("text and font: must not contain NUL characters")
-    x, y = _point(position, "position")
-    h, ang = _int(height, "height"), _int(angle, "angle")
-    rec = parse_color(color, "color")
-    flags = _flags(italic, bold, strikeout, underline, antialias)
     wtext, wfont = _lib.wide(text), _lib.wide(font)
+    place = _text_place(position, height, angle, color, italic, bold, strikeout, underline, antialias)
 
-    def call(s, d):
-        # Text changes its bitmap in place: with a destination, work on a clone.
-        target = s
-        if d is not None:
-            target = _lib.zelCloneBitmap(s)
-            if not target:
-                return 5
-        code = _lib.zelAddTextW(target, wtext, wfont, x, y, h, ang, *flags, ctypes.byref(rec))
+    def draw(target):
+        code = _lib.zelAddTextW(target, wtext, wfont, *place)
         if code == 0 and target.contents.ComponentsPerPixel == 4:
-            _alpha_plane(target, wtext, wfont, x, y, h, ang, flags)
-        if d is not None:
-            d[0] = target
+            _alpha_plane(target, wtext, wfont, place)
         return code
 
+    call = _on_clone(draw)
     return _apply("zelAddTextW", image, call, inplace=inplace, out=out, order=order, palette=palette)
 
 
-def _alpha_plane(target, wtext, wfont, x, y, h, ang, flags) -> None:
+def _text_place(position, height, angle, color, italic, bold, strikeout, underline, antialias) -> list:
+    """The C arguments of a text call after the strings, checked."""
+    x, y = _point(position, "position")
+    rec = parse_color(color, "color")
+    return [x, y, _int(height, "height"), _int(angle, "angle"),
+            *_flags(italic, bold, strikeout, underline, antialias), ctypes.byref(rec)]
+
+
+def _on_clone(draw):
+    """An operation call for text, which changes its bitmap in place: with a
+    destination the text goes on a clone of the source, which becomes the
+    result."""
+
+    def call(s, d):
+        if d is None:
+            return draw(s)
+        target = _lib.zelCloneBitmap(s)
+        if not target:
+            return 5
+        d[0] = target
+        return draw(target)
+
+    return call
+
+
+def _alpha_plane(target, wtext, wfont, place) -> None:
     """Draws the text white into the alpha plane, as zelAddText does for
     8-bit text: the alpha bytes as a grey bitmap, made RGB, drawn on, made
     grey again and written back."""
@@ -489,7 +504,7 @@ def _alpha_plane(target, wtext, wfont, x, y, h, ang, flags) -> None:
         if _lib.zelChangeColorDepth(plane, None, 19, None) != 0:
             return
         white = ColorRecord(255, 255, 255, 0)
-        _lib.zelAddTextW(plane, wtext, wfont, x, y, h, ang, *flags, ctypes.byref(white))
+        _lib.zelAddTextW(plane, wtext, wfont, *place[:-1], ctypes.byref(white))
         if _lib.zelChangeColorDepth(plane, None, 9, None) != 0:
             return
         p = plane.contents
@@ -511,20 +526,8 @@ def add_text_latin1(image: Image, text: str, position: Point = (0, 0), font: str
         btext, bfont = text.encode("latin-1"), font.encode("latin-1")
     except UnicodeEncodeError:
         raise ValueError("text and font: only Latin-1 characters go through the 8-bit entry; use add_text") from None
-    x, y = _point(position, "position")
-    h, ang = _int(height, "height"), _int(angle, "angle")
-    rec = parse_color(color, "color")
-    flags = _flags(italic, bold, strikeout, underline, antialias)
-
-    def call(s, d):
-        target = s
-        if d is not None:
-            target = _lib.zelCloneBitmap(s)
-            if not target:
-                return 5
-            d[0] = target
-        return _lib.zelAddText(target, btext, bfont, x, y, h, ang, *flags, ctypes.byref(rec))
-
+    place = _text_place(position, height, angle, color, italic, bold, strikeout, underline, antialias)
+    call = _on_clone(lambda target: _lib.zelAddText(target, btext, bfont, *place))
     return _apply("zelAddText", image, call, inplace=inplace, out=out, order=order, palette=palette)
 
 

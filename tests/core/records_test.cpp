@@ -138,7 +138,13 @@ TEST(Records, RecordIsUsableRefusesContradictions) {
         {"rows shorter than their pixels", PX_RGBA, [](BitmapRecord* b) { b->BytesPerLine = 4 * b->Width - 1; }, false},
         {"binary rows too short", PX_BINARY, [](BitmapRecord* b) { b->BytesPerLine = 1; }, false},
         {"no pixel buffer", PX_GREY, [](BitmapRecord* b) { b->Data = nullptr; }, false},
-        {"grey without colour map", PX_GREY, [](BitmapRecord* b) { b->ColorMap = nullptr; }, false},
+        // Without a map a grey bitmap is the grey ramp of its levels; an
+        // indexed one is refused by the operations that need its colours.
+        {"grey without colour map", PX_GREY, [](BitmapRecord* b) { b->ColorMap = nullptr; }, true},
+        {"indexed without colour map", PX_INDEXED, [](BitmapRecord* b) { b->ColorMap = nullptr; }, true},
+        // A one-bit row has no byte step: BytesPerPixel is 0.
+        {"binary bytes per pixel 1", PX_BINARY, [](BitmapRecord* b) { b->BytesPerPixel = 1; }, false},
+        {"binary bytes per pixel 3", PX_BINARY, [](BitmapRecord* b) { b->BytesPerPixel = 3; }, false},
         {"indexed colour count 257", PX_INDEXED, [](BitmapRecord* b) { b->ColorCount = 257; }, false},
         {"indexed colour count -1", PX_INDEXED, [](BitmapRecord* b) { b->ColorCount = -1; }, false},
         {"4 bits per component", PX_RGB, [](BitmapRecord* b) { b->BitsPerComponent = 4; }, false},

@@ -55,23 +55,23 @@ TEST(DrawingFrame, RefusesBitmapsItCannotDrawOn) {
     deep->BitsPerComponent = 16;
     deep->BytesPerPixel = 6;
     deep->Width = 2;
-    // Hostile records: rows shorter than their pixels, a missing colour map, an
-    // unknown pixel type.
+    // Hostile records: rows shorter than their pixels, an unknown pixel type,
+    // a one-bit bitmap claiming byte pixels. (An indexed bitmap without a
+    // colour map is a usable record: it is cloned, then its colour refused.)
     Bitmap shortRows = zeltest::RandomBitmap(PX_RGBA, 9, 7, 3);
     shortRows->BytesPerLine = 8;
-    Bitmap noMap = zeltest::RandomBitmap(PX_INDEXED, 9, 7, 4);
-    uint8_t* map = noMap->ColorMap;
-    noMap->ColorMap = nullptr;
     Bitmap unknownType = zeltest::RandomBitmap(PX_GREY, 9, 7, 5);
     unknownType->PixelType = 8;
+    Bitmap bytePixels = zeltest::RandomBitmap(PX_BINARY, 9, 7, 6);
+    bytePixels->BytesPerPixel = 3;
     for (const Operation& op : AllOperations()) {
-        for (BitmapRecord* b : {binary.get(), deep.get(), shortRows.get(), noMap.get(), unknownType.get()})
+        for (BitmapRecord* b : {binary.get(), deep.get(), shortRows.get(), unknownType.get(), bytePixels.get()})
             ExpectRefusedBeforeTheCopy(op, b, ZEL_ERR_UNUSABLE);
         BitmapRecord* dst = nullptr;
         EXPECT_EQ(op.draw(nullptr, &dst), ZEL_ERR_UNUSABLE) << op.name;
         EXPECT_EQ(dst, nullptr);
     }
-    noMap->ColorMap = map;
+    bytePixels->BytesPerPixel = 0;
     deep->BitsPerComponent = 8;
     deep->BytesPerPixel = 3;
     deep->Width = 4;
@@ -79,14 +79,10 @@ TEST(DrawingFrame, RefusesBitmapsItCannotDrawOn) {
 }
 
 // Malformed arguments are refused before the copy too: too few points or none,
-// a missing colour where one is required, and a style outside 0..4 wherever a
-// thin pen draws with it.
+// and a style outside 0..4 wherever a thin pen draws with it. (A missing
+// colour is a colour the base library cannot convert: refused after the copy.)
 TEST(DrawingFrame, RefusesMalformedArgumentsBeforeTheCopy) {
     const std::vector<Operation> refused = {
-        {"pointWithoutColour",
-         [](BitmapRecord* b, BitmapRecord** d) { return zelDrawPointColor(b, 2, 2, 1, nullptr, d); }},
-        {"lineWithoutColour",
-         [](BitmapRecord* b, BitmapRecord** d) { return zelDrawLineColor(b, 0, 0, 5, 5, 1, nullptr, 0, d); }},
         {"lineStyle5", [](BitmapRecord* b, BitmapRecord** d) { return zelDrawLineColor(b, 0, 0, 5, 5, 0, &kRed, 5, d); }},
         {"polylineTwoPoints",
          [](BitmapRecord* b, BitmapRecord** d) { return zelDrawPolylineColor(b, kTriangle.data(), 2, 1, &kRed, 0, d); }},
@@ -150,27 +146,51 @@ TEST(DrawingFrame, AFailedCopyLeavesANullDestination) {
     }
 }
 
-// A colour the base library cannot convert (here: an indexed bitmap whose
-// colour map has no entries in use) gives 50; the copy already made is the
-// caller's, unchanged.
+// A colour the base library cannot convert gives 50 after the copy is made,
+// so with a destination the caller holds the unchanged copy (and may free it
+// as after any 50): an indexed bitmap whose colour map has no entries in use,
+// one without a colour map, and no colour at all where one is required.
 TEST(DrawingFrame, AnUnconvertibleColourLeavesTheUnchangedCopy) {
-    Bitmap b = zeltest::RandomBitmap(PX_INDEXED, 9, 7, 13);
-    b->ColorCount = 0;
+    Bitmap noEntries = zeltest::RandomBitmap(PX_INDEXED, 9, 7, 13);
+    noEntries->ColorCount = 0;
+    Bitmap noMap = zeltest::RandomBitmap(PX_INDEXED, 9, 7, 4);
+    uint8_t* const map = noMap->ColorMap;
+    noMap->ColorMap = nullptr;
     uint8_t pen[8];
-    ASSERT_NE(zelGetColorArray(b.get(), &kRed, pen), 0) << "the fixture needs a colour the base library refuses";
+    for (BitmapRecord* b : {noEntries.get(), noMap.get()})
+        ASSERT_NE(zelGetColorArray(b, &kRed, pen), 0) << "the fixture needs a colour the base library refuses";
+    struct Case {
+        const char* name;
+        BitmapRecord* bitmap;
+        Operation op;
+    };
+    std::vector<Case> cases;
     for (const Operation& op : AllOperations()) {
-        SCOPED_TRACE(op.name);
-        const std::vector<uint8_t> pixels = zeltest::RawBytes(b.get());
-        BitmapRecord* dst = nullptr;
-        EXPECT_EQ(op.draw(b.get(), &dst), ZEL_ERR_UNUSABLE);
+        cases.push_back({"no entries in use", noEntries.get(), op});
+        cases.push_back({"no colour map", noMap.get(), op});
+    }
+    Bitmap rgb = zeltest::RandomBitmap(PX_RGB, 9, 7, 16);
+    cases.push_back({"no colour", rgb.get(),
+                     {"point", [](BitmapRecord* b, BitmapRecord** d) { return zelDrawPointColor(b, 2, 2, 1, nullptr, d); }}});
+    cases.push_back({"no colour", rgb.get(),
+                     {"line", [](BitmapRecord* b, BitmapRecord** d) { return zelDrawLineColor(b, 0, 0, 5, 5, 1, nullptr, 0, d); }}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op.name) + ", " + c.name);
+        const std::vector<uint8_t> pixels = zeltest::RawBytes(c.bitmap);
+        BitmapRecord sentinel{};
+        BitmapRecord* dst = &sentinel;
+        EXPECT_EQ(c.op.draw(c.bitmap, &dst), ZEL_ERR_UNUSABLE);
+        ASSERT_NE(dst, &sentinel) << "the copy is made before the colour";
         Bitmap copy(dst);
         ASSERT_NE(dst, nullptr);
-        EXPECT_NE(dst, b.get());
+        EXPECT_NE(dst, c.bitmap);
         EXPECT_EQ(zeltest::RawBytes(dst), pixels);
-        EXPECT_EQ(zeltest::RawBytes(b.get()), pixels);
-        EXPECT_EQ(op.draw(b.get(), nullptr), ZEL_ERR_UNUSABLE);
-        EXPECT_EQ(zeltest::RawBytes(b.get()), pixels);
+        EXPECT_EQ(dst->ColorMap == nullptr, c.bitmap->ColorMap == nullptr);
+        EXPECT_EQ(zeltest::RawBytes(c.bitmap), pixels);
+        EXPECT_EQ(c.op.draw(c.bitmap, nullptr), ZEL_ERR_UNUSABLE);
+        EXPECT_EQ(zeltest::RawBytes(c.bitmap), pixels);
     }
+    noMap->ColorMap = map;
 }
 
 // Without a line colour a polyline draws nothing and succeeds; with a

@@ -1,17 +1,26 @@
 // Records whose fields contradict each other, handed to every operation that
 // reads a BitmapRecord, and null pointers for every required argument. Each
 // must be refused with the operation's code for an unusable argument (50; all
-// bits set for the colour count; 255 for the JPEG transform) without a write:
-// the record, its pixel buffer and its colour map stay as they were, no
-// destination or handle is handed out. Pixel buffers are exactly as long as
+// bits set for the colour count; 255 for the JPEG transform) before any
+// allocation and without a write: the record, its pixel buffer and its colour
+// map stay as they were, no destination or handle is handed out. Pixel buffers are exactly as long as
 // the record claims, so AddressSanitizer sees any read past them.
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi.h"
 #include "platform/memory.h"
 #include "robustness/operations.h"
+#include "support/guarded_memory.h"
 #include "zelbase.h"
 
 namespace robust {
@@ -52,10 +61,25 @@ const Mutation kMutations[] = {
          b.BitsPerComponent = 16;
          return true;
      }},
+    // A one-bit row has no byte step: the base library gives PX_BINARY a
+    // BytesPerPixel of 0, and code stepping by a larger one would read each
+    // row as Width pixels of that many bytes (3 and 4 are the DDB packer's
+    // colour paths).
     {"bytes_per_pixel_too_large",
      [](BitmapRecord& b) {
-         if (b.PixelType == PX_BINARY) return false;
          b.BytesPerPixel = static_cast<uint16_t>(b.BytesPerPixel + 1);
+         return true;
+     }},
+    {"binary_bytes_per_pixel_3",
+     [](BitmapRecord& b) {
+         if (b.PixelType != PX_BINARY) return false;
+         b.BytesPerPixel = 3;
+         return true;
+     }},
+    {"binary_bytes_per_pixel_4",
+     [](BitmapRecord& b) {
+         if (b.PixelType != PX_BINARY) return false;
+         b.BytesPerPixel = 4;
          return true;
      }},
     {"bytes_per_pixel_0",
@@ -107,20 +131,37 @@ const Mutation kMutations[] = {
      }},
 };
 
+bool IsFilter(const Operation& op) {
+    static const char* const kFilters[] = {
+        "Convolve", "EnhanceDetail", "EnhanceFocus", "FocusRestoration", "EdgeDetectLight", "EdgeDetectMedium",
+        "EdgeDetectHeavy", "Emboss", "EmbossMore", "Average", "Soften", "Blur", "GaussianBlur", "Sharpen",
+        "Maximum", "Minimum", "MedianBox", "MedianCross", "ReduceNoise", "DropShadow", "DropShadowKeepSize",
+        "DropShadowSmall"};
+    for (const char* name : kFilters)
+        if (std::strcmp(op.name, name) == 0) return true;
+    return false;
+}
+
 // Operations that read these records and still have a defined answer:
 // - the colour count of a PX_BINARY bitmap is 2 without reading a pixel, and
 //   the count reads a PX_INDEXED ColorCount only to bound its merge of the
 //   colour map, so one outside 0 .. 256 still gives a count;
-// - the interchange writers give a bitmap without a colour map a grey ramp as
-//   its DIB colour table, reading nothing that is not there.
+// - a PX_GREY bitmap without a colour map is the grey ramp of its levels for
+//   every operation; a PX_INDEXED one is filtered without a map, written to a
+//   DIB (and drawn on as text) with a grey-ramp colour table, and cloned by
+//   the drawing operations before its colour is refused. Missing colour maps
+//   have tests of their own.
 bool Allowed(const Operation& op, const BitmapRecord& mutated, const char* mutation) {
     if (std::strncmp(mutation, "grey_colour_count", 17) == 0) return true;
     if (std::strcmp(mutation, "components_contradict_type") == 0) return true;
     if (op.output == Output::Count)
-        return mutated.PixelType == PX_BINARY || std::strncmp(mutation, "indexed_colour_count", 20) == 0;
+        return mutated.PixelType == PX_BINARY || std::strncmp(mutation, "indexed_colour_count", 20) == 0 ||
+               (mutated.PixelType == PX_GREY && std::strcmp(mutation, "null_colour_map") == 0);
+    if (std::strcmp(mutation, "null_colour_map") != 0) return false;
+    if (mutated.PixelType == PX_GREY) return true;
     const bool writer = op.output == Output::GlobalBlock || op.output == Output::GdiBitmap ||
                         op.output == Output::ClipboardContents;
-    return writer && std::strcmp(mutation, "null_colour_map") == 0;
+    return writer || IsFilter(op) || std::strncmp(op.name, "Draw", 4) == 0 || std::strncmp(op.name, "AddText", 7) == 0;
 }
 
 struct HostileCase {
@@ -156,9 +197,17 @@ void Refuse(const HostileCase& c) {
         }
         const BitmapRecord mutated = record;
         const Snapshot before = Take(&record);
+        zelTestFailAllocation(0);  // counts from here
         const uint32_t code = op.call(env);
+        const int64_t allocations = zelTestAllocationCount();
         if (!allowed) {
             EXPECT_EQ(code, op.output == Output::Count ? kNoCount : uint32_t{ZEL_ERR_UNUSABLE});
+            // An indexed bitmap without a map is a usable record that the
+            // algorithm refuses: the frame has obtained (and released) the
+            // destination record by then.
+            if (std::strcmp(kMutations[c.mutation].name, "null_colour_map") != 0) {
+                EXPECT_EQ(allocations, 0) << "refused after an allocation";
+            }
             EXPECT_TRUE(Take(&record) == before) << "record or its buffers written";
             if (env.dst != nullptr) {
                 EXPECT_TRUE(env.out == PoisonRecord() || env.out == nullptr);
@@ -172,6 +221,10 @@ void Refuse(const HostileCase& c) {
         const bool replaced = record.Data != mutated.Data || record.ColorMap != mutated.ColorMap;
         if (replaced) {
             record.ColorCount = original.ColorCount;
+            // A colour map the mutation took away is no longer the record's
+            // to release.
+            if (mutated.ColorMap != original.ColorMap && record.ColorMap != original.ColorMap)
+                zelMemoryFree(original.ColorMap);
         } else {
             record = original;
         }
@@ -437,6 +490,77 @@ TEST(SixteenBitBitmaps, RefusedExceptWhereConverted) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace robust
+
+namespace robust {
+namespace {
+
+// Runs fn in a child process and gives its exit status, or -1 when it did not
+// exit (a crash). Windows: fn runs here, where a crash ends the test program.
+int InChild(const std::function<int()>& fn) {
+#if defined(_WIN32)
+    return fn();
+#else
+    const pid_t pid = fork();
+    if (pid < 0) return -2;
+    if (pid == 0) _exit(fn());
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+#endif
+}
+
+// A one-bit bitmap 4,000,000 pixels wide whose record claims 3 or 4 bytes a
+// pixel: the DDB packer used to read each 500,000-byte row as 4,000,000
+// pixels of that many bytes (far past the rows: a crash). The record check
+// now refuses it with 50 before anything is allocated; with the BytesPerPixel
+// of 0 that the type has, the same rows convert.
+TEST(HostileRecords, BinaryRecordsWithBytePixelsNeverReachTheDdbPacker) {
+    const int32_t width = 4000000, height = 2;
+    const int32_t rowBytes = (width + 7) / 8;
+    // The rows end where an inaccessible page begins: a read past them
+    // faults at once, in the optimised build as well as under AddressSanitizer.
+    const std::vector<uint8_t> pixels(static_cast<size_t>(rowBytes) * height, 0x5A);
+    const zeltest::GuardedBytes rows(pixels.data(), pixels.size());
+    ASSERT_NE(rows.data(), nullptr);
+    BitmapRecord r{};
+    r.PixelType = PX_BINARY;
+    r.Width = width;
+    r.Height = height;
+    r.BytesPerLine = rowBytes;
+    r.RowAlignment = 1;
+    r.BitsPerComponent = 1;
+    r.ComponentsPerPixel = 1;
+    r.TransparentColorIndex = -1;
+    r.ColorCount = 2;
+    r.Data = const_cast<uint8_t*>(rows.data());  // only read
+    const ColorRecord background{255, 255, 255, 0};
+    for (uint16_t bytesPerPixel : {3, 4})
+        for (bool ex : {false, true}) {
+            SCOPED_TRACE(std::string(ex ? "DDBEx" : "DDB") + ", BytesPerPixel " + std::to_string(bytesPerPixel));
+            r.BytesPerPixel = bytesPerPixel;
+            const int status = InChild([&] {
+                HBITMAP ddb = reinterpret_cast<HBITMAP>(&r);  // must come back null
+                zelTestFailAllocation(0);
+                const uint16_t code = ex ? zelConvertBitmapIntoDDBEx(&r, &ddb, &background) : zelConvertBitmapIntoDDB(&r, &ddb);
+                if (code != ZEL_ERR_UNUSABLE) return 1;
+                if (ddb != nullptr) return 2;
+                if (zelTestAllocationCount() != 0) return 3;  // refused before any allocation
+                return 0;
+            });
+            EXPECT_EQ(status, 0) << "-1: the call crashed; 1: not refused with 50; 2: a handle; 3: allocated first";
+        }
+#if !defined(_WIN32)
+    // The control, on the stand-in GDI: the consistent record converts.
+    r.BytesPerPixel = 0;
+    HBITMAP ddb = nullptr;
+    EXPECT_EQ(zelConvertBitmapIntoDDB(&r, &ddb), 0);
+    EXPECT_NE(ddb, nullptr);
+    if (ddb != nullptr) zel::platform::DeleteGdiObject(ddb);
+#endif
 }
 
 }  // namespace

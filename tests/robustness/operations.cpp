@@ -287,6 +287,14 @@ std::vector<uint8_t> ImageBytes(const BitmapRecord* b) {
         v.insert(v.end(), p.begin(), p.end());
     }
     if (b->ColorMap != nullptr) v.insert(v.end(), b->ColorMap, b->ColorMap + 768);
+    // The attached blocks (EXIF data, for example) belong to the image: a
+    // result that lost them is not the result.
+    for (const void* block : {b->Attached1, b->Attached2, b->Attached3}) {
+        const uint64_t size = zelAttachedDataSize(block);
+        const uint8_t* bytes = static_cast<const uint8_t*>(block);
+        v.insert(v.end(), reinterpret_cast<const uint8_t*>(&size), reinterpret_cast<const uint8_t*>(&size + 1));
+        if (size != 0) v.insert(v.end(), bytes + 8, bytes + 8 + size);
+    }
     return v;
 }
 
@@ -363,6 +371,14 @@ Fixture::Fixture(const Operation& op, uint16_t type, uint32_t seed) : op_(op) {
         source_->ColorCount = 64;
         for (int32_t y = 0; y < source_->Height; ++y)
             for (int32_t x = 0; x < source_->Width; ++x) *zeltest::PixelAt(source_.get(), x, y) &= 63;
+    }
+    if (op.input == Input::Bitmap && source_) {
+        // Attached data in two of the three slots, which every copy of the
+        // bitmap must carry (and whose copies can fail like any allocation).
+        const uint8_t exif[] = "Exif\0\0MM\0*\0\0\0\x08 attached to the fixture";
+        const uint8_t tag[] = {1, 2, 3, 4, 5};
+        if (zelAttachData(source_.get(), 1, exif, sizeof exif) != 0 || zelAttachData(source_.get(), 3, tag, sizeof tag) != 0)
+            ADD_FAILURE() << "cannot attach data to the fixture";
     }
     if (op.input == Input::ImageFile) {
         dir_ = std::make_unique<zeltest::TempDir>();

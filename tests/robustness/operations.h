@@ -129,6 +129,6 @@ struct Snapshot {
     }
 };
 Snapshot Take(const BitmapRecord* b);
-std::vector<uint8_t> ImageBytes(const BitmapRecord* b);  // type, size, pixels, colour map
+std::vector<uint8_t> ImageBytes(const BitmapRecord* b);  // type, size, pixels, colour map, attached data
 
 }  // namespace robust

@@ -1,11 +1,13 @@
 // The colour count: one-byte pixels with duplicate colour-map entries, the
-// colour set and its growth, agreement with an independent count on large
-// random and photo-like images, 16-bit pixels and the failure value.
+// hashed set and its growth, the bitset of large images, agreement with an
+// independent count on large random, ordered and photo-like images, 16-bit
+// pixels and the failure value.
 #include <algorithm>
 #include <cstring>
 #include <random>
 #include <set>
 
+#include "support/threads.h"
 #include "tone/color_set.h"
 #include "tone_cases.h"
 
@@ -88,44 +90,88 @@ TEST(ColorCount, MatchesReferenceOnEveryLayout) {
         }
 }
 
-// 819 distinct keys fit level 4; the 820th makes the set grow to level 5
-// before it goes in. Keys sharing their top bits probe into one cluster.
-TEST(ColorCount, SetGrowsWhenItReachesItsThreshold) {
-    zel::ColorSet set;
-    ASSERT_TRUE(set.Create());
-    EXPECT_EQ(set.Threshold(), 819u);
-    for (int i = 0; i < 819; ++i) ASSERT_TRUE(set.Add(static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i), 7));
-    EXPECT_EQ(set.Level(), 4);
-    EXPECT_EQ(set.Entries(), 819u);
-    ASSERT_TRUE(set.Add(0, 0, 7));  // present: no growth
-    EXPECT_EQ(set.Level(), 4);
-    ASSERT_TRUE(set.Add(200, 0, 7));
-    EXPECT_EQ(set.Level(), 5);
-    EXPECT_EQ(set.Entries(), 820u);
-    for (int i = 0; i < 819; ++i) ASSERT_TRUE(set.Add(static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i), 7));
-    EXPECT_EQ(set.Entries(), 820u) << "every key survives the growth";
+// The hashed set of small images doubles at half load; every key survives
+// each doubling, whatever the order the keys come in (ordered keys are the
+// ones a top-bits index piles into one cluster).
+TEST(ColorCount, KeySetKeepsEveryKeyThroughItsGrowth) {
+    struct Order {
+        const char* name;
+        uint32_t (*key)(uint32_t i);
+    };
+    const Order orders[] = {
+        {"ordered", [](uint32_t i) { return i; }},
+        {"reversed", [](uint32_t i) { return 0xFFFFFFu - i; }},
+        {"one byte apart", [](uint32_t i) { return ((i << 8) | (i >> 16)) & 0xFFFFFF; }},
+        {"two bytes apart", [](uint32_t i) { return ((i << 16) | (i >> 8)) & 0xFFFFFF; }},
+    };
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        zel::KeySet set;
+        ASSERT_TRUE(set.Create());
+        EXPECT_EQ(set.Slots(), size_t{1} << zel::KeySet::kFirstBits);
+        const uint32_t n = 70000;
+        for (uint32_t i = 0; i < n; ++i) ASSERT_TRUE(set.Add(o.key(i)));
+        EXPECT_EQ(set.Entries(), n);
+        EXPECT_GE(set.Slots(), 2 * size_t{n}) << "grows at half load";
+        for (uint32_t i = 0; i < n; ++i) ASSERT_TRUE(set.Add(o.key(i)));
+        EXPECT_EQ(set.Entries(), n) << "every key survives the growth";
+    }
 }
 
-TEST(ColorCount, SlotIndexTakesTheTopBitsOfEachKeyByte) {
-    EXPECT_EQ(zel::ColorSet::SlotIndex(4, 0xAB, 0xCD, 0xEF), 0xACEu);
-    EXPECT_EQ(zel::ColorSet::SlotIndex(5, 0xFF, 0x00, 0x08), (31u << 10) | 1u);
-    EXPECT_EQ(zel::ColorSet::SlotIndex(8, 0x12, 0x34, 0x56), 0x123456u);
-}
-
-// Beyond 3355443 keys the set stays at level 8, where every key has its own
-// slot: every colour of a 4096 x 4096 image of all 16777216 colours counts.
-TEST(ColorCount, StaysExactPastTheLastThreshold) {
+// Images with every colour in order (the slow case of a top-bits index with
+// linear probing), in reverse, and as a permutation: all 16777216 colours
+// count, and the first half of the rows 8388608.
+TEST(ColorCount, EveryColourOfAFullImageCounts) {
     Bitmap b = zeltest::MakeBitmap(PX_BGR, 4096, 4096);
     ASSERT_TRUE(b);
-    for (uint32_t i = 0; i < 4096u * 4096u; ++i) {
-        const uint32_t key = (i * 2654435761u) & 0xFFFFFF;  // odd multiplier: a permutation of the keys
-        uint8_t* p = b->Data + 3 * static_cast<size_t>(i);
-        p[0] = uint8_t(key >> 16), p[1] = uint8_t(key >> 8), p[2] = uint8_t(key);
+    struct Order {
+        const char* name;
+        uint32_t (*key)(uint32_t i);
+    };
+    const Order orders[] = {
+        {"ordered", [](uint32_t i) { return i; }},
+        {"reversed", [](uint32_t i) { return 0xFFFFFFu - i; }},
+        {"permuted", [](uint32_t i) { return (i * 2654435761u) & 0xFFFFFF; }},  // odd multiplier
+    };
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        b->Height = 4096;
+        for (uint32_t i = 0; i < 4096u * 4096u; ++i) {
+            const uint32_t key = o.key(i);
+            uint8_t* p = b->Data + 3 * static_cast<size_t>(i);
+            p[0] = uint8_t(key >> 16), p[1] = uint8_t(key >> 8), p[2] = uint8_t(key);
+        }
+        zeltest::ForEachThreadCount([&] {
+            b->Height = 4096;
+            EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), 16777216u);
+            b->Height = 2048;
+            EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), 8388608u);
+        });
     }
-    EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), 16777216u);
-    // The first half of the rows: 8388608 colours.
-    b->Height = 2048;
-    EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), 8388608u);
+    b->Height = 4096;
+}
+
+// Images just below and at the size where the count changes from the hashed
+// set to the bitset, on three- and four-byte layouts (alpha last and first)
+// with padded rows and both origins, random and clustered: both give the
+// reference count.
+TEST(ColorCount, BothSetsAgreeWithTheReferenceAtTheirBoundary) {
+    const int32_t width = 513;  // odd: rows of every layout are padded
+    const int32_t atBoundary = static_cast<int32_t>((zel::kBitsetPixels + width - 1) / width);
+    uint32_t seed = 900;
+    for (uint16_t type : {PX_RGB, PX_BGRA, PX_ARGB})
+        for (int32_t height : {atBoundary - 1, atBoundary})
+            for (bool clustered : {false, true}) {
+                const BitmapCase c{type, width, height, 4, (seed & 1) != 0, 0};
+                SCOPED_TRACE(c.Name() + (clustered ? " clustered" : " random"));
+                Bitmap b = MakeCase(c, ++seed, clustered);
+                ASSERT_TRUE(b);
+                EXPECT_EQ(int64_t{width} * height >= zel::kBitsetPixels, height == atBoundary);
+                const uint32_t expected = toneref::CountColors(b.get());
+                // The bitset path counts in row bands, each in a bitset of its
+                // own: every cut gives the count of their union.
+                zeltest::ForEachThreadCount([&] { EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), expected); });
+            }
 }
 
 TEST(ColorCount, AgreesWithAnIndependentCountOnLargeImages) {
@@ -185,23 +231,39 @@ TEST(ColorCount, SixteenBitPixelsCountTheirFullValues) {
     EXPECT_EQ(zelGetNumberOfColorsUsed(&grey.record), 300u);
 }
 
-// Working memory that cannot be obtained: the first array, a grown array, the
-// counters. All bits set, nothing leaked (the sanitizer build checks).
+// Working memory that cannot be obtained: the hashed set's first table or a
+// grown one, the bitset, the counters. All bits set, nothing leaked (the
+// sanitizer build checks); once no allocation fails, the count again.
 TEST(ColorCount, MissingWorkingMemoryGivesAllBitsSet) {
-    Bitmap rgb = zeltest::RandomBitmap(PX_RGB, 100, 100, 9);  // about 10000 colours: grows to level 5, then 6
-    const uint32_t full = zelGetNumberOfColorsUsed(rgb.get());
-    for (int64_t n = 1; n <= 3; ++n) {
-        zelTestFailAllocation(n);
-        EXPECT_EQ(zelGetNumberOfColorsUsed(rgb.get()), kNoCount) << "allocation " << n;
+    struct Case {
+        const char* name;
+        uint16_t type;
+        int32_t width, height;
+        int64_t allocations;  // the count's own blocks
+    };
+    const Case cases[] = {
+        // About 10000 colours: the first table of 256 slots and seven
+        // doublings to 32768.
+        {"hashed set", PX_RGB, 100, 100, 8},
+        {"bitset", PX_BGRA, 1024, 512, 1},
+        {"grey counters", PX_GREY, 10, 10, 1},
+        {"indexed counters", PX_INDEXED, 10, 10, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap b = zeltest::RandomBitmap(c.type, c.width, c.height, 9);
+        const uint32_t full = zelGetNumberOfColorsUsed(b.get());
+        ASSERT_NE(full, kNoCount);
         zelTestFailAllocation(0);
-    }
-    zelTestFailAllocation(4);
-    EXPECT_EQ(zelGetNumberOfColorsUsed(rgb.get()), full);
-    zelTestFailAllocation(0);
-    for (uint16_t type : {PX_GREY, PX_INDEXED}) {
-        Bitmap b = zeltest::RandomBitmap(type, 10, 10, 2);
-        zelTestFailAllocation(1);
-        EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), kNoCount);
+        zelGetNumberOfColorsUsed(b.get());
+        EXPECT_EQ(zelTestAllocationCount(), c.allocations);
+        for (int64_t n = 1; n <= c.allocations; ++n) {
+            zelTestFailAllocation(n);
+            EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), kNoCount) << "allocation " << n;
+            zelTestFailAllocation(0);
+        }
+        zelTestFailAllocation(c.allocations + 1);
+        EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), full);
         zelTestFailAllocation(0);
     }
 }
