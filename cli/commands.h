@@ -1,9 +1,15 @@
 // The zel tool's command registry. Each family of operations registers its
-// commands from its own file with a static ZEL_COMMAND registration.
+// commands from its own file with a static ZEL_COMMAND registration. A command
+// is ONE description: its define function declares its arguments on a CLI11
+// app and returns the action that runs it once parsed. The same description
+// serves `zel OPERATION ...`, its --help, the steps of `zel run` and `zel batch`.
 #pragma once
+
+#include <CLI/CLI.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,25 +18,51 @@
 
 namespace zelcli {
 
-// Thrown for bad command-line arguments; main prints it with the usage.
+// The tool's exit codes.
+enum Exit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitFile = 3 };
+extern const char* const kExitCodesText;
+
+// An operation that failed: exit 1. The message names it and its result code.
+struct OperationError {
+    std::string message;
+};
+// Thrown by a command that has already said what went wrong: exit with code.
+struct ExitNow {
+    int code;
+};
+// Bad command-line arguments: exit 2.
 struct UsageError {
+    std::string message;
+};
+// A file that could not be read or written: exit 3. The message names the file.
+struct FileError {
     std::string message;
 };
 
 enum class Io {
     ImageToImage,  // zel OP [ARGS] INPUT OUTPUT: the image is changed or replaced
-    ImageOnly,     // zel OP [ARGS] INPUT: prints something about the image
+    ImageOnly,     // zel OP [ARGS] INPUT: prints something about the image, or hands it on
     None           // zel OP [ARGS]: works on files or the system itself
 };
 
+// What an operation needs of its input, so that it changes colours rather than
+// palette indices (see PrepareInput in image_io.cpp).
+enum class Needs {
+    AsLoaded,  // any type the library takes: the type is kept
+    Colours,   // palette images as RGB or RGBA, 16-bit images as 8-bit
+    Rgb        // as Colours, and grey (or 1-bit) images as RGB too (hls, sepia)
+};
+
+// Runs the parsed command on image (ImageToImage: may replace it; the old one
+// is then freed). Returns the operation's result code.
+using Action = std::function<uint16_t(BitmapRecord*& image)>;
+
 struct Command {
     std::string name;
-    std::string arguments;  // e.g. "PERCENT" or "X0 Y0 X1 Y1 [--width N] [--color C] [--style S]"
     std::string summary;
     Io io = Io::ImageToImage;
-    // Runs the operation on image (ImageToImage: may replace it; the old one is
-    // then freed by the caller of Run). Returns the operation's result code.
-    std::function<uint16_t(const std::vector<std::string>& args, BitmapRecord*& image)> run;
+    Needs needs = Needs::AsLoaded;
+    std::function<Action(CLI::App& app)> define;
 };
 
 void RegisterCommand(Command command);
@@ -41,41 +73,144 @@ struct CommandRegistration {
     explicit CommandRegistration(Command command) { RegisterCommand(std::move(command)); }
 };
 
-// Argument helpers: all throw UsageError with a message that names the argument.
-int32_t ParseInt(const std::string& text, const char* what);
-double ParseDouble(const std::string& text, const char* what);
-// "255,0,0", "255,0,0,128" or "#ff0000" / "#ff000080".
+// A command without arguments that calls an operation with a destination.
+Command PlainCommand(const char* name, const char* summary, Needs needs,
+                     uint16_t (*op)(BitmapRecord*, BitmapRecord**));
+
+// A command with one integer argument ARG in lo .. hi (no check when lo > hi).
+Command IntCommand(const char* name, const char* summary, const char* arg, const char* argHelp, int lo, int hi,
+                   Needs needs, uint16_t (*op)(BitmapRecord*, BitmapRecord**, int32_t));
+
+// Options shared by every command (they may stand anywhere on the line).
+struct GlobalOptions {
+    int quality = 92;        // JPEG quality of written files
+    int compression = -1;    // PNG compression level, -1: the base library's own
+    bool strip = false;      // drop EXIF, XMP and ICC data
+    bool autoOrient = false; // turn the pixels upright by the EXIF orientation
+    bool keepType = false;   // run the library on the loaded pixel type
+    std::string format;      // png, jpeg or bmp: for standard input and output
+    int threads = 0;         // the library's thread count, 0: its default
+};
+GlobalOptions& Options();
+void AddGlobalOptions(CLI::App& app);
+
+// Argument helpers.
+// "255,0,0", "255,0,0,128", "#ff0000" / "#ff000080" or a CSS colour name;
+// throws UsageError naming what is wrong.
 ColorRecord ParseColor(const std::string& text);
-// Options of the form --name VALUE anywhere in args; removes them from args.
-bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string* value);
-// A flag without a value (--bold) anywhere in args; removes it.
-bool TakeFlag(std::vector<std::string>& args, const std::string& name);
-void ExpectArgs(const std::vector<std::string>& args, size_t min, size_t max);
+// A CLI11 check for colour options, with the type name COLOUR.
+CLI::Validator ColourCheck();
+// Adds --NAME COLOUR; *given becomes true when it is on the line.
+CLI::Option* AddColour(CLI::App& app, const std::string& name, ColorRecord* colour, bool* given,
+                       const std::string& description);
+// "x,y x,y ..." (commas or spaces between the numbers of a pair are allowed).
+std::vector<ZelPoint> ParsePoints(const std::string& text);
+// Splits a step of `zel run` as a POSIX shell splits words: white space
+// separates, single quotes keep everything, double quotes keep everything but
+// \" \\ \$ \`, a backslash outside quotes keeps the next character.
+std::vector<std::string> ShellWords(const std::string& text);
+// UTF-8 as UTF-16 for the wide-character functions; throws UsageError on bad UTF-8.
+std::basic_string<ZELWCHAR> Utf8ToWide(const std::string& utf8, const char* what);
 
 // Runs an operation that has a destination argument: into a new bitmap, which
 // replaces image when the code is 0.
 uint16_t IntoNewBitmap(BitmapRecord*& image, const std::function<uint16_t(BitmapRecord*, BitmapRecord**)>& op);
 
-// Image files: PNG and JPEG through the base library; other formats (BMP)
-// registered by their own files.
-struct ImageFormat {
-    std::string extension;  // lower case, with the dot
-    std::function<uint16_t(const std::string& path, BitmapRecord** image)> load;
-    std::function<uint16_t(const std::string& path, const BitmapRecord* image)> save;
-};
-void RegisterImageFormat(ImageFormat format);
-struct ImageFormatRegistration {
-    explicit ImageFormatRegistration(ImageFormat format) { RegisterImageFormat(std::move(format)); }
-};
-uint16_t LoadImage(const std::string& path, BitmapRecord** image);
-uint16_t SaveImage(const std::string& path, const BitmapRecord* image);
+// Parses the words of one step (the command's arguments, without its name)
+// against the command's description and returns its action. Throws UsageError.
+Action ParseStep(const Command& command, const std::vector<std::string>& words);
 
-// The meaning of a result code, for messages.
-const char* ResultMeaning(uint16_t code);
+// ---- Image files (image_io.cpp, metadata.cpp) ----
+
+// Metadata carried from a file to the files written from it.
+struct Metadata {
+    std::vector<uint8_t> exif;  // TIFF structure with the "Exif\0\0" signature before it
+    std::vector<uint8_t> xmp;   // the XMP packet (without the JPEG namespace signature)
+    std::vector<uint8_t> icc;   // the ICC profile
+    bool Empty() const { return exif.empty() && xmp.empty() && icc.empty(); }
+};
+int ExifOrientation(const Metadata& meta);  // 1 .. 8, 0 when absent
+void SetExifOrientation(Metadata* meta, int orientation);
+
+enum class FileFormat { Unknown, Png, Jpeg, Bmp };
+const char* FormatName(FileFormat f);
+
+struct LoadedImage {
+    BitmapRecord* bitmap = nullptr;
+    Metadata meta;
+    FileFormat format = FileFormat::Unknown;
+    std::string name;
+    LoadedImage() = default;
+    LoadedImage(const LoadedImage&) = delete;
+    LoadedImage& operator=(const LoadedImage&) = delete;
+    ~LoadedImage() { zelFreeBitmap(bitmap); }
+};
+
+// The bytes of a file or of standard input ("-"), read up to kMaxInputBytes.
+// Directories, devices and missing files throw FileError naming the file.
+constexpr uint64_t kMaxInputBytes = 1ull << 30;
+std::vector<uint8_t> ReadInputFile(const std::string& path);
+// Writes bytes to a file through a temporary file in the same directory and a
+// rename (a target that is not a regular file is written directly), or to
+// standard output for "-". Throws FileError.
+void WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Loads an image file (or "-") with its metadata; throws FileError.
+void LoadImage(const std::string& path, LoadedImage* image);
+// Converts image for an operation's needs (palette to RGB or RGBA, 16 to 8
+// bits, grey to RGB), telling so on standard error once per kind; nothing
+// with --keep-type.
+uint16_t PrepareInput(BitmapRecord*& image, Needs needs);
+// Turns the pixels upright by the EXIF orientation and resets it to 1.
+uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta);
+// Writes image as the format of path's extension (or --format, or fallback for
+// "-"), with meta unless --strip. Throws FileError.
+void SaveImage(const std::string& path, const BitmapRecord* image, const Metadata& meta,
+               FileFormat fallback = FileFormat::Unknown);
+// The file's bytes of image in format, with kept's metadata; shown names the file in errors.
+std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, const Metadata& kept,
+                                 const std::string& shown);
+// The format of an output name by its extension (or --format, or fallback for "-"); throws UsageError.
+FileFormat OutputFormat(const std::string& path, FileFormat fallback);
+// A new bitmap of src turned by an EXIF orientation (1 .. 8) so that it stands
+// upright; inverse: the other way (upright to stored).
+BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse);
+
+// Metadata through the codecs (metadata.cpp).
+void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta);
+void ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta);
+// The JPEG file's coefficients unchanged, with meta's markers instead of its own.
+bool JpegWithMetadata(const std::vector<uint8_t>& jpeg, const Metadata& meta, std::vector<uint8_t>* out);
+// The PNG file's rows re-encoded with meta's chunks and a compression level (-1: default).
+bool PngWithMetadata(const std::vector<uint8_t>& png, const Metadata& meta, int compression,
+                     std::vector<uint8_t>* out);
+
+// The image being worked on by this thread (its name, format and metadata),
+// for the commands that report on it.
+const LoadedImage* CurrentInput();
+void SetCurrentInput(const LoadedImage* image);
+
+// An action's result when it has reported its failure itself: exit 1.
+constexpr uint16_t kFailureReported = 0xFFFE;
+
+// Runs work on every file, jobs at a time, with a progress bar on a terminal
+// (plain lines otherwise); a file whose work throws is reported and the others
+// go on. Returns the exit code: 0, or for one file its failure's code, else 1.
+int RunOverFiles(const std::string& what, const std::vector<std::string>& files, int jobs,
+                 const std::function<std::string(const std::string& file)>& work);
+// The number of jobs -j asks for: 0 means the cores.
+int JobCount(int asked);
+// Makes every later library call use this many threads (before the first one).
+void SetLibraryThreads(int threads);
+// DIR joined with the last part of path.
+std::string IntoDirectory(const std::string& dir, const std::string& path);
+
+// Whether a standard stream is a terminal.
+bool IsTerminal(FILE* stream);
 
 }  // namespace zelcli
 
 #define ZEL_CLI_CONCAT2(a, b) a##b
 #define ZEL_CLI_CONCAT(a, b) ZEL_CLI_CONCAT2(a, b)
 #define ZEL_COMMAND(...) \
-    static const ::zelcli::CommandRegistration ZEL_CLI_CONCAT(zel_command_, __LINE__)(::zelcli::Command __VA_ARGS__)
+    static const ::zelcli::CommandRegistration ZEL_CLI_CONCAT(zel_command_, __LINE__)(__VA_ARGS__)

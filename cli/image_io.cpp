@@ -1,44 +1,482 @@
+// Image files for the tool: reading with bounds and clear refusals, loading
+// and encoding through the base library (PNG, JPEG and BMP), the input
+// conversions the operations need, EXIF orientation, and writing through one
+// place (WriteOutputFile) that replaces a file only when the new one is whole.
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 #include "commands.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
+
 namespace zelcli {
 
-static std::vector<ImageFormat>& Formats() {
-    static std::vector<ImageFormat> formats;
-    return formats;
+bool IsTerminal(FILE* stream) {
+#ifdef _WIN32
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return isatty(fileno(stream)) != 0;
+#endif
 }
 
-void RegisterImageFormat(ImageFormat format) { Formats().push_back(std::move(format)); }
+const char* FormatName(FileFormat f) {
+    switch (f) {
+        case FileFormat::Png: return "PNG";
+        case FileFormat::Jpeg: return "JPEG";
+        case FileFormat::Bmp: return "BMP";
+        default: return "unknown";
+    }
+}
 
-static std::string Extension(const std::string& path) {
+namespace {
+
+#ifdef _WIN32
+std::wstring WidePath(const std::string& path) {
+    const std::basic_string<ZELWCHAR> w = Utf8ToWide(path, "the file name");
+    return std::wstring(w.begin(), w.end());
+}
+using StatRecord = struct _stat64;
+int StatPath(const std::string& path, StatRecord* st) { return _wstat64(WidePath(path).c_str(), st); }
+FILE* OpenFile(const std::string& path, const char* mode) {
+    return _wfopen(WidePath(path).c_str(), std::wstring(mode, mode + std::strlen(mode)).c_str());
+}
+#define ZEL_S_ISDIR(m) (((m)&_S_IFMT) == _S_IFDIR)
+#define ZEL_S_ISREG(m) (((m)&_S_IFMT) == _S_IFREG)
+#else
+using StatRecord = struct stat;
+int StatPath(const std::string& path, StatRecord* st) { return stat(path.c_str(), st); }
+FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+#define ZEL_S_ISDIR(m) S_ISDIR(m)
+#define ZEL_S_ISREG(m) S_ISREG(m)
+#endif
+
+std::string SystemReason(int error) {
+    if (error == ENOENT) return "no such file";
+    if (error == EACCES) return "permission denied";
+    return std::strerror(error);
+}
+
+// The name given for standard input and output in messages.
+std::string Shown(const std::string& path) { return path == "-" ? "standard input" : path; }
+
+FileFormat Signature(const std::vector<uint8_t>& b) {
+    if (b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return FileFormat::Png;
+    if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return FileFormat::Jpeg;
+    if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return FileFormat::Bmp;
+    return FileFormat::Unknown;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::string Extension(const std::string& path) {
     const size_t dot = path.find_last_of('.');
     const size_t slash = path.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
+    return Lower(path.substr(dot));
 }
 
-static const ImageFormat* FormatOf(const std::string& path) {
-    const std::string ext = Extension(path);
-    for (const auto& f : Formats())
-        if (f.extension == ext) return &f;
-    return nullptr;
+FileFormat FormatByName(const std::string& name) {
+    const std::string n = Lower(name);
+    if (n == "png" || n == ".png") return FileFormat::Png;
+    if (n == "jpeg" || n == "jpg" || n == ".jpg" || n == ".jpeg") return FileFormat::Jpeg;
+    if (n == "bmp" || n == ".bmp") return FileFormat::Bmp;
+    return FileFormat::Unknown;
 }
 
-uint16_t LoadImage(const std::string& path, BitmapRecord** image) {
-    if (const ImageFormat* f = FormatOf(path)) return f->load(path, image);
-    return zelLoadBitmap(path.c_str(), image, nullptr, nullptr);
+// A temporary file made by the base library (TMPDIR or /tmp; the user's
+// temporary folder on Windows), removed when this goes.
+struct TemporaryFile {
+    std::string path;
+    TemporaryFile() {
+        ZELWCHAR buffer[1024];
+        if (zofGetTemporaryFilenameW(buffer, 1024) != 0) throw FileError{"no temporary file could be made"};
+        for (const ZELWCHAR* p = buffer; *p != 0; ++p) {
+            if (*p >= 0x80) throw FileError{"the temporary folder's name is not plain ASCII"};
+            path.push_back(static_cast<char>(*p));
+        }
+    }
+    ~TemporaryFile() { std::remove(path.c_str()); }
+};
+
+void Note(const std::string& text) {
+    static std::mutex lock;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> hold(lock);
+    if (said.insert(text).second) std::fprintf(stderr, "zel: note: %s\n", text.c_str());
 }
 
-uint16_t SaveImage(const std::string& path, const BitmapRecord* image) {
-    if (const ImageFormat* f = FormatOf(path)) return f->save(path, image);
-    const std::string ext = Extension(path);
-    if (ext == ".jpg" || ext == ".jpeg") return zelSaveBitmap(path.c_str(), image, ZELBASE_FORMAT_JPEG, 92);
-    if (ext == ".png") return zelSaveBitmap(path.c_str(), image, ZELBASE_FORMAT_PNG, 0);
-    throw UsageError{"unknown output format (use .png, .jpg or .bmp): '" + path + "'"};
+}  // namespace
+
+std::vector<uint8_t> ReadInputFile(const std::string& path) {
+    FILE* f = stdin;
+    const bool standardInput = path == "-";
+    if (!standardInput) {
+        StatRecord st;
+        if (StatPath(path, &st) != 0) throw FileError{path + ": " + SystemReason(errno)};
+        if (ZEL_S_ISDIR(st.st_mode)) throw FileError{path + ": is a directory, not a file"};
+#ifndef _WIN32
+        // Pipes are read like standard input, up to the bound; devices are refused.
+        if (!ZEL_S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode))
+            throw FileError{path + ": is a device or special file, not a regular file"};
+#else
+        if (!ZEL_S_ISREG(st.st_mode)) throw FileError{path + ": is a device or special file, not a regular file"};
+#endif
+        if (ZEL_S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxInputBytes)
+            throw FileError{path + ": larger than the tool's 1 GiB input bound"};
+        f = OpenFile(path, "rb");
+        if (f == nullptr) throw FileError{path + ": " + SystemReason(errno)};
+    } else {
+#ifdef _WIN32
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    }
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> chunk(1 << 16);
+    bool tooLarge = false, failed = false;
+    while (true) {
+        const size_t n = std::fread(chunk.data(), 1, chunk.size(), f);
+        if (n > 0) {
+            if (bytes.size() + n > kMaxInputBytes) {
+                tooLarge = true;
+                break;
+            }
+            bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<long>(n));
+        }
+        if (n < chunk.size()) {
+            failed = std::ferror(f) != 0;
+            break;
+        }
+    }
+    const int error = errno;
+    if (!standardInput) std::fclose(f);
+    if (tooLarge) throw FileError{Shown(path) + ": larger than the tool's 1 GiB input bound"};
+    if (failed) throw FileError{Shown(path) + ": read error: " + std::strerror(error)};
+    return bytes;
+}
+
+void WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    if (path == "-") {
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+            throw FileError{"standard output: write error"};
+        return;
+    }
+    StatRecord st;
+    const bool exists = StatPath(path, &st) == 0;
+    if (exists && ZEL_S_ISDIR(st.st_mode)) throw FileError{path + ": is a directory, not a file"};
+    auto fail = [&](const std::string& what, int error) {
+        return FileError{path + ": " + what + ": " + SystemReason(error)};
+    };
+    if (exists && !ZEL_S_ISREG(st.st_mode)) {
+        // A pipe or a device: written directly, there is nothing to replace.
+        FILE* f = OpenFile(path, "wb");
+        if (f == nullptr) throw fail("cannot be opened for writing", errno);
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+        const int error = errno;
+        if (std::fclose(f) != 0 || !ok) throw fail("write error", error);
+        return;
+    }
+#ifdef _WIN32
+    static std::mutex counterLock;
+    static unsigned counter = 0;
+    unsigned serial;
+    {
+        std::lock_guard<std::mutex> hold(counterLock);
+        serial = ++counter;
+    }
+    const std::string temp = path + ".zel-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial);
+    const int fd = _wopen(WidePath(temp).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+    FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
+    if (f == nullptr) {
+        if (fd >= 0) _close(fd);
+        throw fail("no temporary file beside it", errno);
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
+              _commit(_fileno(f)) == 0;
+    int error = errno;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && !MoveFileExW(WidePath(temp).c_str(), WidePath(path).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        error = EACCES;
+    }
+    if (!ok) {
+        _wremove(WidePath(temp).c_str());
+        throw fail("write error", error);
+    }
+#else
+    // A link is followed: its target is replaced in its own directory.
+    std::string target = path;
+    if (exists) {
+        char resolved[PATH_MAX];
+        if (realpath(path.c_str(), resolved) != nullptr) target = resolved;
+    }
+    const size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = dir + "/." + base + ".zel-XXXXXX";
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0) throw fail("no temporary file beside it", errno);
+    bool ok = true;
+    int error = 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false, error = errno;
+        else done += static_cast<size_t>(n);
+    }
+    // The new file keeps the old one's permission bits; a new file gets 0666 less the umask.
+    mode_t mode = 0;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (ok && fchmod(fd, mode) != 0) ok = false, error = errno;
+    if (ok && fsync(fd) != 0) ok = false, error = errno;
+    if (close(fd) != 0 && ok) ok = false, error = errno;
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false, error = errno;
+    if (!ok) {
+        unlink(temp.c_str());
+        throw fail("write error", error);
+    }
+#endif
+}
+
+void LoadImage(const std::string& path, LoadedImage* image) {
+    const std::vector<uint8_t> bytes = ReadInputFile(path);
+    image->name = path;
+    image->format = Signature(bytes);
+    uint16_t code = 0;
+    switch (image->format) {
+        case FileFormat::Unknown: throw FileError{Shown(path) + ": not a PNG, JPEG or BMP file"};
+        default: {
+            // The base library reads files by name: standard input and pipes go
+            // through a temporary copy of the bytes already read.
+            StatRecord st;
+            const bool regular = path != "-" && StatPath(path, &st) == 0 && ZEL_S_ISREG(st.st_mode);
+            if (regular) {
+                code = zelLoadBitmap(path.c_str(), &image->bitmap, nullptr, nullptr);
+            } else {
+                TemporaryFile temp;
+                WriteOutputFile(temp.path, bytes);
+                code = zelLoadBitmap(temp.path.c_str(), &image->bitmap, nullptr, nullptr);
+            }
+            if (code == ZEL_OK && image->format == FileFormat::Jpeg) ReadJpegMetadata(bytes, &image->meta);
+            if (code == ZEL_OK && image->format == FileFormat::Png) ReadPngMetadata(bytes, &image->meta);
+        }
+    }
+    if (code != ZEL_OK) {
+        zelFreeBitmap(image->bitmap);
+        image->bitmap = nullptr;
+        throw FileError{Shown(path) + ": " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
+    }
+}
+
+namespace {
+
+// An 8-bit copy of a 16-bit bitmap: every sample v becomes round(v * 255 / 65535).
+BitmapRecord* EightBitCopy(const BitmapRecord* src) {
+    BitmapRecord* dst = zelAllockBitmap(src->PixelType, src->Width, src->Height, src->RowAlignment, nullptr);
+    if (dst == nullptr) return nullptr;
+    dst->Origin = src->Origin;
+    const size_t samples = static_cast<size_t>(src->Width) * src->ComponentsPerPixel;
+    if (dst->BytesPerPixel != src->ComponentsPerPixel) {
+        zelFreeBitmap(dst);
+        return nullptr;
+    }
+    for (int32_t y = 0; y < src->Height; ++y) {
+        const uint8_t* s = src->Data + static_cast<size_t>(y) * src->BytesPerLine;
+        uint8_t* d = dst->Data + static_cast<size_t>(y) * dst->BytesPerLine;
+        for (size_t i = 0; i < samples; ++i) {
+            uint16_t v;
+            std::memcpy(&v, s + 2 * i, 2);
+            d[i] = static_cast<uint8_t>((v * 255u + 32767u) / 65535u);
+        }
+    }
+    return dst;
+}
+
+// RGB or RGBA (when a map entry is transparent) from a palette bitmap.
+BitmapRecord* PaletteToColour(const BitmapRecord* src) {
+    const bool alpha = src->TransparentColorIndex >= 0;
+    BitmapRecord* dst = zelAllockBitmap(alpha ? PX_RGBA : PX_RGB, src->Width, src->Height, src->RowAlignment, nullptr);
+    if (dst == nullptr) return nullptr;
+    dst->Origin = src->Origin;
+    const uint8_t* map = src->ColorMap;
+    const int channels = alpha ? 4 : 3;
+    for (int32_t y = 0; y < src->Height; ++y) {
+        const uint8_t* s = src->Data + static_cast<size_t>(y) * src->BytesPerLine;
+        uint8_t* d = dst->Data + static_cast<size_t>(y) * dst->BytesPerLine;
+        for (int32_t x = 0; x < src->Width; ++x) {
+            const uint8_t i = s[x];
+            uint8_t* p = d + static_cast<size_t>(x) * channels;
+            p[0] = map[i];
+            p[1] = map[256 + i];
+            p[2] = map[512 + i];
+            if (alpha) p[3] = i == src->TransparentColorIndex ? 0 : 255;
+        }
+    }
+    return dst;
+}
+
+void Replace(BitmapRecord*& image, BitmapRecord* with) {
+    zelFreeBitmap(image);
+    image = with;
+}
+
+}  // namespace
+
+uint16_t PrepareInput(BitmapRecord*& image, Needs needs) {
+    if (Options().keepType || needs == Needs::AsLoaded || image == nullptr) return ZEL_OK;
+    if (image->BitsPerComponent > 8) {
+        BitmapRecord* copy = EightBitCopy(image);
+        if (copy == nullptr) return ZEL_ERR_MEMORY;
+        Replace(image, copy);
+        Note("16-bit samples reduced to 8 bits for the operation (--keep-type keeps them)");
+    }
+    if (image->PixelType == PX_INDEXED && image->ColorMap != nullptr) {
+        BitmapRecord* copy = PaletteToColour(image);
+        if (copy == nullptr) return ZEL_ERR_MEMORY;
+        Replace(image, copy);
+        Note(std::string("palette image converted to ") + (image->PixelType == PX_RGBA ? "RGBA" : "RGB") +
+             " so that its colours, not its indices, change (--keep-type keeps the palette)");
+    }
+    if (needs == Needs::Rgb && (image->PixelType == PX_GREY || image->PixelType == PX_BINARY)) {
+        const uint16_t code = zelChangeColorDepth(image, nullptr, ZELBASE_DEPTH_RGB, nullptr);
+        if (code != 0) return code;
+        Note("grey image converted to RGB for the colour operation");
+    }
+    return ZEL_OK;
+}
+
+BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse) {
+    if (inverse && (orientation == 6 || orientation == 8)) orientation = 14 - orientation;
+    if (src->BytesPerPixel == 0 || orientation < 1 || orientation > 8) return nullptr;
+    const int32_t w = src->Width, h = src->Height;
+    const bool turned = orientation >= 5;
+    BitmapRecord* dst = zelAllockBitmapEx(src->PixelType, turned ? h : w, turned ? w : h, src->RowAlignment,
+                                          src->BitsPerComponent);
+    if (dst == nullptr) return nullptr;
+    dst->Origin = src->Origin;
+    if (src->ColorMap != nullptr && dst->ColorMap != nullptr) {
+        std::memcpy(dst->ColorMap, src->ColorMap, ZEL_COLORMAP_BYTES);
+        dst->ColorCount = src->ColorCount;
+        dst->TransparentColorIndex = src->TransparentColorIndex;
+    }
+    const size_t bpp = src->BytesPerPixel;
+    auto row = [](const BitmapRecord* b, int32_t r) {
+        const int32_t stored = (b->Origin & ZEL_ORIGIN_BOTTOM_UP) ? b->Height - 1 - r : r;
+        return b->Data + static_cast<size_t>(stored) * b->BytesPerLine;
+    };
+    for (int32_t v = 0; v < dst->Height; ++v) {
+        uint8_t* d = const_cast<uint8_t*>(row(dst, v));
+        for (int32_t u = 0; u < dst->Width; ++u) {
+            int32_t x = u, y = v;
+            switch (orientation) {
+                case 2: x = w - 1 - u; break;
+                case 3: x = w - 1 - u, y = h - 1 - v; break;
+                case 4: y = h - 1 - v; break;
+                case 5: x = v, y = u; break;
+                case 6: x = v, y = h - 1 - u; break;
+                case 7: x = w - 1 - v, y = h - 1 - u; break;
+                case 8: x = w - 1 - v, y = u; break;
+                default: break;
+            }
+            std::memcpy(d + u * bpp, row(src, y) + x * bpp, bpp);
+        }
+    }
+    return dst;
+}
+
+uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta) {
+    const int orientation = ExifOrientation(*meta);
+    if (orientation <= 1) return ZEL_OK;
+    BitmapRecord* upright = Orient(image, orientation, false);
+    if (upright == nullptr) return image->BytesPerPixel == 0 ? ZEL_ERR_PIXEL_TYPE : ZEL_ERR_MEMORY;
+    Replace(image, upright);
+    SetExifOrientation(meta, 1);
+    return ZEL_OK;
+}
+
+int ExifOrientation(const Metadata& meta) {
+    if (meta.exif.empty()) return 0;
+    MetadataEntry entry{1, static_cast<uint32_t>(meta.exif.size()), const_cast<uint8_t*>(meta.exif.data()), nullptr};
+    int32_t orientation = 0;
+    if (EXIFGetOrientation(&entry, &orientation) == 0 || orientation < 1 || orientation > 8) return 0;
+    return orientation;
+}
+
+void SetExifOrientation(Metadata* meta, int orientation) {
+    if (meta->exif.empty()) return;
+    MetadataEntry entry{1, static_cast<uint32_t>(meta->exif.size()), meta->exif.data(), nullptr};
+    EXIFSetOrientation(&entry, orientation);
+}
+
+std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, const Metadata& kept,
+                                 const std::string& shown) {
+    std::vector<uint8_t> bytes;
+    // One place encodes every format: the base library's writer, into a
+    // temporary file; the metadata step then works on its bytes.
+    TemporaryFile temp;
+    const int32_t base = format == FileFormat::Png    ? ZELBASE_FORMAT_PNG
+                         : format == FileFormat::Jpeg ? ZELBASE_FORMAT_JPEG
+                                                      : ZELBASE_FORMAT_BMP;
+    const uint16_t code = zelSaveBitmap(temp.path.c_str(), image, base, Options().quality);
+    if (code != ZEL_OK)
+        throw FileError{shown + ": cannot be written: " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
+    bytes = ReadInputFile(temp.path);
+    std::vector<uint8_t> with;
+    if (format == FileFormat::Jpeg && !kept.Empty()) {
+        if (!JpegWithMetadata(bytes, kept, &with)) throw FileError{shown + ": the metadata could not be written"};
+        bytes.swap(with);
+    } else if (format == FileFormat::Png && (!kept.Empty() || Options().compression >= 0)) {
+        if (!PngWithMetadata(bytes, kept, Options().compression, &with))
+            throw FileError{shown + ": the metadata could not be written"};
+        bytes.swap(with);
+    }
+    return bytes;
+}
+
+FileFormat OutputFormat(const std::string& path, FileFormat fallback) {
+    FileFormat format = FormatByName(Extension(path));
+    if (path == "-") {
+        format = !Options().format.empty() ? FormatByName(Options().format)
+                                           : (fallback != FileFormat::Unknown ? fallback : FileFormat::Png);
+    }
+    if (format == FileFormat::Unknown)
+        throw UsageError{path + ": unknown output format (use .png, .jpg, .jpeg or .bmp, or - with --format)"};
+    return format;
+}
+
+void SaveImage(const std::string& path, const BitmapRecord* image, const Metadata& meta, FileFormat fallback) {
+    const FileFormat format = OutputFormat(path, fallback);
+    const Metadata none;
+    const std::vector<uint8_t> bytes =
+        EncodeImage(image, format, Options().strip ? none : meta, path == "-" ? "standard output" : path);
+    WriteOutputFile(path, bytes);
 }
 
 }  // namespace zelcli

@@ -1,5 +1,7 @@
-// The lossless JPEG transform of a file in place.
+// The lossless JPEG transform of files in place, or of copies in another folder.
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,70 +10,63 @@
 namespace zelcli {
 namespace {
 
-// The UTF-8 command-line name as the wide-character name the library takes.
-std::basic_string<ZELWCHAR> WideName(const std::string& utf8) {
-    std::basic_string<ZELWCHAR> wide;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp;
-        size_t extra;
-        if (c < 0x80) {
-            cp = c, extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F, extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F, extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07, extra = 3;
-        } else {
-            throw UsageError{"the file name is not valid UTF-8"};
-        }
-        if (i + extra >= utf8.size()) throw UsageError{"the file name is not valid UTF-8"};
-        for (size_t k = 1; k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) throw UsageError{"the file name is not valid UTF-8"};
-            cp = cp << 6 | (next & 0x3F);
-        }
-        static const uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            throw UsageError{"the file name is not valid UTF-8"};
-        }
-        i += extra + 1;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            wide.push_back(static_cast<ZELWCHAR>(0xD800 + (cp >> 10)));
-            wide.push_back(static_cast<ZELWCHAR>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            wide.push_back(static_cast<ZELWCHAR>(cp));
-        }
-    }
-    return wide;
-}
-
 // Transform names and their codes; "auto" and "none" are other names of
 // "exif" and "rewrite".
-struct TransformName {
-    const char* name;
-    uint16_t code;
-};
-const TransformName kTransforms[] = {
-    {"rotate-90", 1},      {"rotate-180", 2}, {"rotate-270", 3}, {"flip-vertical", 4}, {"flip-horizontal", 5},
-    {"exif", 6},           {"auto", 6},       {"rewrite", 0},    {"none", 0},
+const std::map<std::string, uint16_t> kTransforms = {
+    {"rotate-90", 1}, {"rotate-180", 2}, {"rotate-270", 3}, {"flip-vertical", 4}, {"flip-horizontal", 5},
+    {"exif", 6},      {"auto", 6},       {"rewrite", 0},    {"none", 0},
 };
 
-ZEL_COMMAND({"jpeg-transform", "FILE rotate-90|rotate-180|rotate-270|flip-vertical|flip-horizontal|exif|rewrite",
-             "rotate or flip a JPEG file in place without loss; exif (or auto) turns it upright by its EXIF "
-             "orientation, rewrite (or none) only rewrites it with optimised tables",
-             Io::None, [](const std::vector<std::string>& args, BitmapRecord*&) -> uint16_t {
-                 ExpectArgs(args, 2, 2);
-                 const TransformName* chosen = nullptr;
-                 for (const TransformName& t : kTransforms) {
-                     if (args[1] == t.name) chosen = &t;
-                 }
-                 if (chosen == nullptr) throw UsageError{"unknown transform: " + args[1]};
-                 const std::basic_string<ZELWCHAR> name = WideName(args[0]);
-                 return zelJpegLosslessTransform(name.c_str(), chosen->code);
-             }});
+struct TransformState {
+    std::string transform;
+    std::vector<std::string> files;
+    std::string out;
+    int jobs = 0;
+};
+
+ZEL_COMMAND(Command{
+    "jpeg-transform",
+    "rotate or flip JPEG files without loss, in place (or as copies in --out DIR); exif (or auto) turns each "
+    "upright by its EXIF orientation (its thumbnail too), rewrite (or none) only rewrites it with optimised "
+    "tables. Partial edge blocks (a width or height that is not a multiple of the block size, 8 or 16 pixels) "
+    "are trimmed: 1800 pixels become 1792 where the edge moves.",
+    Io::None, Needs::AsLoaded, [](CLI::App& app) -> Action {
+        auto s = std::make_shared<TransformState>();
+        app.add_option("TRANSFORM", s->transform, "the transform")
+            ->required()
+            ->check(CLI::IsMember({"rotate-90", "rotate-180", "rotate-270", "flip-vertical", "flip-horizontal",
+                                   "exif", "auto", "rewrite", "none"}));
+        app.add_option("FILES", s->files, "JPEG files")->required();
+        app.add_option("--out", s->out, "write transformed copies into this directory instead of replacing");
+        app.add_option("-j,--jobs", s->jobs, "files worked on at once (default: the cores)")->check(CLI::Range(1, 1024));
+        return [s](BitmapRecord*&) -> uint16_t {
+            const uint16_t code = kTransforms.at(s->transform);
+            if (!s->out.empty()) {
+                std::error_code error;
+                std::filesystem::create_directories(std::filesystem::u8path(s->out), error);
+                if (error) throw FileError{s->out + ": cannot make the directory: " + error.message()};
+            }
+            const int jobs = JobCount(s->jobs);
+            if (jobs > 1 && Options().threads == 0) SetLibraryThreads(1);
+            const int exit = RunOverFiles("jpeg-transform", s->files, jobs, [&](const std::string& file) {
+                // Read first: a missing file, a directory or a device names itself.
+                const std::vector<uint8_t> bytes = ReadInputFile(file);
+                std::string target = file;
+                if (!s->out.empty()) {
+                    target = IntoDirectory(s->out, file);
+                    WriteOutputFile(target, bytes);
+                }
+                const std::basic_string<ZELWCHAR> name = Utf8ToWide(target, "the file name");
+                const uint16_t result = zelJpegLosslessTransform(name.c_str(), code);
+                if (result != 0)
+                    throw OperationError{file + ": not transformed: " + zelResultText(result) +
+                                         " (a damaged or non-JPEG file, or one that cannot be replaced)"};
+                return target + ": " + s->transform;
+            });
+            if (exit != kExitDone) throw ExitNow{exit};
+            return ZEL_OK;
+        };
+    }});
 
 }  // namespace
 }  // namespace zelcli

@@ -1,11 +1,23 @@
 #include "kernel_file.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "commands.h"
 
 namespace zelcli {
+
+int32_t ParseInt(const std::string& text, const char* what) {
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX)
+        throw UsageError{std::string(what) + ": not an integer: '" + text + "'"};
+    return static_cast<int32_t>(v);
+}
 
 MatrixText ParseMatrixText(const std::string& text) {
     MatrixText m;

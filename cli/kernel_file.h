@@ -19,6 +19,9 @@ struct MatrixText {
     int32_t divisor = 0, bias = 0;
 };
 
+// A decimal int32; throws UsageError naming what.
+int32_t ParseInt(const std::string& text, const char* what);
+
 // Both throw UsageError (commands.h) naming what is wrong.
 MatrixText ParseMatrixText(const std::string& text);
 // Divisor left unspecified: the sum of the weights, or 1 when they sum to 0

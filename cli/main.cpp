@@ -1,122 +1,313 @@
 // zel: run the library's operations on image files.
 //   zel OPERATION [ARGS...] INPUT OUTPUT
 //   zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]
-//   zel OPERATION --help, zel --help
+//   zel batch OPERATION [ARGS...] (--out DIR | --in-place) FILES...
+//   zel OPERATION --help, zel --help, zel --version
+// Arguments are parsed by CLI11 from each command's one description; options
+// may stand anywhere. No exception leaves main: each kind of failure has its
+// exit code (kExitCodesText).
 #include <cstdio>
-#include <sstream>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <set>
 
 #include "commands.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#endif
+
+#ifndef ZEL_VERSION
+#define ZEL_VERSION "unknown"
+#endif
 
 namespace zelcli {
 namespace {
 
-void PrintUsage(FILE* out) {
-    std::fprintf(out,
-                 "usage: zel OPERATION [ARGS...] INPUT OUTPUT\n"
-                 "       zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]\n"
-                 "       zel OPERATION --help\n"
-                 "Images: .png and .jpg through the base library, .bmp as packed DIBs.\n\n"
-                 "operations:\n");
-    for (const auto& c : Commands())
-        std::fprintf(out, "  %-22s %s\n", c.name.c_str(), c.summary.c_str());
-}
+struct Step {
+    const Command* command;
+    Action action;
+};
 
-void PrintCommandHelp(const Command& c) {
-    const char* io = c.io == Io::ImageToImage ? " INPUT OUTPUT" : c.io == Io::ImageOnly ? " INPUT" : "";
-    std::printf("usage: zel %s%s%s%s\n%s\n", c.name.c_str(), c.arguments.empty() ? "" : " ", c.arguments.c_str(), io,
-                c.summary.c_str());
-}
+const char* const kDescription =
+    "zel: run the zel library's image operations on PNG, JPEG and BMP files.\n"
+    "  zel OPERATION [ARGS...] INPUT OUTPUT\n"
+    "  zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]\n"
+    "  zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
+    "A file name - reads standard input or writes standard output (the format from --format or the content).\n"
+    "Palette images are filtered, drawn on and toned as RGB or RGBA, 16-bit images as 8-bit, grey images as RGB\n"
+    "for hls and sepia (--keep-type runs the library on the loaded type). EXIF, XMP and ICC data are kept\n"
+    "(--strip drops them).";
 
-std::vector<std::string> SplitWords(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
-int Fail(const std::string& what, uint16_t code) {
-    std::fprintf(stderr, "zel: %s failed with result code %u: %s\n", what.c_str(), code, ResultMeaning(code));
-    return 1;
-}
-
-const Command& Lookup(const std::string& name) {
-    const Command* c = FindCommand(name);
-    if (c == nullptr) throw UsageError{"unknown operation '" + name + "' (zel --help lists them)"};
-    return *c;
-}
-
-// Runs one image-to-image command on image; returns the result code.
-uint16_t Apply(const Command& c, std::vector<std::string> args, BitmapRecord*& image) {
-    if (c.io != Io::ImageToImage) throw UsageError{"'" + c.name + "' cannot be chained"};
-    return c.run(args, image);
-}
-
-int Main(std::vector<std::string> args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        PrintUsage(args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
+// Loads input, runs the steps on it and writes output (when given).
+void Process(const std::string& input, const std::string* output, const std::vector<Step>& steps) {
+    LoadedImage image;
+    LoadImage(input, &image);
+    struct Current {
+        explicit Current(const LoadedImage* i) { SetCurrentInput(i); }
+        ~Current() { SetCurrentInput(nullptr); }
+    } current(&image);
+    auto failed = [&](const std::string& what, uint16_t code) {
+        return OperationError{input + ": " + what + ": " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
+    };
+    if (Options().autoOrient) {
+        const uint16_t code = AutoOrient(image.bitmap, &image.meta);
+        if (code != ZEL_OK) throw failed("--auto-orient", code);
     }
-    const std::string name = args[0];
-    args.erase(args.begin());
-    if (name == "run") {
-        if (args.size() < 3) throw UsageError{"run needs INPUT OUTPUT and at least one operation"};
-        BitmapRecord* image = nullptr;
-        uint16_t code = LoadImage(args[0], &image);
-        if (code != ZEL_OK) return Fail("loading " + args[0], code);
-        for (size_t i = 2; i < args.size(); ++i) {
-            std::vector<std::string> words = SplitWords(args[i]);
-            if (words.empty()) continue;
-            const Command& c = Lookup(words[0]);
-            words.erase(words.begin());
-            code = Apply(c, words, image);
-            if (code != ZEL_OK) {
-                zelFreeBitmap(image);
-                return Fail(c.name, code);
-            }
+    for (const Step& step : steps) {
+        uint16_t code = PrepareInput(image.bitmap, step.command->needs);
+        if (code != ZEL_OK) throw failed("converting for " + step.command->name, code);
+        code = step.action(image.bitmap);
+        if (code == kFailureReported) throw ExitNow{kExitFailed};
+        if (code != ZEL_OK) throw failed(step.command->name, code);
+    }
+    if (output != nullptr) SaveImage(*output, image.bitmap, image.meta, image.format);
+}
+
+bool IsStep(const std::string& text) {
+    try {
+        const std::vector<std::string> words = ShellWords(text);
+        if (words.empty()) return false;
+        const Command* c = FindCommand(words[0]);
+        return c != nullptr && c->io == Io::ImageToImage;
+    } catch (const UsageError&) {
+        return false;
+    }
+}
+
+Step StepOf(const std::string& text) {
+    std::vector<std::string> words = ShellWords(text);
+    if (words.empty()) throw UsageError{"an empty step"};
+    const Command* c = FindCommand(words[0]);
+    if (c == nullptr) throw UsageError{"unknown operation '" + words[0] + "' (zel --help lists them)"};
+    words.erase(words.begin());
+    return Step{c, ParseStep(*c, words)};
+}
+
+const char* const kBatchFooter =
+    "zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
+    "zel batch run 'OPERATION ARGS' ['OPERATION ARGS' ...] (--out DIR | --in-place) [-j N] FILES...\n"
+    "Every file gets the operation (or the chain) as 'zel OPERATION ARGS FILE OUT' would; --in-place replaces\n"
+    "each file through a temporary file and a rename. Files are worked on in parallel, each with one library\n"
+    "thread (--threads changes that). A progress bar shows on a terminal, plain lines otherwise. Per-file errors\n"
+    "are reported and the other files go on; a summary ends the run; exit 1 if any file failed.";
+
+struct BatchOptions {
+    std::string out;
+    bool inPlace = false;
+    int jobs = 0;
+};
+
+void AddBatchOptions(CLI::App& app, BatchOptions& o) {
+    app.add_option("--out", o.out, "write the results into this directory (made when missing)");
+    app.add_flag("--in-place", o.inPlace, "replace each file (through a temporary file and a rename)");
+    app.add_option("-j,--jobs", o.jobs, "files worked on at once (default: the cores)")->check(CLI::Range(1, 1024));
+}
+
+// Parses words (in order) on app; help and errors as for the main line.
+void ParseWords(CLI::App& app, const std::vector<std::string>& words) {
+    std::vector<std::string> reversed(words.rbegin(), words.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        throw ExitNow{app.exit(e) == 0 ? kExitDone : kExitUsage};
+    }
+}
+
+int Batch(const std::vector<std::string>& given, BatchOptions& options) {
+    if (given.empty()) throw UsageError{"batch needs an operation and files (zel batch --help)"};
+    std::vector<std::string> rest(given.begin() + 1, given.end());
+    std::vector<Step> steps;
+    CLI::App tail("zel batch " + given[0], "zel batch " + given[0]);
+    tail.footer(std::string(kBatchFooter) + "\n" + kExitCodesText);
+    AddGlobalOptions(tail);
+    AddBatchOptions(tail, options);
+    if (given[0] == "run") {
+        size_t k = 0;
+        while (k < rest.size() && IsStep(rest[k])) steps.push_back(StepOf(rest[k++]));
+        if (steps.empty()) throw UsageError{"batch run needs steps: zel batch run 'OPERATION ARGS' ... FILES..."};
+        rest.erase(rest.begin(), rest.begin() + static_cast<long>(k));
+    } else {
+        const Command* c = FindCommand(given[0]);
+        if (c == nullptr) throw UsageError{"unknown operation '" + given[0] + "' (zel --help lists them)"};
+        if (c->io != Io::ImageToImage) throw UsageError{"'" + c->name + "' does not make images: it cannot be batched"};
+        tail.description(c->summary);
+        steps.push_back(Step{c, c->define(tail)});
+    }
+    std::vector<std::string> files;
+    tail.add_option("FILES", files, "the image files")->required();
+    ParseWords(tail, rest);
+    if (options.out.empty() == !options.inPlace) throw UsageError{"batch: give either --out DIR or --in-place"};
+    if (!options.out.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::u8path(options.out), error);
+        if (error) throw FileError{options.out + ": cannot make the directory: " + error.message()};
+        std::set<std::string> outputs;
+        for (const auto& f : files)
+            if (!outputs.insert(IntoDirectory(options.out, f)).second)
+                throw UsageError{"batch: two files would both be written to " + IntoDirectory(options.out, f)};
+    }
+    const int jobs = JobCount(options.jobs);
+    // Parallel files: one library thread each, unless --threads says otherwise.
+    if (jobs > 1 && Options().threads == 0) SetLibraryThreads(1);
+    return RunOverFiles("batch", files, jobs, [&](const std::string& file) {
+        const std::string output = options.inPlace ? file : IntoDirectory(options.out, file);
+        Process(file, &output, steps);
+        return file + " -> " + output;
+    });
+}
+
+// The position of the word batch when it is the command (only global options before it).
+size_t BatchWord(const std::vector<std::string>& args) {
+    const std::set<std::string> withValue = {"--quality", "--compression", "--format", "--threads"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "batch") return i;
+        if (a.empty() || a[0] != '-' || a == "-") return args.size();
+        if (withValue.count(a) != 0) ++i;
+    }
+    return args.size();
+}
+
+int BatchMain(const std::vector<std::string>& args) {
+    CLI::App head("run one operation, or a run chain, over many files", "zel batch");
+    head.footer(std::string(kBatchFooter) + "\n" + kExitCodesText);
+    AddGlobalOptions(head);
+    BatchOptions options;
+    AddBatchOptions(head, options);
+    head.prefix_command();
+    ParseWords(head, args);
+    return Batch(head.remaining(), options);
+}
+
+int Main(const std::vector<std::string>& args) {
+    CLI::App app(kDescription, "zel");
+    app.set_version_flag("--version", std::string("zel ") + ZEL_VERSION);
+    app.fallthrough();
+    app.footer(kExitCodesText);
+    AddGlobalOptions(app);
+
+    struct Entry {
+        const Command* command;
+        CLI::App* app;
+        Action action;
+        std::string input, output;
+    };
+    std::vector<std::unique_ptr<Entry>> entries;
+    for (const Command& c : Commands()) {
+        auto e = std::make_unique<Entry>();
+        e->command = &c;
+        e->app = app.add_subcommand(c.name, c.summary);
+        e->app->footer(kExitCodesText);
+        e->action = c.define(*e->app);
+        if (c.io != Io::None)
+            e->app->add_option("INPUT", e->input, "image file to read (- for standard input)")->required();
+        if (c.io == Io::ImageToImage)
+            e->app->add_option("OUTPUT", e->output, "image file to write (- for standard output)")->required();
+        entries.push_back(std::move(e));
+    }
+
+    std::string runInput, runOutput;
+    std::vector<std::string> runSteps;
+    CLI::App* run = app.add_subcommand("run", "run several operations in turn, each one quoted as one argument");
+    run->footer(std::string("Each step is split into words as a shell splits them: "
+                            "'polyline \"10,10 50,80 90,10\"', 'text \"Hello world\" --at 5,5'.\n") +
+                kExitCodesText);
+    run->add_option("INPUT", runInput, "image file to read (- for standard input)")->required();
+    run->add_option("OUTPUT", runOutput, "image file to write (- for standard output)")->required();
+    run->add_option("STEPS", runSteps, "'OPERATION ARGS', one argument each")->required();
+
+    // batch takes an operation's own arguments after its name: its line is
+    // parsed by a parser of its own that stops at the operation.
+    const size_t batchAt = BatchWord(args);
+    if (batchAt < args.size()) {
+        std::vector<std::string> rest(args.begin(), args.begin() + static_cast<long>(batchAt));
+        rest.insert(rest.end(), args.begin() + static_cast<long>(batchAt) + 1, args.end());
+        return BatchMain(rest);
+    }
+    app.add_subcommand("batch", "run one operation, or a run chain, over many files (zel batch --help)");
+    if (args.empty()) {
+        std::fprintf(stderr, "%s", app.help().c_str());
+        return kExitUsage;
+    }
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? kExitDone : kExitUsage;
+    }
+    if (Options().threads > 0) SetLibraryThreads(Options().threads);
+
+    if (run->parsed()) {
+        std::vector<Step> steps;
+        for (const auto& s : runSteps) steps.push_back(StepOf(s));
+        Process(runInput, &runOutput, steps);
+        return kExitDone;
+    }
+    for (const auto& e : entries) {
+        if (!e->app->parsed()) continue;
+        const Command& c = *e->command;
+        if (c.io == Io::None) {
+            BitmapRecord* none = nullptr;
+            const uint16_t code = e->action(none);
+            if (code == kFailureReported) return kExitFailed;
+            if (code != ZEL_OK)
+                throw OperationError{c.name + ": " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
+            return kExitDone;
         }
-        code = SaveImage(args[1], image);
-        zelFreeBitmap(image);
-        return code == ZEL_OK ? 0 : Fail("saving " + args[1], code);
+        Process(e->input, c.io == Io::ImageToImage ? &e->output : nullptr, {Step{&c, e->action}});
+        return kExitDone;
     }
-    const Command& c = Lookup(name);
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") {
-            PrintCommandHelp(c);
-            return 0;
-        }
-    if (c.io == Io::None) {
-        BitmapRecord* none = nullptr;
-        const uint16_t code = c.run(args, none);
-        return code == ZEL_OK ? 0 : Fail(c.name, code);
+    std::fprintf(stderr, "zel: no operation given\n%s", app.help().c_str());
+    return kExitUsage;
+}
+
+int Guarded(const std::vector<std::string>& args) {
+    try {
+        return Main(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "zel: %s\n", e.message.c_str());
+        return kExitUsage;
+    } catch (const FileError& e) {
+        std::fprintf(stderr, "zel: %s\n", e.message.c_str());
+        return kExitFile;
+    } catch (const OperationError& e) {
+        if (!e.message.empty()) std::fprintf(stderr, "zel: %s\n", e.message.c_str());
+        return kExitFailed;
+    } catch (const ExitNow& e) {
+        return e.code;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "zel: out of memory\n");
+        return kExitFailed;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zel: %s\n", e.what());
+        return kExitFailed;
+    } catch (...) {
+        std::fprintf(stderr, "zel: an unexpected failure\n");
+        return kExitFailed;
     }
-    const size_t files = c.io == Io::ImageToImage ? 2 : 1;
-    if (args.size() < files) throw UsageError{"missing " + std::string(files == 2 ? "INPUT OUTPUT" : "INPUT")};
-    const std::string input = args[args.size() - files];
-    const std::string output = files == 2 ? args.back() : "";
-    args.resize(args.size() - files);
-    BitmapRecord* image = nullptr;
-    uint16_t code = LoadImage(input, &image);
-    if (code != ZEL_OK) return Fail("loading " + input, code);
-    code = c.run(args, image);
-    if (code == ZEL_OK && files == 2) {
-        code = SaveImage(output, image);
-        if (code != ZEL_OK) {
-            zelFreeBitmap(image);
-            return Fail("saving " + output, code);
-        }
-    }
-    zelFreeBitmap(image);
-    return code == ZEL_OK ? 0 : Fail(c.name, code);
 }
 
 }  // namespace
 }  // namespace zelcli
 
-int main(int argc, char** argv) {
-    try {
-        return zelcli::Main(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const zelcli::UsageError& e) {
-        std::fprintf(stderr, "zel: %s\n", e.message.c_str());
-        return 2;
+#ifdef _WIN32
+// The console's wide-character arguments, as UTF-8 for the parser.
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 1; argv != nullptr && i < argc; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string s(n > 0 ? n - 1 : 0, '\0');
+        if (n > 1) WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, &s[0], n, nullptr, nullptr);
+        args.push_back(s);
     }
+    if (argv != nullptr) LocalFree(argv);
+    return zelcli::Guarded(args);
 }
+#else
+int main(int argc, char** argv) { return zelcli::Guarded(std::vector<std::string>(argv + 1, argv + argc)); }
+#endif

@@ -1,13 +1,18 @@
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "commands.h"
 
 namespace zelcli {
+
+const char* const kExitCodesText =
+    "Every command also takes --quality N (1..100, JPEG), --compression N (0..9, PNG), --strip, --auto-orient,\n"
+    "--keep-type, --format png|jpeg|bmp (for -) and --threads N: zel --help tells them.\n"
+    "Exit codes: 0 done, 1 an operation failed, 2 usage (bad arguments), 3 a file could not be read or written.";
 
 static std::vector<Command>& Registry() {
     static std::vector<Command> commands;
@@ -28,46 +33,140 @@ const Command* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-int32_t ParseInt(const std::string& text, const char* what) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX)
-        throw UsageError{std::string(what) + ": not an integer: '" + text + "'"};
-    return static_cast<int32_t>(v);
+Command PlainCommand(const char* name, const char* summary, Needs needs,
+                     uint16_t (*op)(BitmapRecord*, BitmapRecord**)) {
+    return Command{name, summary, Io::ImageToImage, needs, [op](CLI::App&) -> Action {
+                       return [op](BitmapRecord*& image) { return IntoNewBitmap(image, op); };
+                   }};
 }
 
-double ParseDouble(const std::string& text, const char* what) {
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0) throw UsageError{std::string(what) + ": not a number: '" + text + "'"};
-    return v;
+Command IntCommand(const char* name, const char* summary, const char* arg, const char* argHelp, int lo, int hi,
+                   Needs needs, uint16_t (*op)(BitmapRecord*, BitmapRecord**, int32_t)) {
+    const std::string argName = arg, help = argHelp;
+    return Command{name, summary, Io::ImageToImage, needs, [=](CLI::App& app) -> Action {
+                       auto value = std::make_shared<int32_t>(0);
+                       CLI::Option* o = app.add_option(argName, *value, help)->required();
+                       if (lo <= hi) o->check(CLI::Range(lo, hi));
+                       return [op, value](BitmapRecord*& image) {
+                           const int32_t v = *value;
+                           return IntoNewBitmap(image, [&](BitmapRecord* s, BitmapRecord** d) { return op(s, d, v); });
+                       };
+                   }};
 }
 
-ColorRecord ParseColor(const std::string& text) {
+GlobalOptions& Options() {
+    static GlobalOptions options;
+    return options;
+}
+
+void AddGlobalOptions(CLI::App& app) {
+    GlobalOptions& o = Options();
+    app.add_option("--quality", o.quality, "JPEG quality of written files")->check(CLI::Range(1, 100));
+    app.add_option("--compression", o.compression, "PNG compression level of written files")
+        ->check(CLI::Range(0, 9));
+    app.add_flag("--strip", o.strip, "write no EXIF, XMP or ICC data");
+    app.add_flag("--auto-orient", o.autoOrient,
+                 "turn the pixels upright by the EXIF orientation first and reset the orientation to 1");
+    app.add_flag("--keep-type", o.keepType,
+                 "run the operation on the pixel type as loaded (no palette, 16-bit or grey conversion)");
+    app.add_option("--format", o.format, "format of standard input or output (-)")
+        ->check(CLI::IsMember({"png", "jpeg", "jpg", "bmp"}));
+    app.add_option("--threads", o.threads, "threads each operation may use (default: the cores)")
+        ->check(CLI::Range(1, 256));
+}
+
+// ---- colours ----
+
+namespace {
+
+struct NamedColour {
+    const char* name;
+    uint32_t rgb;
+};
+
+// The CSS named colours.
+const NamedColour kCssColours[] = {
+    {"aliceblue", 0xf0f8ff}, {"antiquewhite", 0xfaebd7}, {"aqua", 0x00ffff}, {"aquamarine", 0x7fffd4},
+    {"azure", 0xf0ffff}, {"beige", 0xf5f5dc}, {"bisque", 0xffe4c4}, {"black", 0x000000},
+    {"blanchedalmond", 0xffebcd}, {"blue", 0x0000ff}, {"blueviolet", 0x8a2be2}, {"brown", 0xa52a2a},
+    {"burlywood", 0xdeb887}, {"cadetblue", 0x5f9ea0}, {"chartreuse", 0x7fff00}, {"chocolate", 0xd2691e},
+    {"coral", 0xff7f50}, {"cornflowerblue", 0x6495ed}, {"cornsilk", 0xfff8dc}, {"crimson", 0xdc143c},
+    {"cyan", 0x00ffff}, {"darkblue", 0x00008b}, {"darkcyan", 0x008b8b}, {"darkgoldenrod", 0xb8860b},
+    {"darkgray", 0xa9a9a9}, {"darkgreen", 0x006400}, {"darkgrey", 0xa9a9a9}, {"darkkhaki", 0xbdb76b},
+    {"darkmagenta", 0x8b008b}, {"darkolivegreen", 0x556b2f}, {"darkorange", 0xff8c00}, {"darkorchid", 0x9932cc},
+    {"darkred", 0x8b0000}, {"darksalmon", 0xe9967a}, {"darkseagreen", 0x8fbc8f}, {"darkslateblue", 0x483d8b},
+    {"darkslategray", 0x2f4f4f}, {"darkslategrey", 0x2f4f4f}, {"darkturquoise", 0x00ced1},
+    {"darkviolet", 0x9400d3}, {"deeppink", 0xff1493}, {"deepskyblue", 0x00bfff}, {"dimgray", 0x696969},
+    {"dimgrey", 0x696969}, {"dodgerblue", 0x1e90ff}, {"firebrick", 0xb22222}, {"floralwhite", 0xfffaf0},
+    {"forestgreen", 0x228b22}, {"fuchsia", 0xff00ff}, {"gainsboro", 0xdcdcdc}, {"ghostwhite", 0xf8f8ff},
+    {"gold", 0xffd700}, {"goldenrod", 0xdaa520}, {"gray", 0x808080}, {"green", 0x008000},
+    {"greenyellow", 0xadff2f}, {"grey", 0x808080}, {"honeydew", 0xf0fff0}, {"hotpink", 0xff69b4},
+    {"indianred", 0xcd5c5c}, {"indigo", 0x4b0082}, {"ivory", 0xfffff0}, {"khaki", 0xf0e68c},
+    {"lavender", 0xe6e6fa}, {"lavenderblush", 0xfff0f5}, {"lawngreen", 0x7cfc00}, {"lemonchiffon", 0xfffacd},
+    {"lightblue", 0xadd8e6}, {"lightcoral", 0xf08080}, {"lightcyan", 0xe0ffff},
+    {"lightgoldenrodyellow", 0xfafad2}, {"lightgray", 0xd3d3d3}, {"lightgreen", 0x90ee90},
+    {"lightgrey", 0xd3d3d3}, {"lightpink", 0xffb6c1}, {"lightsalmon", 0xffa07a}, {"lightseagreen", 0x20b2aa},
+    {"lightskyblue", 0x87cefa}, {"lightslategray", 0x778899}, {"lightslategrey", 0x778899},
+    {"lightsteelblue", 0xb0c4de}, {"lightyellow", 0xffffe0}, {"lime", 0x00ff00}, {"limegreen", 0x32cd32},
+    {"linen", 0xfaf0e6}, {"magenta", 0xff00ff}, {"maroon", 0x800000}, {"mediumaquamarine", 0x66cdaa},
+    {"mediumblue", 0x0000cd}, {"mediumorchid", 0xba55d3}, {"mediumpurple", 0x9370db},
+    {"mediumseagreen", 0x3cb371}, {"mediumslateblue", 0x7b68ee}, {"mediumspringgreen", 0x00fa9a},
+    {"mediumturquoise", 0x48d1cc}, {"mediumvioletred", 0xc71585}, {"midnightblue", 0x191970},
+    {"mintcream", 0xf5fffa}, {"mistyrose", 0xffe4e1}, {"moccasin", 0xffe4b5}, {"navajowhite", 0xffdead},
+    {"navy", 0x000080}, {"oldlace", 0xfdf5e6}, {"olive", 0x808000}, {"olivedrab", 0x6b8e23},
+    {"orange", 0xffa500}, {"orangered", 0xff4500}, {"orchid", 0xda70d6}, {"palegoldenrod", 0xeee8aa},
+    {"palegreen", 0x98fb98}, {"paleturquoise", 0xafeeee}, {"palevioletred", 0xdb7093}, {"papayawhip", 0xffefd5},
+    {"peachpuff", 0xffdab9}, {"peru", 0xcd853f}, {"pink", 0xffc0cb}, {"plum", 0xdda0dd},
+    {"powderblue", 0xb0e0e6}, {"purple", 0x800080}, {"rebeccapurple", 0x663399}, {"red", 0xff0000},
+    {"rosybrown", 0xbc8f8f}, {"royalblue", 0x4169e1}, {"saddlebrown", 0x8b4513}, {"salmon", 0xfa8072},
+    {"sandybrown", 0xf4a460}, {"seagreen", 0x2e8b57}, {"seashell", 0xfff5ee}, {"sienna", 0xa0522d},
+    {"silver", 0xc0c0c0}, {"skyblue", 0x87ceeb}, {"slateblue", 0x6a5acd}, {"slategray", 0x708090},
+    {"slategrey", 0x708090}, {"snow", 0xfffafa}, {"springgreen", 0x00ff7f}, {"steelblue", 0x4682b4},
+    {"tan", 0xd2b48c}, {"teal", 0x008080}, {"thistle", 0xd8bfd8}, {"tomato", 0xff6347},
+    {"turquoise", 0x40e0d0}, {"violet", 0xee82ee}, {"wheat", 0xf5deb3}, {"white", 0xffffff},
+    {"whitesmoke", 0xf5f5f5}, {"yellow", 0xffff00}, {"yellowgreen", 0x9acd32},
+};
+
+bool ParseUnsigned(const std::string& text, int base, long max, long* value) {
+    if (text.empty() || text.size() > 8) return false;
+    for (char c : text)
+        if (base == 10 ? !std::isdigit(static_cast<unsigned char>(c)) : !std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    *value = std::strtol(text.c_str(), nullptr, base);
+    return *value <= max;
+}
+
+}  // namespace
+
+ColorRecord ParseColor(const std::string& given) {
     ColorRecord c{0, 0, 0, 255};
     uint16_t* fields[4] = {&c.Red, &c.Green, &c.Blue, &c.Alpha};
-    const UsageError bad{"colour: expected R,G,B[,A] or #rrggbb[aa]: '" + text + "'"};
+    const UsageError bad{"colour: expected R,G,B[,A] (0..255), #rrggbb[aa] or a CSS colour name: '" + given + "'"};
+    std::string text = given;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
     if (!text.empty() && text[0] == '#') {
         const std::string hex = text.substr(1);
         if (hex.size() != 6 && hex.size() != 8) throw bad;
         for (size_t i = 0; i < hex.size(); i += 2) {
-            char* end = nullptr;
-            const std::string pair = hex.substr(i, 2);
-            const long v = std::strtol(pair.c_str(), &end, 16);
-            if (*end != '\0' || !std::isxdigit(static_cast<unsigned char>(pair[0]))) throw bad;
+            long v = 0;
+            if (!ParseUnsigned(hex.substr(i, 2), 16, 255, &v)) throw bad;
             *fields[i / 2] = static_cast<uint16_t>(v);
         }
         return c;
+    }
+    if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        for (const NamedColour& n : kCssColours)
+            if (text == n.name)
+                return ColorRecord{static_cast<uint16_t>(n.rgb >> 16), static_cast<uint16_t>((n.rgb >> 8) & 0xFF),
+                                   static_cast<uint16_t>(n.rgb & 0xFF), 255};
+        throw bad;
     }
     size_t start = 0, n = 0;
     while (true) {
         const size_t comma = text.find(',', start);
         const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (n == 4) throw bad;
-        const int32_t v = ParseInt(part, "colour component");
-        if (v < 0 || v > 65535) throw bad;
+        long v = 0;
+        if (n == 4 || !ParseUnsigned(part, 10, 255, &v)) throw bad;
         *fields[n++] = static_cast<uint16_t>(v);
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -76,28 +175,132 @@ ColorRecord ParseColor(const std::string& text) {
     return c;
 }
 
-bool TakeOption(std::vector<std::string>& args, const std::string& name, std::string* value) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != name) continue;
-        if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
-        *value = args[i + 1];
-        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-        return true;
-    }
-    return false;
+CLI::Validator ColourCheck() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            try {
+                ParseColor(text);
+                return std::string();
+            } catch (const UsageError& e) {
+                return e.message;
+            }
+        },
+        "COLOUR", "colour");
 }
 
-bool TakeFlag(std::vector<std::string>& args, const std::string& name) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] != name) continue;
-        args.erase(args.begin() + static_cast<long>(i));
-        return true;
-    }
-    return false;
+CLI::Option* AddColour(CLI::App& app, const std::string& name, ColorRecord* colour, bool* given,
+                       const std::string& description) {
+    return app
+        .add_option_function<std::string>(
+            name,
+            [colour, given](const std::string& v) {
+                *colour = ParseColor(v);
+                if (given != nullptr) *given = true;
+            },
+            description + " (R,G,B[,A], #rrggbb[aa] or a CSS name)")
+        ->check(ColourCheck())
+        ->type_name("COLOUR");
 }
 
-void ExpectArgs(const std::vector<std::string>& args, size_t min, size_t max) {
-    if (args.size() < min || args.size() > max) throw UsageError{"wrong number of arguments"};
+std::vector<ZelPoint> ParsePoints(const std::string& text) {
+    std::vector<long long> numbers;
+    std::string cleaned = text;
+    for (char& ch : cleaned)
+        if (ch == ',') ch = ' ';
+    const char* p = cleaned.c_str();
+    while (*p != '\0') {
+        if (std::isspace(static_cast<unsigned char>(*p))) {
+            ++p;
+            continue;
+        }
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(p, &end, 10);
+        if (end == p || errno != 0 || v < INT32_MIN || v > INT32_MAX ||
+            (*end != '\0' && !std::isspace(static_cast<unsigned char>(*end))))
+            throw UsageError{"points: expected \"x,y x,y ...\" with integers: '" + text + "'"};
+        numbers.push_back(v);
+        p = end;
+    }
+    if (numbers.empty() || numbers.size() % 2 != 0)
+        throw UsageError{"points: expected \"x,y x,y ...\" (pairs of integers): '" + text + "'"};
+    std::vector<ZelPoint> points;
+    for (size_t i = 0; i < numbers.size(); i += 2)
+        points.push_back({static_cast<int32_t>(numbers[i]), static_cast<int32_t>(numbers[i + 1])});
+    return points;
+}
+
+std::vector<std::string> ShellWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) words.push_back(word), word.clear(), inWord = false;
+        } else if (c == '\'') {
+            const size_t close = text.find('\'', i + 1);
+            if (close == std::string::npos) throw UsageError{"unterminated ' in step: " + text};
+            word += text.substr(i + 1, close - i - 1);
+            i = close;
+            inWord = true;
+        } else if (c == '"') {
+            size_t j = i + 1;
+            for (; j < text.size() && text[j] != '"'; ++j) {
+                if (text[j] == '\\' && j + 1 < text.size() && std::strchr("\"\\$`", text[j + 1]) != nullptr) ++j;
+                word += text[j];
+            }
+            if (j >= text.size()) throw UsageError{"unterminated \" in step: " + text};
+            i = j;
+            inWord = true;
+        } else if (c == '\\') {
+            if (i + 1 < text.size()) word += text[++i];
+            inWord = true;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+std::basic_string<ZELWCHAR> Utf8ToWide(const std::string& utf8, const char* what) {
+    std::basic_string<ZELWCHAR> wide;
+    const UsageError bad{std::string(what) + " is not valid UTF-8"};
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        uint32_t cp;
+        size_t extra;
+        if (c < 0x80) {
+            cp = c, extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F, extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F, extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07, extra = 3;
+        } else {
+            throw bad;
+        }
+        if (i + extra >= utf8.size()) throw bad;
+        for (size_t k = 1; k <= extra; ++k) {
+            const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80) throw bad;
+            cp = cp << 6 | (next & 0x3F);
+        }
+        static const uint32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) throw bad;
+        i += extra + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            wide.push_back(static_cast<ZELWCHAR>(0xD800 + (cp >> 10)));
+            wide.push_back(static_cast<ZELWCHAR>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<ZELWCHAR>(cp));
+        }
+    }
+    return wide;
 }
 
 uint16_t IntoNewBitmap(BitmapRecord*& image, const std::function<uint16_t(BitmapRecord*, BitmapRecord**)>& op) {
@@ -110,21 +313,19 @@ uint16_t IntoNewBitmap(BitmapRecord*& image, const std::function<uint16_t(Bitmap
     return code;
 }
 
-const char* ResultMeaning(uint16_t code) {
-    switch (code) {
-        case ZEL_OK: return "success";
-        case ZEL_ERR_WORK_BITMAP: return "a working bitmap could not be allocated";
-        case ZEL_ERR_MEMORY: return "memory could not be obtained";
-        case ZEL_ERR_PARAMETER: return "a parameter is out of range";
-        case ZEL_ERR_PIXEL_TYPE: return "the operation does not support this pixel type";
-        case ZEL_ERR_UNUSABLE: return "the bitmap or an argument cannot be used";
-        case ZEL_ERR_SYSTEM: return "a system step failed";
-        case ZELBASE_ERR_FILE_OPEN: return "the file cannot be opened";
-        case ZELBASE_ERR_FILE_FORMAT: return "not a PNG, JPEG or BMP file";
-        case ZELBASE_ERR_FILE_DATA: return "the file is damaged";
-        case ZELBASE_ERR_CONVERSION: return "the pixel type cannot be produced";
-        default: return "unknown result code";
+Action ParseStep(const Command& command, const std::vector<std::string>& words) {
+    if (command.io != Io::ImageToImage) throw UsageError{"'" + command.name + "' cannot be a step of a chain"};
+    CLI::App app(command.summary, command.name);
+    Action action = command.define(app);
+    std::vector<std::string> reversed(words.rbegin(), words.rend());  // CLI11 takes them from the back
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        throw UsageError{"'zel " + command.name + " --help' tells its arguments"};
+    } catch (const CLI::ParseError& e) {
+        throw UsageError{command.name + ": " + e.what()};
     }
+    return action;
 }
 
 }  // namespace zelcli

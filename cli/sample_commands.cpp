@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "commands.h"
 
@@ -52,15 +53,99 @@ BitmapRecord* DrawSample(int w, int h) {
     return b;
 }
 
-ZEL_COMMAND({"make-sample", "OUTPUT", "draw the demonstration image (480 x 320, RGB)", Io::None,
-             [](const std::vector<std::string>& args, BitmapRecord*&) -> uint16_t {
-                 ExpectArgs(args, 1, 1);
-                 BitmapRecord* sample = DrawSample(480, 320);
-                 if (sample == nullptr) return ZEL_ERR_MEMORY;
-                 const uint16_t code = SaveImage(args[0], sample);
-                 zelFreeBitmap(sample);
-                 return code;
-             }});
+void Put16(std::vector<uint8_t>& v, uint16_t x) {
+    v.push_back(static_cast<uint8_t>(x));
+    v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+    Put16(v, static_cast<uint16_t>(x));
+    Put16(v, static_cast<uint16_t>(x >> 16));
+}
+void Entry(std::vector<uint8_t>& v, uint16_t tag, uint16_t type, uint32_t value) {
+    Put16(v, tag);
+    Put16(v, type);
+    Put32(v, 1);
+    if (type == 3) {  // SHORT: the value in the first two bytes of the field
+        Put16(v, static_cast<uint16_t>(value));
+        Put16(v, 0);
+    } else {
+        Put32(v, value);
+    }
+}
+
+// A camera-like EXIF block: "Exif\0\0", a little-endian TIFF header, IFD0
+// with the orientation, IFD1 describing the JPEG thumbnail that follows it.
+std::vector<uint8_t> CameraExif(int orientation, const std::vector<uint8_t>& thumbnail) {
+    std::vector<uint8_t> v = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0};
+    Put32(v, 8);  // IFD0 right after the header
+    const uint32_t ifd1 = 8 + 2 + 12 + 4;
+    const uint32_t thumbAt = ifd1 + 2 + 3 * 12 + 4;
+    Put16(v, 1);
+    Entry(v, 0x0112, 3, static_cast<uint32_t>(orientation));
+    Put32(v, ifd1);
+    Put16(v, 3);
+    Entry(v, 0x0103, 3, 6);  // compression: JPEG
+    Entry(v, 0x0201, 4, thumbAt);
+    Entry(v, 0x0202, 4, static_cast<uint32_t>(thumbnail.size()));
+    Put32(v, 0);
+    v.insert(v.end(), thumbnail.begin(), thumbnail.end());
+    return v;
+}
+
+struct SampleState {
+    std::string output;
+    int orientation = 0;
+};
+
+ZEL_COMMAND(Command{
+    "make-sample",
+    "draw the demonstration image (480 x 320, RGB); a JPEG gets an EXIF block with a thumbnail, and with "
+    "--orientation N its pixels are stored turned the way a camera held that way stores them",
+    Io::None, Needs::AsLoaded, [](CLI::App& app) -> Action {
+        auto s = std::make_shared<SampleState>();
+        app.add_option("OUTPUT", s->output, "image file to write")->required();
+        app.add_option("--orientation", s->orientation, "EXIF orientation of a JPEG sample (default 1)")
+            ->check(CLI::Range(1, 8));
+        return [s](BitmapRecord*&) -> uint16_t {
+            const FileFormat format = OutputFormat(s->output, FileFormat::Png);
+            if (s->orientation != 0 && format != FileFormat::Jpeg)
+                throw UsageError{"--orientation: only a JPEG sample carries an EXIF orientation"};
+            BitmapRecord* sample = DrawSample(480, 320);
+            if (sample == nullptr) return ZEL_ERR_MEMORY;
+            Metadata meta;
+            if (format == FileFormat::Jpeg) {
+                const int orientation = s->orientation != 0 ? s->orientation : 1;
+                BitmapRecord* thumb = DrawSample(120, 80);
+                BitmapRecord* stored = Orient(sample, orientation, true);
+                BitmapRecord* storedThumb = thumb != nullptr ? Orient(thumb, orientation, true) : nullptr;
+                zelFreeBitmap(sample);
+                zelFreeBitmap(thumb);
+                sample = stored;
+                if (sample == nullptr || storedThumb == nullptr) {
+                    zelFreeBitmap(sample);
+                    zelFreeBitmap(storedThumb);
+                    return ZEL_ERR_MEMORY;
+                }
+                try {
+                    meta.exif = CameraExif(orientation, EncodeImage(storedThumb, FileFormat::Jpeg, Metadata(),
+                                                                    "the thumbnail"));
+                } catch (...) {
+                    zelFreeBitmap(storedThumb);
+                    zelFreeBitmap(sample);
+                    throw;
+                }
+                zelFreeBitmap(storedThumb);
+            }
+            try {
+                SaveImage(s->output, sample, meta);
+            } catch (...) {
+                zelFreeBitmap(sample);
+                throw;
+            }
+            zelFreeBitmap(sample);
+            return ZEL_OK;
+        };
+    }});
 
 }  // namespace
 }  // namespace zelcli

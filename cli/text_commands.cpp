@@ -1,6 +1,7 @@
 // Commands of the text operations: text, text-extent, text-card.
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "commands.h"
 
@@ -8,73 +9,138 @@ namespace zelcli {
 namespace {
 
 struct TextOptions {
+    std::string text;
     std::string font = "DejaVu Sans";
     int32_t height = 24, angle = 0, x = 0, y = 0;
-    int32_t bold = 0, italic = 0, underline = 0, strike = 0, antialias = 0;
+    bool bold = false, italic = false, underline = false, strike = false, antialias = false;
     ColorRecord color = {0, 0, 0, 255};
+    std::string at;
 };
 
-const char* const kTextArguments =
-    "TEXT [--font NAME] [--height N] [--at X,Y] [--color C] [--angle DEGREES] [--bold] [--italic] [--underline] "
-    "[--strike] [--antialias]";
-
-TextOptions TakeTextOptions(std::vector<std::string>& args) {
-    TextOptions o;
-    std::string v;
-    if (TakeOption(args, "--font", &v)) o.font = v;
-    if (TakeOption(args, "--height", &v)) o.height = ParseInt(v, "--height");
-    if (TakeOption(args, "--angle", &v)) o.angle = ParseInt(v, "--angle");
-    if (TakeOption(args, "--color", &v)) o.color = ParseColor(v);
-    if (TakeOption(args, "--at", &v)) {
-        const size_t comma = v.find(',');
-        if (comma == std::string::npos) throw UsageError{"--at: expected X,Y"};
-        o.x = ParseInt(v.substr(0, comma), "--at X");
-        o.y = ParseInt(v.substr(comma + 1), "--at Y");
-    }
-    o.bold = TakeFlag(args, "--bold");
-    o.italic = TakeFlag(args, "--italic");
-    o.underline = TakeFlag(args, "--underline");
-    o.strike = TakeFlag(args, "--strike");
-    o.antialias = TakeFlag(args, "--antialias");
+std::shared_ptr<TextOptions> AddTextOptions(CLI::App& app) {
+    auto o = std::make_shared<TextOptions>();
+    app.add_option("TEXT", o->text, "the text, UTF-8 (quote it when it has spaces)")->required();
+    app.add_option("--font", o->font, "font face name (UTF-8)");
+    app.add_option("--height", o->height, "cell height in pixels (negative: character height)");
+    app.add_option("--angle", o->angle, "angle in degrees, counter-clockwise");
+    AddColour(app, "--color", &o->color, nullptr, "text colour (default black)");
+    app.add_option_function<std::string>(
+           "--at",
+           [o](const std::string& v) {
+               const std::vector<ZelPoint> p = ParsePoints(v);
+               if (p.size() != 1) throw UsageError{"--at: expected X,Y: '" + v + "'"};
+               o->x = p[0].X, o->y = p[0].Y;
+           },
+           "top-left corner X,Y")
+        ->type_name("X,Y");
+    app.add_flag("--bold", o->bold, "bold");
+    app.add_flag("--italic", o->italic, "italic");
+    app.add_flag("--underline", o->underline, "underlined");
+    app.add_flag("--strike", o->strike, "struck out");
+    app.add_flag("--antialias", o->antialias, "anti-aliased edges");
     return o;
 }
 
-uint16_t DrawText(BitmapRecord* image, const std::string& text, const TextOptions& o) {
-    return zelAddText(image, text.c_str(), o.font.c_str(), o.x, o.y, o.height, o.angle, o.italic, o.bold, o.strike,
-                      o.underline, o.antialias, &o.color);
+// The text renderer's font matching is not known to be safe on several
+// threads at once (zel batch -j): one text is drawn at a time.
+std::mutex& TextLock() {
+    static std::mutex lock;
+    return lock;
 }
 
-ZEL_COMMAND({"text", kTextArguments, "draw text (8-bit text is read as Latin-1)", Io::ImageToImage,
-             [](const std::vector<std::string>& in, BitmapRecord*& image) -> uint16_t {
-                 std::vector<std::string> args = in;
-                 const TextOptions o = TakeTextOptions(args);
-                 ExpectArgs(args, 1, 1);
-                 return DrawText(image, args[0], o);
-             }});
+// Byte of the alpha channel in a 4-channel pixel.
+int AlphaByte(uint16_t pixelType) { return (pixelType == PX_RGBA || pixelType == PX_BGRA) ? 3 : 0; }
 
-ZEL_COMMAND({"text-extent", kTextArguments, "print the width and height of a string's box in pixels", Io::None,
-             [](const std::vector<std::string>& in, BitmapRecord*&) -> uint16_t {
-                 std::vector<std::string> args = in;
-                 const TextOptions o = TakeTextOptions(args);
-                 ExpectArgs(args, 1, 1);
-                 int32_t w = 0, h = 0;
-                 const uint16_t code = zelGetTextExtent(args[0].c_str(), o.font.c_str(), o.height, o.angle, o.italic,
-                                                        o.bold, o.strike, o.underline, o.antialias, &w, &h);
-                 if (code == ZEL_OK) std::printf("%d %d\n", w, h);
-                 return code;
-             }});
+// zelAddTextW draws the colour channels only. On a 4-channel bitmap the tool
+// then makes the text opaque in the alpha plane the way zelAddText does: the
+// alpha channel as a grey plane, turned into RGB, the same string drawn on it
+// in white, the plane back to grey and into the alpha channel (anti-aliased
+// edges blend over the old alpha). A failure there leaves the alpha as it was.
+uint16_t DrawTextW(BitmapRecord* image, const std::basic_string<ZELWCHAR>& text,
+                   const std::basic_string<ZELWCHAR>& font, int32_t x, int32_t y, int32_t height, int32_t angle,
+                   int32_t italic, int32_t bold, int32_t strike, int32_t underline, int32_t antialias,
+                   const ColorRecord* color) {
+    std::lock_guard<std::mutex> hold(TextLock());
+    const uint16_t code = zelAddTextW(image, text.c_str(), font.c_str(), x, y, height, angle, italic, bold, strike,
+                                      underline, antialias, color);
+    if (code != ZEL_OK || image->ComponentsPerPixel != 4 || image->BytesPerPixel != 4) return code;
+    BitmapRecord* plane = zelAllockBitmap(PX_GREY, image->Width, image->Height, image->RowAlignment, nullptr);
+    if (plane == nullptr) return code;
+    plane->Origin = image->Origin;
+    const int a = AlphaByte(image->PixelType);
+    for (int32_t row = 0; row < image->Height; ++row) {
+        const uint8_t* src = image->Data + static_cast<size_t>(row) * image->BytesPerLine;
+        uint8_t* dst = plane->Data + static_cast<size_t>(row) * plane->BytesPerLine;
+        for (int32_t col = 0; col < image->Width; ++col) dst[col] = src[static_cast<size_t>(col) * 4 + a];
+    }
+    if (zelChangeColorDepth(plane, nullptr, ZELBASE_DEPTH_RGB, nullptr) == 0) {
+        const ColorRecord white = {255, 255, 255, 0};
+        zelAddTextW(plane, text.c_str(), font.c_str(), x, y, height, angle, italic, bold, strike, underline, antialias,
+                    &white);
+        if (zelChangeColorDepth(plane, nullptr, ZELBASE_DEPTH_GREY, nullptr) == 0 && plane->PixelType == PX_GREY &&
+            plane->ComponentsPerPixel == 1 && plane->BytesPerPixel == 1 && plane->Width == image->Width &&
+            plane->Height == image->Height) {
+            for (int32_t row = 0; row < image->Height; ++row) {
+                const uint8_t* src = plane->Data + static_cast<size_t>(row) * plane->BytesPerLine;
+                uint8_t* dst = image->Data + static_cast<size_t>(row) * image->BytesPerLine;
+                for (int32_t col = 0; col < image->Width; ++col) dst[static_cast<size_t>(col) * 4 + a] = src[col];
+            }
+        }
+    }
+    zelFreeBitmap(plane);
+    return code;
+}
+
+ZEL_COMMAND(Command{"text", "draw UTF-8 text", Io::ImageToImage, Needs::Colours, [](CLI::App& app) -> Action {
+                        auto o = AddTextOptions(app);
+                        return [o](BitmapRecord*& image) {
+                            const auto text = Utf8ToWide(o->text, "the text");
+                            const auto font = Utf8ToWide(o->font, "the font name");
+                            return DrawTextW(image, text, font, o->x, o->y, o->height, o->angle, o->italic, o->bold,
+                                             o->strike, o->underline, o->antialias, &o->color);
+                        };
+                    }});
+
+// zelGetTextExtent takes 8-bit text (Latin-1): UTF-8 text is measured when
+// every character has a Latin-1 code.
+std::string Latin1(const std::string& utf8, const char* what) {
+    std::string out;
+    for (ZELWCHAR c : Utf8ToWide(utf8, what)) {
+        if (c > 0xFF) throw UsageError{std::string(what) + ": only Latin-1 characters can be measured"};
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+ZEL_COMMAND(Command{"text-extent", "print the width and height of a string's box in pixels", Io::None,
+                    Needs::AsLoaded, [](CLI::App& app) -> Action {
+                        auto o = AddTextOptions(app);
+                        return [o](BitmapRecord*&) -> uint16_t {
+                            const std::string text = Latin1(o->text, "the text");
+                            const std::string font = Latin1(o->font, "the font name");
+                            int32_t w = 0, h = 0;
+                            const uint16_t code =
+                                zelGetTextExtent(text.c_str(), font.c_str(), o->height, o->angle, o->italic, o->bold,
+                                                 o->strike, o->underline, o->antialias, &w, &h);
+                            if (code == ZEL_OK) std::printf("%d %d\n", w, h);
+                            return code;
+                        };
+                    }});
 
 // A card of sizes, styles and angles: on a colour gradient (PX_RGB), or with
 // --rgba on a transparent PX_RGBA bitmap, where the text's alpha shows.
-ZEL_COMMAND({"text-card", "OUTPUT [--rgba]", "draw a sample card of text sizes, styles and angles", Io::None,
-             [](const std::vector<std::string>& in, BitmapRecord*&) -> uint16_t {
-                 std::vector<std::string> args = in;
-                 const bool rgba = TakeFlag(args, "--rgba");
-                 ExpectArgs(args, 1, 1);
+ZEL_COMMAND(Command{"text-card", "draw a sample card of text sizes, styles and angles", Io::None, Needs::AsLoaded,
+                    [](CLI::App& app) -> Action {
+                        auto output = std::make_shared<std::string>();
+                        auto rgba = std::make_shared<bool>(false);
+                        app.add_option("OUTPUT", *output, "image file to write")->required();
+                        app.add_flag("--rgba", *rgba, "a transparent RGBA card");
+                        return [output, rgba](BitmapRecord*&) -> uint16_t {
+                 const bool rgba_ = *rgba;
                  const int32_t w = 640, h = 360;
-                 BitmapRecord* card = zelAllockBitmap(rgba ? PX_RGBA : PX_RGB, w, h, 4, nullptr);
+                 BitmapRecord* card = zelAllockBitmap(rgba_ ? PX_RGBA : PX_RGB, w, h, 4, nullptr);
                  if (card == nullptr) return ZEL_ERR_MEMORY;
-                 if (!rgba)
+                 if (!rgba_)
                      for (int32_t y = 0; y < h; ++y)
                          for (int32_t x = 0; x < w; ++x) {
                              uint8_t* p = card->Data + static_cast<size_t>(y) * card->BytesPerLine + x * 3;
@@ -102,15 +168,21 @@ ZEL_COMMAND({"text-card", "OUTPUT [--rgba]", "draw a sample card of text sizes, 
                  for (const Line& l : lines) {
                      // Light colours on the gradient, their dark opposites on the transparent card.
                      ColorRecord c = l.color;
-                     if (rgba) c = {static_cast<uint16_t>(255 - c.Red), static_cast<uint16_t>(255 - c.Green),
+                     if (rgba_) c = {static_cast<uint16_t>(255 - c.Red), static_cast<uint16_t>(255 - c.Green),
                                     static_cast<uint16_t>(255 - c.Blue), 255};
                      zelAddText(card, l.text, "DejaVu Sans", l.x, l.y, l.height, l.angle, l.italic, l.bold, l.strike,
                                 l.underline, l.antialias, &c);
                  }
-                 const uint16_t code = SaveImage(args[0], card);
+                 try {
+                     SaveImage(*output, card, Metadata());
+                 } catch (...) {
+                     zelFreeBitmap(card);
+                     throw;
+                 }
                  zelFreeBitmap(card);
-                 return code;
-             }});
+                 return ZEL_OK;
+                        };
+                    }});
 
 }  // namespace
 }  // namespace zelcli

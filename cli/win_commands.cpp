@@ -1,110 +1,201 @@
 // Commands of the Windows interchange: the clipboard, screen and window
 // capture, and a round trip through a packed DIB.
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 
 #include "commands.h"
 #ifndef _WIN32
 #include "zel_platform.h"
 #endif
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#endif
+
 namespace zelcli {
 namespace {
 
-ZEL_COMMAND({"clipboard-export", "", "put the image on the clipboard as a packed DIB (CF_DIB)", Io::ImageOnly,
-             [](const std::vector<std::string>& args, BitmapRecord*& image) -> uint16_t {
-                 ExpectArgs(args, 0, 0);
-                 return zelExportIntoClipboard(image);
-             }});
-
-ZEL_COMMAND({"clipboard-import", "OUTPUT", "save the clipboard's bitmap, DIB or metafile picture", Io::None,
-             [](const std::vector<std::string>& args, BitmapRecord*&) -> uint16_t {
-                 ExpectArgs(args, 1, 1);
-                 BitmapRecord* image = nullptr;
-                 uint16_t code = zelImportFromClipboard(&image);
-                 if (code != ZEL_OK) return code;
-                 code = SaveImage(args[0], image);
-                 zelFreeBitmap(image);
-                 return code;
-             }});
-
-ZEL_COMMAND({"clipboard-roundtrip", "", "export the image to the clipboard and import it again", Io::ImageToImage,
-             [](const std::vector<std::string>& args, BitmapRecord*& image) -> uint16_t {
-                 ExpectArgs(args, 0, 0);
-                 const uint16_t code = zelExportIntoClipboard(image);
-                 if (code != ZEL_OK) return code;
-                 BitmapRecord* back = nullptr;
-                 const uint16_t imported = zelImportFromClipboard(&back);
-                 if (imported != ZEL_OK) return imported;
-                 zelFreeBitmap(image);
-                 image = back;
-                 return ZEL_OK;
-             }});
-
-ZEL_COMMAND({"dib-roundtrip", "", "convert the image into a packed DIB and read it back", Io::ImageToImage,
-             [](const std::vector<std::string>& args, BitmapRecord*& image) -> uint16_t {
-                 ExpectArgs(args, 0, 0);
-                 HGLOBAL dib = nullptr;
-                 const uint16_t code = zelConvertBitmapIntoDIB(image, &dib);
-                 if (code != ZEL_OK) return code;
-                 BitmapRecord* back = nullptr;
-                 const uint16_t read = zelConvertDIBIntoBitmap(dib, &back);
-#ifdef _WIN32
-                 GlobalFree(dib);
-#else
-                 zelGlobalFree(dib);
-#endif
-                 if (read != ZEL_OK) return read;
-                 zelFreeBitmap(image);
-                 image = back;
-                 return ZEL_OK;
-             }});
-
-ZEL_COMMAND({"capture", "[--window ID] [--area X,Y,W,H] OUTPUT",
-             "capture the screen, an area of it, or a window (an X11 window id on Linux)", Io::None,
-             [](const std::vector<std::string>& given, BitmapRecord*&) -> uint16_t {
-                 std::vector<std::string> args = given;
-                 std::string windowText, areaText;
-                 const bool hasWindow = TakeOption(args, "--window", &windowText);
-                 const bool hasArea = TakeOption(args, "--area", &areaText);
-                 ExpectArgs(args, 1, 1);
-                 WorkRegion area{};
-                 if (hasArea) {
-                     int32_t* fields[4] = {&area.Left, &area.Top, &area.Width, &area.Height};
-                     size_t start = 0;
-                     for (int i = 0; i < 4; ++i) {
-                         const size_t comma = areaText.find(',', start);
-                         if ((comma == std::string::npos) != (i == 3))
-                             throw UsageError{"--area: expected X,Y,W,H: '" + areaText + "'"};
-                         *fields[i] = ParseInt(areaText.substr(start, comma - start), "--area");
-                         start = comma + 1;
-                     }
-                 }
-                 HWND window = nullptr;
-                 if (hasWindow) {
-                     char* end = nullptr;
-                     const unsigned long long id = std::strtoull(windowText.c_str(), &end, 0);
-                     if (windowText.empty() || *end != '\0') throw UsageError{"--window: not a window id: '" + windowText + "'"};
-#ifdef _WIN32
-                     window = reinterpret_cast<HWND>(static_cast<uintptr_t>(id));
-#else
-                     window = zelWindowFromX11(static_cast<unsigned long>(id));
-                     if (window == nullptr) {
-                         std::fprintf(stderr, "zel: no X11 window %s on the display\n", windowText.c_str());
-                         return ZEL_ERR_SYSTEM;
-                     }
-#endif
-                 }
-                 BitmapRecord* image = nullptr;
-                 uint16_t code = zelImportFromHWND(window, hasArea ? &area : nullptr, &image);
 #ifndef _WIN32
-                 zelDestroyWindowStandIn(window);
+bool DesktopClipboard() { return zelClipboardIsDesktop() != 0; }
+
+// Offers image on the desktop clipboard from a background process, as desktop
+// clipboard tools do: the process that serves the clipboard must live on after
+// this command returns. The child is made before the library starts its
+// clipboard thread (a forked process keeps only the thread that forked); it
+// exports, tells the parent the result through a pipe, and serves until
+// another program takes the clipboard.
+uint16_t ExportInBackground(BitmapRecord* image) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return ZEL_ERR_SYSTEM;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child < 0) {
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return ZEL_ERR_SYSTEM;
+    }
+    if (child == 0) {
+        close(pipeEnds[0]);
+        setsid();
+        signal(SIGHUP, SIG_IGN);
+        const uint16_t code = zelExportIntoClipboard(image);
+        const ssize_t written = write(pipeEnds[1], &code, sizeof code);
+        (void)written;
+        close(pipeEnds[1]);
+        // Standard streams closed, so that a caller reading our output is not kept waiting.
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            if (null > 2) close(null);
+        }
+        if (code == ZEL_OK) zelClipboardWaitUntilTaken();
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    uint16_t code = ZEL_ERR_SYSTEM;
+    ssize_t n;
+    do {
+        n = read(pipeEnds[0], &code, sizeof code);
+    } while (n < 0 && errno == EINTR);
+    close(pipeEnds[0]);
+    if (n != static_cast<ssize_t>(sizeof code)) {
+        waitpid(child, nullptr, 0);
+        return ZEL_ERR_SYSTEM;
+    }
+    if (code != ZEL_OK) waitpid(child, nullptr, 0);
+    return code;
+}
 #endif
-                 if (code != ZEL_OK) return code;
-                 code = SaveImage(args[0], image);
-                 zelFreeBitmap(image);
-                 return code;
-             }});
+
+ZEL_COMMAND(Command{
+    "clipboard-export",
+    "put the image on the clipboard (CF_DIB on Windows; with an X display on Linux the desktop's clipboard, "
+    "served from the background until another program takes it)",
+    Io::ImageOnly, Needs::AsLoaded, [](CLI::App&) -> Action {
+        return [](BitmapRecord*& image) -> uint16_t {
+#ifdef _WIN32
+            return zelExportIntoClipboard(image);
+#else
+            if (DesktopClipboard()) return ExportInBackground(image);
+            std::fprintf(stderr,
+                         "zel: note: no desktop clipboard (no X display): the clipboard lives inside this process "
+                         "and lasts only for this one command\n");
+            return zelExportIntoClipboard(image);
+#endif
+        };
+    }});
+
+ZEL_COMMAND(Command{"clipboard-import", "save the clipboard's bitmap, DIB or metafile picture", Io::None,
+                    Needs::AsLoaded, [](CLI::App& app) -> Action {
+                        auto output = std::make_shared<std::string>();
+                        app.add_option("OUTPUT", *output, "image file to write")->required();
+                        return [output](BitmapRecord*&) -> uint16_t {
+                            BitmapRecord* image = nullptr;
+                            const uint16_t code = zelImportFromClipboard(&image);
+                            if (code != ZEL_OK) return code;
+                            try {
+                                SaveImage(*output, image, Metadata());
+                            } catch (...) {
+                                zelFreeBitmap(image);
+                                throw;
+                            }
+                            zelFreeBitmap(image);
+                            return ZEL_OK;
+                        };
+                    }});
+
+ZEL_COMMAND(Command{"clipboard-roundtrip", "export the image to the clipboard and import it again", Io::ImageToImage,
+                    Needs::AsLoaded, [](CLI::App&) -> Action {
+                        return [](BitmapRecord*& image) -> uint16_t {
+                            const uint16_t code = zelExportIntoClipboard(image);
+                            if (code != ZEL_OK) return code;
+                            BitmapRecord* back = nullptr;
+                            const uint16_t imported = zelImportFromClipboard(&back);
+                            if (imported != ZEL_OK) return imported;
+                            zelFreeBitmap(image);
+                            image = back;
+                            return ZEL_OK;
+                        };
+                    }});
+
+ZEL_COMMAND(Command{"dib-roundtrip", "convert the image into a packed DIB and read it back", Io::ImageToImage,
+                    Needs::AsLoaded, [](CLI::App&) -> Action {
+                        return [](BitmapRecord*& image) -> uint16_t {
+                            HGLOBAL dib = nullptr;
+                            const uint16_t code = zelConvertBitmapIntoDIB(image, &dib);
+                            if (code != ZEL_OK) return code;
+                            BitmapRecord* back = nullptr;
+                            const uint16_t read = zelConvertDIBIntoBitmap(dib, &back);
+#ifdef _WIN32
+                            GlobalFree(dib);
+#else
+                            zelGlobalFree(dib);
+#endif
+                            if (read != ZEL_OK) return read;
+                            zelFreeBitmap(image);
+                            image = back;
+                            return ZEL_OK;
+                        };
+                    }});
+
+struct CaptureState {
+    std::string output, window, area;
+};
+
+ZEL_COMMAND(Command{
+    "capture", "capture the screen, an area of it, or a window (an X11 window id on Linux)", Io::None,
+    Needs::AsLoaded, [](CLI::App& app) -> Action {
+        auto s = std::make_shared<CaptureState>();
+        app.add_option("OUTPUT", s->output, "image file to write")->required();
+        app.add_option("--window", s->window, "window id (decimal or 0x hexadecimal)");
+        app.add_option("--area", s->area, "X,Y,W,H of the screen or window")->type_name("X,Y,W,H");
+        return [s](BitmapRecord*&) -> uint16_t {
+            WorkRegion area{};
+            if (!s->area.empty()) {
+                const std::vector<ZelPoint> p = ParsePoints(s->area);
+                if (p.size() != 2 || s->area.find(' ') != std::string::npos)
+                    throw UsageError{"--area: expected X,Y,W,H: '" + s->area + "'"};
+                area = WorkRegion{p[0].X, p[0].Y, p[1].X, p[1].Y};
+            }
+            HWND window = nullptr;
+            if (!s->window.empty()) {
+                char* end = nullptr;
+                const unsigned long long id = std::strtoull(s->window.c_str(), &end, 0);
+                if (*end != '\0') throw UsageError{"--window: not a window id: '" + s->window + "'"};
+#ifdef _WIN32
+                window = reinterpret_cast<HWND>(static_cast<uintptr_t>(id));
+#else
+                window = zelWindowFromX11(static_cast<unsigned long>(id));
+                if (window == nullptr) {
+                    std::fprintf(stderr, "zel: no X11 window %s on the display\n", s->window.c_str());
+                    return kFailureReported;
+                }
+#endif
+            }
+            BitmapRecord* image = nullptr;
+            const uint16_t code = zelImportFromHWND(window, s->area.empty() ? nullptr : &area, &image);
+#ifndef _WIN32
+            zelDestroyWindowStandIn(window);
+#endif
+            if (code != ZEL_OK) return code;
+            try {
+                SaveImage(s->output, image, Metadata());
+            } catch (...) {
+                zelFreeBitmap(image);
+                throw;
+            }
+            zelFreeBitmap(image);
+            return ZEL_OK;
+        };
+    }});
 
 }  // namespace
 }  // namespace zelcli

@@ -64,8 +64,8 @@ OPERATIONS
 same "JPEG encoding" linux.jpg windows.jpg
 cp linux.jpg turned-linux.jpg
 cp linux.jpg turned-windows.jpg
-"$host" jpeg-transform turned-linux.jpg rotate-90
-"$wine_run" "$exe" jpeg-transform turned-windows.jpg rotate-90
+"$host" jpeg-transform rotate-90 turned-linux.jpg
+"$wine_run" "$exe" jpeg-transform rotate-90 turned-windows.jpg
 same "jpeg-transform rotate-90" turned-linux.jpg turned-windows.jpg
 
 if [ "$failed" -ne 0 ]; then

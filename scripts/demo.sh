@@ -34,10 +34,15 @@ run median.png median-box 5
 run emboss.png emboss
 run edges.png edge-detect-heavy
 run shadow.png drop-shadow 8 6
-run line.png line 10 10 300 200 --width 5 --color 255,0,0
+run line.png line 10 10 300 200 --width 5 --color red
 run shapes.png circle 240 160 90 --fill "#20a0ff" --color 0,0,0 --width 3
 run text.png text "Hello, zel" --at 20,20 --height 40 --color "#ffffff" --antialias --bold
 "$zel" text-card out/text-card.png && echo "  out/text-card.png  <- zel text-card"
-"$zel" negative out/sample.png out/rotated.jpg && "$zel" jpeg-transform out/rotated.jpg rotate-90 \
+"$zel" negative out/sample.png out/rotated.jpg && "$zel" jpeg-transform rotate-90 out/rotated.jpg 2>/dev/null \
   && echo "  out/rotated.jpg  <- zel jpeg-transform rotate-90 (lossless, in place)"
+"$zel" make-sample --orientation 6 out/photo.jpg \
+  && echo "  out/photo.jpg  <- zel make-sample --orientation 6 (stored sideways, EXIF orientation 6)"
+"$zel" run out/sample.png out/chain.png 'polyline "20,300 240,40 460,300" --color navy --width 3' \
+  'text "Café, 10 €" --at 20,20 --height 36 --color white --antialias' \
+  && echo "  out/chain.png  <- zel run (a quoted point list, text with spaces)"
 echo "distinct colours in the sample: $("$zel" colors out/sample.png)"

@@ -8,11 +8,11 @@ build_packages=(
   cmake g++ make pkg-config dpkg-dev
   libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libx11-dev libxcb1-dev
+  libx11-dev libxcb1-dev libcli11-dev
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg-turbo-progs python3-pil xvfb xauth xclip
+  libjpeg-turbo-progs python3-pil xvfb xauth xclip libimage-exiftool-perl
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64
   doxygen man-db

@@ -14,5 +14,5 @@ for kind in rgb rgba grey indexed; do
         case $op in ''|'#'*) continue ;; esac
         set -- "$@" "$op"
     done < "$here/draw_scene.txt"
-    "$zel" run "$here/draw_canvas_$kind.png" "$here/draw_golden_$kind.png" "$@"
+    "$zel" run --keep-type "$here/draw_canvas_$kind.png" "$here/draw_golden_$kind.png" "$@"
 done

@@ -24,10 +24,7 @@ std::vector<std::vector<std::string>> SceneCommands() {
     std::vector<std::vector<std::string>> commands;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
-        std::istringstream words(line);
-        std::vector<std::string> command;
-        for (std::string w; words >> w;) command.push_back(w);
-        commands.push_back(command);
+        commands.push_back(zelcli::ShellWords(line));
     }
     return commands;
 }
@@ -47,7 +44,8 @@ TEST(GoldenPictures, TheSceneRedrawsTheGoldenImages) {
         for (const auto& words : commands) {
             const zelcli::Command* c = zelcli::FindCommand(words[0]);
             ASSERT_NE(c, nullptr) << words[0];
-            EXPECT_EQ(c->run(std::vector<std::string>(words.begin() + 1, words.end()), image), 0) << words[0];
+            EXPECT_EQ(zelcli::ParseStep(*c, std::vector<std::string>(words.begin() + 1, words.end()))(image), 0)
+                << words[0];
         }
         canvas.reset(image);
         Bitmap golden = Load(dir + "/draw_golden_" + kind + ".png");

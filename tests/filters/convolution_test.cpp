@@ -252,7 +252,7 @@ using zeltest::Bitmap;
 uint16_t RunCommand(const std::vector<std::string>& args, BitmapRecord*& image) {
     const zelcli::Command* c = zelcli::FindCommand("convolve");
     EXPECT_NE(c, nullptr);
-    return c->run(args, image);
+    return zelcli::ParseStep(*c, args)(image);
 }
 
 std::vector<uint8_t> Convolved(const BitmapRecord* src, int n, std::vector<int32_t> w, int divisor, int bias) {
@@ -286,7 +286,7 @@ TEST(ConvolveCommand, InlineMatrixAndKernelFileGiveTheSameWeights) {
         file << "# box with a heavier centre\n1 1 1\n1, 8, 1\n1 1 1   # last row\ndivisor 10\nbias 3\n";
     }
     image = zeltest::Clone(src.get()).release();
-    ASSERT_EQ(RunCommand({path}, image), ZEL_OK);
+    ASSERT_EQ(RunCommand({"--kernel", path}, image), ZEL_OK);
     EXPECT_EQ(zeltest::PixelBytes(image), Convolved(src.get(), 3, {1, 1, 1, 1, 8, 1, 1, 1, 1}, 10, 3));
     zelFreeBitmap(image);
     std::remove(path.c_str());
@@ -299,7 +299,7 @@ TEST(ConvolveCommand, MatricesTheRecordCannotHoldAreUsageErrors) {
         {"--matrix", "1,-1,1,-1", "--divisor", "0"},
         {"--matrix", "40000"},                    // beyond 16 bits
         {"--matrix", "x"},
-        {"no-such-kernel-file.txt"},
+        {"--matrix", "1", "--kernel", "k.txt"},  // one or the other
     };
     // 7 x 7 is the largest matrix; 8 x 8 is refused.
     std::string big;
@@ -313,6 +313,15 @@ TEST(ConvolveCommand, MatricesTheRecordCannotHoldAreUsageErrors) {
         EXPECT_EQ(image, before);
         zelFreeBitmap(image);
     }
+    // A kernel file that cannot be read is a file error that names it.
+    BitmapRecord* image = zeltest::RandomBitmap(PX_GREY, 4, 4, 1).release();
+    try {
+        RunCommand({"--kernel", "no-such-kernel-file.txt"}, image);
+        ADD_FAILURE() << "no error";
+    } catch (const zelcli::FileError& e) {
+        EXPECT_NE(e.message.find("no-such-kernel-file.txt: no such file"), std::string::npos) << e.message;
+    }
+    zelFreeBitmap(image);
 }
 
 }  // namespace

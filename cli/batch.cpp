@@ -1,0 +1,136 @@
+// Work over many files: a pool of jobs, per-file errors reported while the
+// others go on, a progress bar on a terminal and plain lines otherwise.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "commands.h"
+#ifndef _WIN32
+#include "zel_platform.h"
+#endif
+
+namespace zelcli {
+
+namespace {
+thread_local const LoadedImage* current = nullptr;
+}  // namespace
+
+const LoadedImage* CurrentInput() { return current; }
+void SetCurrentInput(const LoadedImage* image) { current = image; }
+
+int JobCount(int asked) {
+    if (asked > 0) return asked;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+// Linux: the library's setter. Windows (zel.dll exports the operations
+// only): ZEL_THREADS, which the library reads once, before its first operation.
+void SetLibraryThreads(int threads) {
+#ifdef _WIN32
+    _putenv_s("ZEL_THREADS", std::to_string(threads).c_str());
+#else
+    zelSetThreadCount(threads);
+#endif
+}
+
+std::string IntoDirectory(const std::string& dir, const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (dir.empty()) return name;
+    const char last = dir.back();
+    return (last == '/' || last == '\\') ? dir + name : dir + "/" + name;
+}
+
+namespace {
+
+std::string Duration(double seconds) {
+    char text[32];
+    if (seconds < 60) std::snprintf(text, sizeof text, "%.0f s", seconds);
+    else if (seconds < 3600) std::snprintf(text, sizeof text, "%d min %02d s", int(seconds) / 60, int(seconds) % 60);
+    else std::snprintf(text, sizeof text, "%d h %02d min", int(seconds) / 3600, (int(seconds) / 60) % 60);
+    return text;
+}
+
+}  // namespace
+
+int RunOverFiles(const std::string& what, const std::vector<std::string>& files, int jobs,
+                 const std::function<std::string(const std::string& file)>& work) {
+    const bool bar = IsTerminal(stderr);
+    const auto start = std::chrono::steady_clock::now();
+    std::mutex lock;
+    std::atomic<size_t> next{0};
+    size_t done = 0, failed = 0;
+    int lastExit = kExitDone;
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    auto drawBar = [&] {  // with lock held
+        const double seconds = elapsed();
+        const double rate = seconds > 0 ? done / seconds : 0;
+        const int width = 30;
+        const int filled = files.empty() ? width : static_cast<int>(width * done / files.size());
+        std::string line = "\r[" + std::string(filled, '#') + std::string(width - filled, '.') + "] ";
+        char tail[160];
+        std::snprintf(tail, sizeof tail, "%zu/%zu files, %.1f files/s", done, files.size(), rate);
+        line += tail;
+        if (rate > 0 && done < files.size()) line += ", about " + Duration((files.size() - done) / rate) + " left";
+        std::fprintf(stderr, "%s\x1b[K", line.c_str());
+        std::fflush(stderr);
+    };
+    auto worker = [&] {
+        for (size_t i; (i = next++) < files.size();) {
+            const std::string& file = files[i];
+            std::string result, error;
+            int exit = kExitDone;
+            try {
+                result = work(file);
+            } catch (const FileError& e) {
+                error = e.message, exit = kExitFile;
+            } catch (const OperationError& e) {
+                error = e.message, exit = kExitFailed;
+            } catch (const UsageError& e) {
+                error = e.message, exit = kExitUsage;
+            } catch (const std::bad_alloc&) {
+                error = file + ": out of memory", exit = kExitFailed;
+            } catch (const ExitNow& e) {
+                error = file + ": failed", exit = e.code == kExitDone ? kExitFailed : e.code;
+            } catch (const std::exception& e) {
+                error = file + ": " + e.what(), exit = kExitFailed;
+            } catch (...) {
+                error = file + ": an unexpected failure", exit = kExitFailed;
+            }
+            std::lock_guard<std::mutex> hold(lock);
+            ++done;
+            if (exit != kExitDone) {
+                ++failed;
+                lastExit = exit;
+                std::fprintf(stderr, "%szel: %s\n", bar ? "\r\x1b[K" : "", error.c_str());
+            } else if (!bar) {
+                std::fprintf(stderr, "[%zu/%zu] %s\n", done, files.size(), result.c_str());
+            }
+            if (bar) drawBar();
+        }
+    };
+    const int threads = std::max(1, std::min<int>(jobs, static_cast<int>(files.size())));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(worker);
+        } catch (...) {
+            break;  // fewer threads: the others share the files
+        }
+    }
+    worker();
+    for (auto& t : pool) t.join();
+    if (bar) std::fprintf(stderr, "\r\x1b[K");
+    if (files.size() > 1 || failed == 0 || !bar)
+        std::fprintf(stderr, "zel %s: %zu of %zu files done, %zu failed, in %.1f s\n", what.c_str(), done - failed,
+                     files.size(), failed, elapsed());
+    if (failed == 0) return kExitDone;
+    return files.size() == 1 ? lastExit : kExitFailed;
+}
+
+}  // namespace zelcli
