@@ -56,38 +56,27 @@ void Register() {
     g_matrix5.Matrix[12] = 40;
     k5[12] = 40;
     g_matrix5.Divisor = 9;
-    for (int threads : {1, 0}) {
-        const std::string th = threads == 1 ? "/t1" : "/tdefault";
-        for (uint16_t type : {PX_RGB, PX_GREY}) {
-            const std::string t = std::string("/") + TypeName(type) + th;
-            auto add = [&](const std::string& name, ZelCall zel, CvCall peer, double goal) {
-                benchmark::RegisterBenchmark((name + t).c_str(),
-                                             [=](benchmark::State& s) { RunPair(s, type, threads, zel, peer, goal); })
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMillisecond)
-                    ->MinTime(0.3);
-            };
-            add("EnhanceDetail_vs_filter2D", zelEnhanceDetail, Filter2D({0, -1, 0, -1, 10, -1, 0, -1, 0}, 3, 1.0 / 6, 0), 1);
-            add("EnhanceFocus_vs_filter2D", zelEnhanceFocus, Filter2D({-1, 0, -1, 0, 7, 0, -1, 0, -1}, 3, 1.0 / 3, 0), 1);
-            add("FocusRestoration_vs_filter2D", zelFocusRestoration, Filter2D({0, -1, 0, -1, 5, -1, 0, -1, 0}, 3, 1, 0), 1);
-            add("EdgeDetectLight_vs_filter2D", zelEdgeDetectLight, Filter2D({0, 1, 0, 1, -4, 1, 0, 1, 0}, 3, 1, 128), 1);
-            add("EdgeDetectMedium_vs_filter2D", zelEdgeDetectMedium,
-                Filter2D({-1, -1, -1, -1, 8, -1, -1, -1, -1}, 3, 1, 128), 1);
-            add("EdgeDetectHeavy_vs_filter2D", zelEdgeDetectHeavy, Filter2D({1, -2, 1, -2, 4, -2, 1, -2, 1}, 3, 1, 128), 1);
-            add("Emboss_vs_filter2D", zelEmboss, Filter2D({-1, 0, 0, 0, 0, 0, 0, 0, 1}, 3, 1, 128), 1);
-            add("EmbossMore_vs_filter2D", zelEmbossMore, Filter2D({-1, -2, 0, -2, 0, 2, 0, 2, 1}, 3, 1, 128), 1);
-            add("Convolve5x5_vs_filter2D", [](BitmapRecord* s, BitmapRecord** d) { return zelConvolve(s, d, &g_matrix5); },
-                Filter2D(k5, 5, 1.0 / 9, 0), 1);
-            add("Soften50_vs_filter2D", Param(zelSoften, 50),
-                Filter2D({100, 100, 100, 100, 1612, 100, 100, 100, 100}, 3, 1.0 / 2412, 0), 1);
-            add("Blur50_vs_filter2D", Param(zelBlur, 50),
-                Filter2D({100, 200, 100, 200, 1612, 200, 100, 200, 100}, 3, 1.0 / 2812, 0), 1);
-            add("Sharpen50_vs_filter2D", Param(zelSharpen, 50), Filter2D({-1, -1, -1, -1, 16, -1, -1, -1, -1}, 3, 1.0 / 8, 0), 1);
-            for (int n : {3, 5, 7, 15}) add("Average" + std::to_string(n) + "_vs_blur", Param(zelAverage, n), Box(n), 1);
-            for (int n : {3, 7, 25})
-                add("GaussianBlur" + std::to_string(n) + "_vs_GaussianBlur", Param(zelGaussianBlur, n), Gaussian(n), 1.5);
-        }
-    }
+    RegisterPairs({PX_RGB, PX_GREY}, [&](const AddPair& add) {
+        add("EnhanceDetail_vs_filter2D", zelEnhanceDetail, Filter2D({0, -1, 0, -1, 10, -1, 0, -1, 0}, 3, 1.0 / 6, 0), 1);
+        add("EnhanceFocus_vs_filter2D", zelEnhanceFocus, Filter2D({-1, 0, -1, 0, 7, 0, -1, 0, -1}, 3, 1.0 / 3, 0), 1);
+        add("FocusRestoration_vs_filter2D", zelFocusRestoration, Filter2D({0, -1, 0, -1, 5, -1, 0, -1, 0}, 3, 1, 0), 1);
+        add("EdgeDetectLight_vs_filter2D", zelEdgeDetectLight, Filter2D({0, 1, 0, 1, -4, 1, 0, 1, 0}, 3, 1, 128), 1);
+        add("EdgeDetectMedium_vs_filter2D", zelEdgeDetectMedium,
+            Filter2D({-1, -1, -1, -1, 8, -1, -1, -1, -1}, 3, 1, 128), 1);
+        add("EdgeDetectHeavy_vs_filter2D", zelEdgeDetectHeavy, Filter2D({1, -2, 1, -2, 4, -2, 1, -2, 1}, 3, 1, 128), 1);
+        add("Emboss_vs_filter2D", zelEmboss, Filter2D({-1, 0, 0, 0, 0, 0, 0, 0, 1}, 3, 1, 128), 1);
+        add("EmbossMore_vs_filter2D", zelEmbossMore, Filter2D({-1, -2, 0, -2, 0, 2, 0, 2, 1}, 3, 1, 128), 1);
+        add("Convolve5x5_vs_filter2D", [](BitmapRecord* s, BitmapRecord** d) { return zelConvolve(s, d, &g_matrix5); },
+            Filter2D(k5, 5, 1.0 / 9, 0), 1);
+        add("Soften50_vs_filter2D", Param(zelSoften, 50),
+            Filter2D({100, 100, 100, 100, 1612, 100, 100, 100, 100}, 3, 1.0 / 2412, 0), 1);
+        add("Blur50_vs_filter2D", Param(zelBlur, 50),
+            Filter2D({100, 200, 100, 200, 1612, 200, 100, 200, 100}, 3, 1.0 / 2812, 0), 1);
+        add("Sharpen50_vs_filter2D", Param(zelSharpen, 50), Filter2D({-1, -1, -1, -1, 16, -1, -1, -1, -1}, 3, 1.0 / 8, 0), 1);
+        for (int n : {3, 5, 7, 15}) add("Average" + std::to_string(n) + "_vs_blur", Param(zelAverage, n), Box(n), 1);
+        for (int n : {3, 7, 25})
+            add("GaussianBlur" + std::to_string(n) + "_vs_GaussianBlur", Param(zelGaussianBlur, n), Gaussian(n), 1.5);
+    });
 }
 
 const int kRegistered = (Register(), 0);

@@ -109,34 +109,23 @@ void MedianSpeedup(benchmark::State& state) {
 }
 
 void Register() {
-    for (int threads : {1, 0}) {
-        const std::string th = threads == 1 ? "/t1" : "/tdefault";
-        for (uint16_t type : {PX_RGB, PX_GREY, PX_RGBA}) {
-            const std::string t = std::string("/") + TypeName(type) + th;
-            auto add = [&](const std::string& name, ZelCall zel, CvCall peer, double goal) {
-                benchmark::RegisterBenchmark((name + t).c_str(),
-                                             [=](benchmark::State& s) { RunPair(s, type, threads, zel, peer, goal); })
-                    ->UseManualTime()
-                    ->Unit(benchmark::kMillisecond)
-                    ->MinTime(0.3);
-            };
-            add("FrameFloor_vs_dilate3", FrameFloor, Morphology(true, 3), 0.5);
-            for (int n = 2; n <= 15; ++n) {
-                const std::string size = std::to_string(n);
-                const int odd = n % 2 == 1 ? n : n + 1;
-                add("Maximum" + size + "_vs_dilate" + size, Sized(zelMaximum, n), Morphology(true, n), 1.0);
-                add("Minimum" + size + "_vs_erode" + size, Sized(zelMinimum, n), Morphology(false, n), 1.0);
-                add("MedianBox" + size + "_vs_medianBlur" + std::to_string(odd), Sized(zelMedianBox, n), Median(odd),
-                    1.0);
-                add("MedianCross" + size + "_vs_medianBlur" + std::to_string(odd), Sized(zelMedianCross, n),
-                    Median(odd), 1.0);
-            }
-            add("ReduceNoise_vs_filter2D5", zelReduceNoise, NoiseFilter(), 1.0);
-            for (int a : {2, 8})
-                add("DropShadow" + std::to_string(a) + "_8",
-                    [a](BitmapRecord* s, BitmapRecord** d) { return zelDropShadow(s, d, a, 8, 0); }, {}, 1.0);
+    RegisterPairs({PX_RGB, PX_GREY, PX_RGBA}, [&](const AddPair& add) {
+        add("FrameFloor_vs_dilate3", FrameFloor, Morphology(true, 3), 0.5);
+        for (int n = 2; n <= 15; ++n) {
+            const std::string size = std::to_string(n);
+            const int odd = n % 2 == 1 ? n : n + 1;
+            add("Maximum" + size + "_vs_dilate" + size, Sized(zelMaximum, n), Morphology(true, n), 1.0);
+            add("Minimum" + size + "_vs_erode" + size, Sized(zelMinimum, n), Morphology(false, n), 1.0);
+            add("MedianBox" + size + "_vs_medianBlur" + std::to_string(odd), Sized(zelMedianBox, n), Median(odd),
+                1.0);
+            add("MedianCross" + size + "_vs_medianBlur" + std::to_string(odd), Sized(zelMedianCross, n),
+                Median(odd), 1.0);
         }
-    }
+        add("ReduceNoise_vs_filter2D5", zelReduceNoise, NoiseFilter(), 1.0);
+        for (int a : {2, 8})
+            add("DropShadow" + std::to_string(a) + "_8",
+                [a](BitmapRecord* s, BitmapRecord** d) { return zelDropShadow(s, d, a, 8, 0); }, {}, 1.0);
+    });
     benchmark::RegisterBenchmark("MedianBox7_12MP_speedup", MedianSpeedup)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <random>
 
 #include "core/parallel.h"
@@ -115,6 +117,25 @@ inline void RunPair(benchmark::State& state, uint16_t type, int threads, const Z
         if (zelBest / cvBest > goal) state.SetLabel("ABOVE GOAL");
     }
     zel::SetThreadCount(0);
+}
+
+// Registers the pairs that `pairs` adds, for each of the types, at one
+// thread (".../t1") and at the default thread counts (".../tdefault").
+using AddPair = std::function<void(const std::string& name, ZelCall zel, CvCall peer, double goal)>;
+inline void RegisterPairs(std::initializer_list<uint16_t> types, const std::function<void(const AddPair&)>& pairs) {
+    for (int threads : {1, 0}) {
+        const std::string th = threads == 1 ? "/t1" : "/tdefault";
+        for (uint16_t type : types) {
+            const std::string t = std::string("/") + TypeName(type) + th;
+            pairs([&](const std::string& name, ZelCall zel, CvCall peer, double goal) {
+                benchmark::RegisterBenchmark((name + t).c_str(),
+                                             [=](benchmark::State& s) { RunPair(s, type, threads, zel, peer, goal); })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.3);
+            });
+        }
+    }
 }
 
 }  // namespace sidebyside
