@@ -232,6 +232,8 @@ template <bool kShuffle>
 ZEL_INLINE void FlatLevels(const GaussianKernel& K, const uint8_t* __restrict v, uint8_t* __restrict level,
                            size_t len) {
     size_t i = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+    // GCC's dynamic byte shuffle; other compilers take the table loop below.
     if constexpr (kShuffle) {
         Bytes16 low, high;
         std::memcpy(&low, K.flatDrop, 16);
@@ -250,6 +252,7 @@ ZEL_INLINE void FlatLevels(const GaussianKernel& K, const uint8_t* __restrict v,
             std::memcpy(level + i, &y, 16);
         }
     }
+#endif
     for (; i < len; ++i) level[i] = K.flat[v[i]];
 }
 
