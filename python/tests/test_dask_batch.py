@@ -18,9 +18,10 @@ TOOL = os.environ.get("ZEL_TOOL", "")
 
 
 def load_example():
-    spec = importlib.util.spec_from_file_location("dask_batch", EXAMPLE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # The example is a script, not part of the package: load it from its file.
+    found = importlib.util.spec_from_file_location("dask_batch", EXAMPLE)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
