@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal helpers shared by the source files of the base imaging library:
 // pixel layouts, overflow-checked sizes, colour maps, attached-data blocks and
 // row conversion between pixel types.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pixel layouts, colour maps, and the BitmapRecord life cycle: allocation,
 // release and cloning.
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP reading and writing: the whole file read into memory (within the
 // decoders' memory bound) and handed to the shared BMP codec (win/bmp_file.h),
 // whose packed-DIB reader and writer are the extension library's own, so that

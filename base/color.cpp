@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour-depth conversion, conversion between pixel types, and pen colours.
 #include <cstring>
 

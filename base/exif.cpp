@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // EXIF services over the saved data of a JPEG APP1 marker.
 //
 // The data starts with the signature "Exif\0\0", followed by a TIFF structure:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelLoadBitmap and zelSaveBitmap: file handling, format detection by
 // signature, and the load parameters.
 #include <cstdio>

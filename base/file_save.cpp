@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SaveFileSafely: a temporary file beside the target, flushed, synced and
 // closed with every error checked, then renamed over the target.
 #include "file_save.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a file without ever losing the old one: the one way the base
 // library writes files (zelSaveBitmap, every format).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal interface between zelLoadBitmap / zelSaveBitmap and the PNG and JPEG
 // codecs.
 #pragma once

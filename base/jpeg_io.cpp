@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG reading and writing through libjpeg with an error manager that returns
 // through longjmp and prints nothing. Every warning of the decoder (corrupt or
 // truncated data, which libjpeg would otherwise patch over with grey) is

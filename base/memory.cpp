@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory blocks and attached-data blocks of the base library.
 #include <cstdint>
 #include <cstdlib>

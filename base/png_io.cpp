@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG reading and writing through libpng. libpng's own memory comes from
 // zelMemoryAlloc (so the failure seam reaches it); its errors end the call
 // through longjmp and print nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zofResize: the destination becomes the source scaled to width x height.
 //
 // Resampling, axis by axis and byte position by byte position (alpha included):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row-band split for the sources this library shares with the extension
 // library (the packed-DIB writer of BMP files calls ParallelRows): here the
 // bands run one after the other on the calling thread. The base library keeps

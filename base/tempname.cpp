@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zofGetTemporaryFilenameW: the name of a new, empty file in the temporary
 // directory. The file is created here (mkstemp on POSIX, GetTempFileNameW on
 // Windows) so that no other process can take the name between this call and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The allocation-failure seam: every allocation of the base library, and the
 // extension library's own heap use, asks zelTestAllocationAllowed first.
 #include <atomic>

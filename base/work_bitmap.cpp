@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zof functions on WorkBitmap records: allocation, attached data, release,
 // clipping, copying and single-bit access. (zofResize is in resize.cpp.)
 #include <cstring>

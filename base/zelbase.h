@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /**
  * @file zelbase.h
  * @brief The base imaging library that zel extends (zelbase).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * zelbase_test.h: the allocation-failure seam of the base library, for the
  * project's own tests, benchmarks and fuzz targets. It is not installed: the

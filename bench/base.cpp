@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The base library's heavier services: PNG and JPEG loading (natural type and
 // converted to a bottom-up PX_BGRA DIB layout) and zofResize down and up, on a
 // 2048 x 2048 photo-like PX_RGB bitmap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing throughput on a 1024 x 768 bitmap: thin and wide lines, a scanned
 // polygon fill, and circle fills, on a one-byte (grey) and a three-byte (RGB)
 // pen.

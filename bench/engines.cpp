@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two lookup-table engines on 4096 x 4096 PX_RGB and PX_RGBA bitmaps,
 // beside memcpy of the same buffer (the floor any per-pixel pass is measured
 // against). In place, so no result allocation is timed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Convolution, presets and smoothing on 4096 x 4096 PX_RGB and PX_GREY
 // bitmaps of random bytes, and the Gaussian on PX_RGB, PX_GREY and PX_RGBA
 // bitmaps of every kind of content, each beside the matching OpenCV call on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Convolution, presets and smoothing beside OpenCV (filter2D, blur and
 // GaussianBlur with replicated borders) on 4096 x 4096 photo-like PX_RGB and
 // PX_GREY bitmaps, at one thread (".../t1") and at both libraries' default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelAdjustHLS, zelSepia and zelSepiaEx on a 4096 x 4096 photo-like PX_RGB
 // bitmap, in place, side by side in one loop with their OpenCV colour
 // conversions on the same bytes: cv::cvtColor RGB -> HLS and back for HLS,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lossless JPEG transform on a 24-megapixel photo: the zel tool
 // (`zel jpeg-transform FILE rotate-90`) against Debian's jpegtran with the
 // same options (-copy all -optimize -trim -rotate 90), both as processes in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lookup-table operations (zelBrightness through the single-table engine,
 // zelBalance through the three-table engine) on 4096 x 4096 photo-like PX_RGB
 // and PX_GREY bitmaps, in place and with a destination, side by side in one

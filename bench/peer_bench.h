@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Side-by-side runs of a zel filter and its OpenCV peer on the same 4096 x 4096
 // PX_RGB, PX_GREY or PX_RGBA bitmap (single-threaded OpenCV, replicated
 // borders), of random bytes or of one of the kinds of content in `Content`. The time Google Benchmark reports is zel's, with a destination, so

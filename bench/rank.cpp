@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rank and noise filters and the filter frame's own cost on 4096 x 4096
 // PX_RGB, PX_GREY and PX_RGBA bitmaps, side by side with OpenCV on the same
 // bytes when it is installed: dilate/erode of the same size for maximum and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Side-by-side runs of a zel filter and its OpenCV peer on the same 4096 x
 // 4096 photo-like PX_RGB, PX_GREY or PX_RGBA bitmap, at one thread or at both
 // libraries' default thread counts. The two calls alternate within every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tone and colour operations on photo-like PX_RGB bitmaps (smooth gradients
 // with a little noise) of 4000 x 3000 and 4096 x 4096 pixels: every lookup
 // operation in place, the channel swap and the colour count, with memcpy of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interchange's pixel paths on a 4096 x 4096 picture, side by side with a
 // memcpy of the same bytes into fresh memory (malloc, copy, free each time):
 // packed DIBs written from every colour order and read back, and a DIB

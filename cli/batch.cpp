@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work over many files: a pool of jobs, per-file errors reported while the
 // others go on, a progress bar on a terminal and plain lines otherwise.
 #include <algorithm>

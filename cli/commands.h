@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zel tool's command registry. Each family of operations registers its
 // commands from its own file with a static ZEL_COMMAND registration. A command
 // is ONE description: its define function declares its arguments on a CLI11

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands of the core: negative, and information about an image.
 #include <cstdio>
 #include <string>

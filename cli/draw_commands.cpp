@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands of the drawing operations: point, line, rectangle, polyline, polygon
 // and circle, drawn in place on the loaded image (palette images as RGB or
 // RGBA, so that the colour drawn is the colour asked for). The outline colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands of the convolution, preset and smoothing filters. They work on
 // colours: palette images are filtered as RGB or RGBA (Needs::Colours).
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Image files for the tool: reading with bounds and clear refusals, loading
 // and encoding through the base library (PNG, JPEG and BMP), the input
 // conversions the operations need, EXIF orientation, and writing through one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lossless JPEG transform of files in place, or of copies in another folder.
 #include <cstdint>
 #include <filesystem>

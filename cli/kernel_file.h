@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Convolution kernels as text: the `zel convolve` kernel file and its inline
 // --matrix form. A reader of outside bytes, so it has its own fuzz target.
 #pragma once

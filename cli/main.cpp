@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zel: run the library's operations on image files.
 //   zel OPERATION [ARGS...] INPUT OUTPUT
 //   zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Metadata carried through the tool with the codecs' own functions: libjpeg's
 // marker saving and writing (EXIF and XMP in APP1, the ICC profile in APP2
 // through jpeg_read_icc_profile / jpeg_write_icc_profile), libpng's iCCP,

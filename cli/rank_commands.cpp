@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands of the rank and noise filters and the drop shadow.
 #include "commands.h"
 

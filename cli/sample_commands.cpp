@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-sample: draws the demonstration image (gradients, colour discs, a
 // checkerboard, fine lines and a noisy patch) so that every operation has
 // something to show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands of the text operations: text, text-extent, text-card.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands of the tone and colour operations: curves, histogram operations,
 // balance, HLS, sepia, channel swap and the colour count.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands of the Windows interchange: the clipboard, screen and window
 // capture, and a round trip through a packed DIB.
 #include <cstdio>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Libraries found on the build machine (Debian packages) or, for the Windows
 # cross build, built from Debian's source packages by cmake/mingw-deps.cmake.
 if(CMAKE_CROSSCOMPILING AND WIN32)

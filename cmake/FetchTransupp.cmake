@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # libjpeg's lossless-transformation support (transupp.c, transupp.h) from
 # Debian's libjpeg-turbo source package, fetched at configure time into the
 # build tree and compiled into the library. Nothing of it is kept in the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the export and import tables of the cross-built DLLs and programs
 # (run by CTest in the Windows build: cmake -P check-exports.cmake).
 #

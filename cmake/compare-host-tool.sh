@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Windows zel.exe (under Wine) and the Linux zel tool give the same bytes:
 # the same sample image, then one operation of every family each, written as
 # BMP (packed DIBs) and as JPEG, and the lossless JPEG transform.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Libraries of the Windows cross build (included by cmake/Dependencies.cmake
 # when cross-compiling for Windows, before find_package(PNG) and
 # find_package(JPEG)).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for Windows x86-64 with Debian's mingw-w64 (posix thread model):
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 # Every program and DLL is linked with -static, so libgcc, libstdc++ and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CTest entries of the Windows cross build (included by tests/CMakeLists.txt).
 #
 # Every test executable runs under Wine through cmake/wine-run.sh (the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a Windows program of the cross build under Wine; CMake uses it as
 # CMAKE_CROSSCOMPILING_EMULATOR, so CTest runs every test executable through it.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two lookup-table engines through which every per-pixel tone operation
 // changes pixels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operation frame every source/destination operation runs, and the
 // destination copy its algorithms make.
 #pragma once

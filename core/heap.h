@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's own working memory (row caches, colour sets, codec buffers):
 // process heap blocks that never leave a call. Allocation goes through the base
 // library's test seam so that failure paths can be exercised.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelNegative: inverts every pixel; PX_BINARY bit by bit, every other type
 // through the single-table engine.
 #include "engines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row-band pool behind ParallelRows.
 //
 // This is a deliberate departure from the library's original design, in which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work split over row bands: the one mechanism by which operations use more
 // than one core. Families never create threads of their own; they call
 // ParallelRows and keep every allocation on the calling thread, before the

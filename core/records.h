@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between the public BitmapRecord and the WorkBitmap of the base
 // library's zof functions, and the checks that decide whether a caller's record
 // can be read safely at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelDrawCircleColor: midpoint stepping over one octant, mirrored eight ways,
 // for the fill (spans) and the outline (pen dots).
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing frame: the checks every drawing operation makes first, the clone
 // into the destination, and the conversion of a colour into pen bytes.
 #include "core/heap.h"

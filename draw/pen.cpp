@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pen's read-only tables and the pen dot.
 #include "pen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing family's private interface: the pen (pen bytes, width masks, line
 // styles), plotting with the bottom-up flip, spans, segments and segment chains,
 // and the drawing frame that every drawing operation runs.

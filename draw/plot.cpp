@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plotting single pixels and horizontal spans, with the bottom-up flip.
 #include <cstring>
 

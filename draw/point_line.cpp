@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelDrawPointColor and zelDrawLineColor.
 #include "pen.h"
 #include "zel.h"

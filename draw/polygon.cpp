@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelDrawPolylineColor and zelDrawPolygonColor: open chains, and closed
 // polygons filled by even-odd scan conversion and outlined as a closed chain.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelDrawRectangleColor: a fill of spans, then four sides.
 #include <algorithm>
 

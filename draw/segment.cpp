@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Segments: integer clipping of both ends against the bitmap, then stepping
 // along the major axis with the minor coordinate in fixed point (13 fraction
 // bits); and chains of segments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* auto_orient: turns every JPEG file of a folder upright by its EXIF
  * orientation, losslessly and in place (the thumbnail too; the orientation is
  * reset to 1). Files that need no turn are rewritten unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* blur: blurs a PNG (or JPEG) file with a Gaussian blur and writes a PNG.
  *
  *   blur INPUT OUTPUT.png [SIZE]     SIZE 2 .. 25, default 7

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* chart: draws a small labelled bar chart with shapes and text and writes it
  * as a PNG file.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* clipboard: puts a small picture on the clipboard, reads it back and checks
  * that every pixel survived. On Linux the clipboard is the desktop's when
  * DISPLAY names a display, otherwise the process's own.

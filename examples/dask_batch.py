@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs a zel pipeline over a folder of images on a Dask cluster.
 
 Each image is copied, the copy of a JPEG is turned upright losslessly by its

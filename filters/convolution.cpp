@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Convolution with a caller's matrix and the preset 3 x 3 kernels.
 //
 // The weighted sum is exact in 32-bit integers. The quotient is truncated

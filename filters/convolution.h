@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Convolution with a caller's matrix and with the preset 3 x 3 kernels, on
 // WorkBitmaps through the filter frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelDropShadow: the image on a larger white canvas with a soft shadow behind
 // it, shifted right and down by the offset.
 //

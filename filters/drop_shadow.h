@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drop shadow on WorkBitmaps (its own frame; see drop_shadow.cpp).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter frame shared by every neighbourhood filter (convolution and its
 // presets, smoothing and sharpening, rank and noise filters).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Gaussian blur with the bytes of the double-precision weighted mean summed in
 // a fixed order, computed fast.
 //

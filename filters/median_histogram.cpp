@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "median_histogram.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The histogram median of the box filter for larger windows: one 256-bin
 // histogram per byte position of the cache row (the "column histograms"),
 // updated by one row in and one row out per output row, and a window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelReduceNoise: a fixed 5 x 5 cross-shaped weighting through the filter
 // frame, P the component, N/S/W/E its neighbours one and two pixels away:
 // (7 P + 3 (N1 + S1 + W1 + E1) - (N2 + S2 + W2 + E2)) / 15, clamped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eight preset filters: thin calls of the preset routine.
 #include "convolution.h"
 #include "core/frame.h"

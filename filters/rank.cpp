@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelMaximum, zelMinimum, zelMedianBox and zelMedianCross: order statistics of
 // a window, every component on its own, through the filter frame.
 //

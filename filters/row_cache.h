@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The edge-replicating row cache of the neighbourhood filters.
 //
 // For a window of size n (half = n / 2) every buffer holds one whole source row

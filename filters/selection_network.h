@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Selection networks: the comparators of a sorting network that a single
 // order statistic depends on, run on 32 components at once in registers.
 //

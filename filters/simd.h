@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kernels of the filters are written as plain loops over the byte positions of
 // a row, which the compiler vectorises. Each is instantiated twice: once for
 // the x86-64 baseline and once for AVX2, chosen at run time, so the library

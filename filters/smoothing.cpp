@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Average, soften, blur and sharpen, and their exported entry points.
 //
 // Integer arithmetic throughout; the quotients are truncated toward zero. The

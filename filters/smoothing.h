@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Smoothing and sharpening filters on WorkBitmaps. Each runs the filter frame
 // (filters/filter_frame.h): source S, destination D or null for in place,
 // region or null for the whole bitmap, and its parameter.

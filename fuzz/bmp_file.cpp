@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of BMP file reading: the file header checks and the header
 // rewriting of the BMP codec, then the packed-DIB reader on the result,
 // bounded by the file's bytes.

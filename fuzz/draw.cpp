@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing calls with arbitrary coordinates, widths, styles and points on a
 // small bitmap of any byte pixel type, either origin and padded rows: every
 // write must stay inside the pixels (AddressSanitizer) and the arithmetic

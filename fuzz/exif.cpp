@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the EXIF services: any bytes as the saved data of an APP1
 // marker. The data sits in a heap block of exactly its length, so that
 // AddressSanitizer reports any access past it; what the services report must

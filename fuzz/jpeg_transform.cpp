@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the lossless JPEG transform: the first byte picks the
 // transform code, the rest is written to a file that zelJpegLosslessTransform
 // then rewrites. Whatever the bytes, the call must return 0 or 255 and leave

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the zel tool's kernel-file parser (`zel convolve FILE`): the
 // input is a kernel file's text. A parsed kernel is then applied to a small
 // bitmap of every layout class, so that every matrix the parser can produce

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target for the file readers of the base library: the input bytes are
 // written to a temporary file and loaded, once as the file's natural type and
 // once as a bottom-up, 4-byte-aligned PX_BGRA bitmap (what the DIB loaders

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target of the packed-DIB reader, through both entries. The input goes
 // into a global block of exactly its size and is read through
 // zelConvertDIBIntoBitmap, which bounds every read by the block's size; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /**
  * @file zel.h
  * @brief The 60 operations of the zel image-processing extension library.

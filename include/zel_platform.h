@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /**
  * @file zel_platform.h
  * @brief Linux only: stand-ins for the Windows functions a caller needs around

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /**
  * @file zel_types.h
  * @brief The records, pixel types and result codes exchanged between callers,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The lossless JPEG transform: libjpeg (the system's) and its transform module,
 # fetched from Debian's libjpeg-turbo source package into the build tree.
 include(${PROJECT_SOURCE_DIR}/cmake/FetchTransupp.cmake)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libjpeg and its transformation support, for the C++ files of the transform.
 #pragma once
 

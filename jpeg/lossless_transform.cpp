@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelJpegLosslessTransform: rotates or flips a JPEG file in place without
 // decoding it, or turns it upright by its EXIF orientation.
 #include "jpeg/transform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lossless JPEG transform: transform requests, the copy that rearranges a
 // file's DCT coefficients with libjpeg's transformation support, and the
 // replacement of the file by its transformed copy.

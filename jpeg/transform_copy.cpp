@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LosslessTransformCopy: reads a JPEG file's DCT coefficients, applies the
 // EXIF orientation and thumbnail steps, rearranges the coefficients with
 // libjpeg's transformation support and writes them, with every saved marker

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LosslessTransformFile: the transformed copy under a temporary name beside
 // the source, then put in place of the source in one rename.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard, opened without an owner window. The same rules hold on both
 // targets: opening fails while the clipboard is open elsewhere; data is set
 // and read only while it is open; set data belongs to the clipboard; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoders' memory bound: ZEL_JPEG_MAX_MEMORY or half the physical memory,
 // at most 4 GiB.
 #include "platform/decoder_limits.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Limits of the image decoders, shared by the lossless JPEG transform and the
 // base library's JPEG and PNG loaders.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File services by wide-character name, for the lossless JPEG transform.
 //
 // Names are null-terminated UTF-16 strings (ZELWCHAR). On Windows they are

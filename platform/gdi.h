@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The graphics device interface the bitmap interchange uses: device contexts of
 // the screen and in memory, DIB sections, screen-compatible bitmaps (DDBs) and
 // their read-back into packed DIBs, palettes, screen metrics and capture,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Movable global memory blocks (GlobalAlloc and friends). A block handle is
 // what callers keep; the bytes are reached only between lock and unlock.
 #pragma once

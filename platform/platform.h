@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The narrow platform interface of the library: everything win/, jpeg/ and the
 // text operations need from the operating system, one small header per concern.
 // Two backends implement it: platform/win32 (the real Windows calls) and

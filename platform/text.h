@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text renderer: draws a string into a DIB section and measures strings.
 // On Windows it is GDI (CreateFontIndirect, TextOut, GetTextExtentPoint32); on
 // Linux it is FreeType with fontconfig for font matching.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # -DZEL_BUILD_PYTHON=ON: cmake --install also installs the Python package zel
 # into the interpreter's package folder under the install prefix, with pip,
 # offline (the package is pure Python and finds the libraries in the prefix's

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes a copy of a JPEG file with an EXIF block that holds an orientation.
 
     add-exif-orientation.py INPUT.jpg OUTPUT.jpg ORIENTATION

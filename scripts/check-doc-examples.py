@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Extracts the C examples of the README and of docs/*.md for the test command.
 
     check-doc-examples.py OUTDIR FILE.md...

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the zel tool and runs a tour of its operations on a sample image that
 # the tool draws itself. Results go to out/ as PNG, JPEG and BMP files.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fetches and unpacks Debian's libjpeg-turbo source package of one version into
 # a build directory, without changing the machine's apt configuration: apt reads
 # a private source list (a deb-src copy of the machine's Debian entries) and

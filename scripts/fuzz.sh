@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang and runs each for a short while.
 # usage: fuzz.sh BUILD_DIR SECONDS
 set -euo pipefail

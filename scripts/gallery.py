@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Helpers of scripts/gallery.sh, with the standard library only.
 
     gallery.py shrink SAMPLE.png OUTPUT.bmp   the sample at a third of its size

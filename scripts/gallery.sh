@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws docs/gallery.md: every image operation of the zel tool on a small copy
 # of the sample image, with the command under each picture.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages zel needs to build and test (run as root on
 # Debian 12). With --build-only, just what building the library and the tool
 # needs; with --bench, also the side-by-side peer of the benchmarks (OpenCV).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks what a user gets from an install, with no environment variables:
 # the tool and the libraries find each other from any prefix, a program built
 # with find_package(zel) or pkg-config runs, the man pages are found, the test

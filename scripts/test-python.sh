@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Python package against an installed zel: installed offline into a fresh
 # venv (Debian's numpy and friends through --system-site-packages), imported,
 # and its pytest suite run (every operation against direct calls of the

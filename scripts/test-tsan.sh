@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the robustness tests with ThreadSanitizer and runs the concurrency
 # tests: many threads, each running every operation on bitmaps and files of
 # its own, must show no data race; then the X11 window lookups from many

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows suite: cross-builds zelbase.dll, zel.dll, zel.exe and every test
 # executable for Windows x86-64 with mingw-w64, then runs all tests under Wine
 # in a fresh Wine prefix, inside one X server (xvfb-run) for the whole run.

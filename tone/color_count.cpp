@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelGetNumberOfColorsUsed: the number of distinct colours in a bitmap's
 // pixels. One-component pixels are counted with one counter per value (with
 // duplicate colour-map entries of an indexed bitmap merged); pixels of three or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two colour sets of the colour count for pixels of three 8-bit colour
 // bytes: a bit per possible key for large images, and a hashed set whose size
 // follows the number of colours for small ones. Keys are the 24-bit values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Histogram operations: normalize, automatic levels, automatic contrast,
 // equalize, equalize on luminance, and the colour balance. The tables come from
 // counts over the whole source and are applied through the lookup engines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hue, lightness and saturation, sepia and tinted sepia: colour operations on
 // true-colour bitmaps that work on the caller's BitmapRecord (or a clone of it)
 // pixel by pixel, in double precision where the colour model needs it, in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelSwapColors: reorders the three colour channels of every pixel, or of every
 // colour-map entry of an indexed bitmap, by one of five fixed permutations.
 #include <cstring>

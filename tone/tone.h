@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pieces shared by the tone and colour operations: the conversions of the
 // curve formulas, the combined tone curve, the adjustment algorithm and the
 // histograms.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tone curves: brightness, contrast, gamma, logarithmic correction and the
 // combined adjustment. Each builds one 256-entry table and runs the
 // single-table engine inside the operation frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP files around the packed-DIB reader and writer.
 #include "win/bmp_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP files: a 14-byte BITMAPFILEHEADER followed by a packed DIB, read and
 // written through the one packed-DIB reader and writer. This file is compiled
 // into both libraries: the base library's zelLoadBitmap and zelSaveBitmap read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelImportFromHWND: a window, an area of it or of the screen, or the whole
 // screen into a bitmap, through a screen-compatible bitmap and its packed DIB.
 #include "win/capture.h"

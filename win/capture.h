@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window and screen capture, and the rules that decide what is captured.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelImportFromClipboard and zelExportIntoClipboard, with the rendering of
 // metafile pictures.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelConvertBitmapIntoDDB and zelConvertBitmapIntoDDBEx: a bitmap into a
 // screen-compatible device-dependent bitmap, alpha flattened over a background
 // colour when one is given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device-dependent bitmaps: the rows a bitmap hands to CreateDIBitmap.
 #pragma once
 

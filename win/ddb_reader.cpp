@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DdbToPackedDib, CreateSystemPalette and zelConvertDDBIntoBitmap.
 #include "win/ddb_reader.h"
 

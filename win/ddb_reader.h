@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GDI bitmaps back into packed DIBs, and the system palette they are read with.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packed-DIB reader's two entry points: a bare pointer and a global
 // memory block.
 #include "platform/memory.h"

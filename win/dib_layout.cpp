@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packed-DIB layout: header, colour table and row packing for every pixel type.
 #include "win/dib_layout.h"
 

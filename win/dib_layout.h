@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packed-DIB layout of a bitmap: header, colour table and rows, as pure
 // computation on byte buffers. Shared by the packed-DIB writer, the DDB
 // conversion and (for the record checks and channel orders) the DIB section.

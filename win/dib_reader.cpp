@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packed-DIB reader. It is compiled into both libraries: the extension
 // library's entry points (dib_import.cpp) and the base library's BMP files
 // (bmp_file.cpp) read packed DIBs through it.

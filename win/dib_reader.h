@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packed-DIB reader: a BITMAPINFOHEADER, its colour table (or bit-field
 // masks) and pixel rows into a new bitmap of the base library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DIB sections: BitmapToDibSection, DibSectionToBitmap and
 // zelConvertBitmapIntoDIBSection.
 #include "win/dib_section.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DIB sections: a bitmap copied into a GDI bitmap whose pixels stay
 // addressable, and copied back after drawing. The text operations draw
 // through these two functions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelConvertBitmapIntoDIB: a bitmap into a packed DIB in a movable global block.
 #include "platform/memory.h"
 #include "win/dib_layout.h"

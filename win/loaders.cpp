@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three loaders: a file through the base library, straight into a packed
 // DIB, a DIB section or a device-dependent bitmap.
 #include "zel.h"

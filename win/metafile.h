@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The size a metafile picture from the clipboard is rendered at.
 #pragma once
 

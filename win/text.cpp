@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelAddText, zelAddTextW, zelGetTextExtent: the font description, the colour,
 // the copy in and out through a DIB section, and the alpha-plane procedure.
 // The glyphs themselves are drawn by the platform's text renderer.

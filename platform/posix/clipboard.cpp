@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process-wide clipboard of the posix backend, with the rules of the
 // Windows clipboard: it is open for one thread at a time (opening fails while
 // another thread has it open); data is set, read and emptied only by the

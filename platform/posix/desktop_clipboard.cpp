@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop clipboard under X11, through XCB.
 //
 // Importing runs on the caller's thread over the session's own connection:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's clipboard under X11: the CLIPBOARD selection, holding images
 // as image/png or image/bmp. The posix clipboard (clipboard.cpp) uses it when
 // DISPLAY names a display that can be reached, and its in-process store

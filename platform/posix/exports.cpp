@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Linux-only exports of include/zel_platform.h: the Windows functions a
 // caller needs around the interchange operations, over the posix objects.
 #include <cstdlib>

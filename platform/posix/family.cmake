@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The posix backend: XCB for the X11 screen (metrics and capture) and the
 # desktop clipboard, and the text renderer's FreeType and fontconfig (text.cmake).
 find_package(X11 REQUIRED)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File services by wide-character name on Linux: UTF-16 names converted to
 // UTF-8, exclusive creation with O_CREAT | O_EXCL | O_NOFOLLOW, replacement by
 // rename(2), and fsync(2) for writes that must reach the disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The posix GDI: DIB sections and device-dependent bitmaps as objects of ours
 // that give back through GetDibBits exactly the bytes GDI would, device
 // contexts of the screen and in memory, palettes, window stand-ins and the

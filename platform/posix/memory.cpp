@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Global memory blocks: zero-filled storage with a lock count. A block may be
 // resized only while it is not locked, as a movable Windows block without
 // GMEM_MOVEABLE in the reallocation flags.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The objects of the posix backend behind the opaque public handles: global
 // memory blocks, GDI bitmaps (DIB sections and device-dependent bitmaps),
 // palettes, device contexts and window stand-ins. Every live object is listed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry of live posix handles.
 #include <unordered_set>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 screen behind the posix screen and display DCs: its size and the
 // copy of an area of the root window, through XCB. The connection is opened
 // on first need (the DISPLAY of the environment) and closed with the DC;

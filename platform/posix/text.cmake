@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The FreeType text renderer and its font matching.
 find_package(Freetype REQUIRED)
 find_package(PkgConfig REQUIRED)

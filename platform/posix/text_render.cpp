@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text with FreeType and fontconfig, keeping the contract of the GDI text
 // renderer: the font description's height, escapement, weight, italic,
 // underline, strike-out and quality; the string's top-left corner at (x, y);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FreeType text renderer of the Linux build, on a plain surface
 // description so that it can be tested without a DIB section.
 #pragma once

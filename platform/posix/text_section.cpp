@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text renderer's entry for DIB sections of the posix backend: the
 // section's header, colour table and pixels become the renderer's surface.
 #include <cstring>

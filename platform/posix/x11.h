@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 side of the posix backend, reached through XCB only: XCB returns
 // the error of a checked request to its caller, so nothing here touches the
 // process-wide Xlib error handlers (the host application's own, if it has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard: the Windows calls, opened without an owner window.
 #include "platform/clipboard.h"
 

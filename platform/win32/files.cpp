@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File services by wide-character name on Windows: _wfsopen with full sharing
 // for reading, CreateFileW(CREATE_NEW) for exclusive creation, _commit for
 // durable writes, DeleteFileW and MoveFileExW(MOVEFILE_REPLACE_EXISTING).

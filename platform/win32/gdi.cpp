@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GDI and USER: device contexts, DIB sections, DDBs and their read-back,
 // palettes, metafile playback and window rectangles, each function one
 // Windows call (or the short sequence its comment in platform/gdi.h names).

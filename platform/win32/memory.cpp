@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Global memory blocks: the Windows calls themselves. Allocation also asks the
 // base library's test seam, so failure paths can be exercised on Windows too.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text renderer of the Windows build: GDI, in the order the library
 // documents (drawing: screen DC, compatible DC, the section, the font,
 // transparent background, colour, TextOut, then everything restored and

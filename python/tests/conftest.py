@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Fixtures of the package's tests: random images of every layout, and a
 direct route to the C library that shares no code with the package."""
 import ctypes

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Dask example on a LocalCluster of two worker processes gives the same
 pixels as the zel tool run over the same files."""
 import importlib.util

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Result codes raise with their code; bad arguments are refused before the
 call with messages that name them, never a crash; memory does not grow."""
 import numpy as np

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every wrapped operation gives the bytes of the C library itself, on every
 array layout, with a destination, in place and into out=."""
 import ctypes

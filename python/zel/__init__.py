@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zel: image processing on numpy arrays.
 
 Every operation of the zel library is a function here: tone and colour

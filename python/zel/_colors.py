@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Colours given as "#rrggbb[aa]", "r,g,b[,a]", a CSS name or a tuple."""
 from __future__ import annotations
 

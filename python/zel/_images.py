@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """numpy arrays (and Pillow images) as bitmap records, and back."""
 from __future__ import annotations
 

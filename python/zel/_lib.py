@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Finding and loading the zel shared libraries, and the C prototypes."""
 from __future__ import annotations
 

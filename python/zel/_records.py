@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The C records, byte for byte (zel_types.h)."""
 import ctypes
 

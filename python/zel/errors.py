@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Result codes as exceptions."""
 from __future__ import annotations
 

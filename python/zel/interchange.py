@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Files, packed DIBs, DIB sections, device-dependent bitmaps, the clipboard,
 screen capture and the lossless JPEG transform."""
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The operations of zel on numpy arrays.
 
 Every function takes an image as a numpy array of dtype uint8 (shape (h, w)

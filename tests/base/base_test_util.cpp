@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "base_test_util.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the base library tests: temporary files, display-order pixel
 // access and the failure-seam walk.
 #pragma once

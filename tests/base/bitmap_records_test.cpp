@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bitmap records of the base library: layouts of new bitmaps, refused sizes,
 // release, deep copies and attached data.
 #include <climits>

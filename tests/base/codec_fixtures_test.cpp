@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files the library itself never writes, made here with libpng and libjpeg:
 // interlaced PNG, packed palettes and greys, grey with alpha, 16-bit grey with
 // alpha, and CMYK/YCCK JPEG.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour-depth conversion from every pixel type, and pen colours for every type.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and saving PNG and JPEG files: round trips, natural types, load
 // parameters, damaged files and oversized headers.
 #include <cmath>

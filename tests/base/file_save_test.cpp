@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving over existing files: the old file survives every failure (a full
 // disk, a failed flush, sync, close or replacement), keeps its permission
 // bits when replaced, a link is followed to its target, and targets that are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zof functions: allocation of uninitialised records, extended data,
 // release, clipping, copies, resizing, bit access and temporary names.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The zel tool driven as a user drives it: files made by the tests (photos
 # with EXIF and ICC data through Pillow), read back with exiftool.
 add_dependencies(${target} zel_tool)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zel tool run as a user runs it: metadata carried from camera-like photos
 // (made here through Pillow, read back with exiftool), inputs converted for the
 // operations, UTF-8 text, quoted run steps, batches, special files and the

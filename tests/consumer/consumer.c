@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * A C program that uses zel as a Windows application would: the public
  * headers compiled as C, the DLLs linked through their import libraries

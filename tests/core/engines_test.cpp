@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two lookup-table engines against their literal versions: every byte
 // type, padded rows, bottom-up bitmaps, regions, in place and into a
 // destination.

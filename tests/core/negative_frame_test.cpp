@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelNegative and the operation frame around it: in place, into a fresh
 // destination, and the frame's failure table.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The row-band pool: every row visited exactly once for any cut, small work
 // kept on the calling thread, concurrent and nested callers, a forked child,
 // and the reading of ZEL_THREADS.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two record conversions and the usability check.
 #include <cstring>
 

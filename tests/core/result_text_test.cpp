@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelResultText: every code the operations and the base library return has
 // its own sentence; anything else reads as unknown.
 #include <cstring>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Regenerates the drawing golden images with the zel tool:
 #   tests/data/make_draw_golden.sh path/to/zel
 # Each draw_canvas_*.png gets every command of draw_scene.txt, in order, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's circles (which walk only the steps that can reach the bitmap)
 // against the literal walk over every step, on random circles: centres on the
 // bitmap and thousands of pixels away, radii from 0 past the bitmap's size to

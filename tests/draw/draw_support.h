@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the drawing tests: pen bytes as the base library chooses them,
 // and comparison of a drawn bitmap against a picture drawn by hand.
 #pragma once

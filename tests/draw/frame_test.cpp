@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing frame of every drawing operation: refused bitmaps and arguments
 // (before any copy), the clone into the destination, colours the base library
 // cannot convert, and the polygon's work lists when memory runs out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The golden pictures: tests/data/draw_scene.txt (every shape, pen width and
 // line style) drawn by the zel tool on each canvas. Replaying the scene
 // through the same commands must give the golden pixels exactly; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines: fixed-point stepping, styles, integer clipping at every edge, the ends
 // of the 32-bit range, the bottom-up origin and the style check.
 #include <climits>

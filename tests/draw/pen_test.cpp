@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pen: width masks, line styles and the widths that draw single pixels.
 #include <cstring>
 

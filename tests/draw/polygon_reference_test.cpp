@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's polygon fill against the literal scan of every row from the
 // smallest to the largest vertex y, on random polygons reaching past every
 // edge, on every byte pixel type, odd sizes, padded rows and both origins.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's segments (which skip the steps that cannot reach the bitmap)
 // against the literal step-by-step walk, on random segments from near the
 // bitmap to thousands of pixels away, every pen width class and style, every

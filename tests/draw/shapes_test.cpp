@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rectangles, polylines, polygons and circles: pixels worked out by hand from
 // the shapes' geometry on small bitmaps ('#' fill or line colour, '+' the line
 // colour where both are drawn).

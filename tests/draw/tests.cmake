@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The golden-image test replays tests/data/draw_scene.txt through the zel
 # tool's own drawing commands, so it compiles them in.
 zel_use_cli_commands(${target})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Convolution with a caller's matrix and the eight presets: the literal
 // reference on random bitmaps of every byte type, size, padding and origin;
 // the values that pin the window, edge rule, truncation and clamping; and the

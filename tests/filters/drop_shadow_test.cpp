@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelDropShadow: geometry, identical bytes to the literal reference for every
 // byte type, the keep-size path, alpha and palette handling, the choices made
 // where the operation leaves them open, and the failure codes.

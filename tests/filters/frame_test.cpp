@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter frame and its row cache: edge replication when rows are loaded,
 // rotation of the cache, the result bitmap's properties, in place and
 // destination hand-over, failure codes and the state after a failure.

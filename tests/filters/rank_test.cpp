@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Maximum, minimum, box and cross medians and the noise reduction: identical
 // bytes to the literal reference on random bitmaps, the behaviour pinned by
 // small fixtures, and the failure codes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Average, soften, blur, sharpen and Gaussian blur: the literal reference on
 // random and structured bitmaps for every window size and both ends of every
 // parameter range; the values that pin the weightings; the range checks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Links against an installed zel: makes a bitmap, inverts it, checks a pixel. */
 #include <stdio.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decoders' limits: the memory bound (ZEL_JPEG_MAX_MEMORY, by default the
 // lesser of half the physical memory and 4 GiB) checked against the frame a
 // file declares before anything is allocated, and the scan and warning limits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The EXIF services of the base library: orientation of IFD0 (read and reset)
 // and the thumbnail of IFD1, in both byte orders, and their refusal of every
 // block that does not hold what they look for, without reaching outside it.

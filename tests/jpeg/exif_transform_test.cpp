@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code 6 turns an image upright by its EXIF orientation and resets the
 // orientation to 1; whenever the image is turned, the EXIF thumbnail is turned
 // the same way through a scratch file, unless it would grow.

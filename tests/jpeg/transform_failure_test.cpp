@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failures of zelJpegLosslessTransform: every one returns 255, leaves the
 // source byte for byte as it was and leaves no temporary file behind, except
 // the transformed copy when the source itself could not be replaced. Also the

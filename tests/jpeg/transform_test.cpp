@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zelJpegLosslessTransform on small JPEG files made here with libjpeg: the
 // geometry and trimming of every code, the coding of the output (one
 // sequential scan, optimised Huffman tables, every marker kept), byte-for-byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reference/base_resize.h"
 
 #include <cmath>

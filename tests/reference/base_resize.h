@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A literal version of zofResize's resampling for byte types of 8 bits per
 // component: per destination sample, the sum over source rows of the row
 // weight times the sum over source columns of the column weight times the

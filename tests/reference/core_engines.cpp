@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reference/core_engines.h"
 
 namespace coreref {

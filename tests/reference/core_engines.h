@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Literal versions of the two lookup-table engines on a work region of a
 // BitmapRecord, in place, for comparison with the library's unrolled engines.
 #pragma once

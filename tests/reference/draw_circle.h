@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The circle written straight from its description: the midpoint walk over
 // every step of the octant from (0, radius) to the diagonal, mirrored eight
 // ways, spans for the fill and pen dots for the outline (a styled thin outline

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reference/draw_polygon.h"
 
 #include <algorithm>

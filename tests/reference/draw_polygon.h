@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The polygon fill written straight from its description, for comparison with
 // the library's fill (which visits only the rows inside the bitmap).
 #pragma once

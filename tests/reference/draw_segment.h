@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The segment drawer written straight from its description: integer clipping
 // of both ends, then every step of the 13-bit fixed-point walk from the clipped
 // start to the clipped end, each drawn with the library's pen dot. For

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reference/filters_convolution.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Literal reference versions of the convolution and smoothing filters, written
 // straight from the algorithm text: for every component of every pixel, every
 // window position read with clamped coordinates, the arithmetic as stated. The

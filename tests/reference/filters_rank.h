@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Literal reference versions of the rank and noise filters and of the drop
 // shadow's painting, written straight from the algorithm text: one window per
 // component, clamped coordinates, a plain sort. The optimised kernels of the

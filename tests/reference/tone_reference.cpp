@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reference/tone_reference.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Literal versions of the tone and colour operations, written straight from
 // their algorithm text and applied in place to a BitmapRecord, for comparison
 // with the library on random bitmaps.

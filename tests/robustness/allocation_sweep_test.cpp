@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every exported operation with its 1st, 2nd, ... allocation failed, until a
 // run in which no allocation was failed. Each failed run must report one of the
 // operation's codes for missing memory, leave the source (record, pixels,

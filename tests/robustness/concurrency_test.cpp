@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls on different bitmaps and files may run at once: eight threads each run
 // every operation of the table on bitmaps (and a JPEG file) of their own, twice
 // over, and must get exactly what a sequential run of the same mix gets. The

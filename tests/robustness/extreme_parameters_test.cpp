@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scalar arguments at their extremes (the ends of their integer types,
 // NaN and infinities, sizes far outside their ranges, shapes far outside the
 // bitmap) on every pixel layout: each call must return a defined code, stay

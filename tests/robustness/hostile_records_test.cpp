@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records whose fields contradict each other, handed to every operation that
 // reads a BitmapRecord, and null pointers for every required argument. Each
 // must be refused with the operation's code for an unusable argument (50; all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Widths and heights whose buffer sizes overflow 32 bits (and reach 2^62 bytes)
 // must fail allocation cleanly wherever an operation allocates its result
 // before it reads a pixel: the result bitmap of the filters, the drop-shadow

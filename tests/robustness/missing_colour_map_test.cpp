@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Grey and indexed bitmaps whose record has no colour map, handed to every
 // operation that reads a BitmapRecord. A PX_GREY bitmap without a map means
 // the grey ramp of its levels: every operation answers it as it answers the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "robustness/operations.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of every exported operation, as the robustness tests call it: what
 // it takes as input, what it hands back, and which codes a failed allocation
 // may give. The allocation-failure sweep, the hostile-record table and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // AddressSanitizer aborts on an allocation it cannot satisfy; a real allocator
 // returns null, which is what the failure paths under test must handle. The
 // robustness tests ask for the real allocator's behaviour.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The private deb-src list of fetch-libjpeg-turbo-source.sh holds each Debian
 # archive and suite once, whatever mix of one-line and deb822 entries the apt
 # configuration has (a Debian 12 machine may list the same archive in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixtures shared by the test families: bitmaps of every pixel type, origin and
 // row padding, random content, comparisons and pixel access.
 #pragma once

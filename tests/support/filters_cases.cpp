@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/filters_cases.h"
 
 #include <random>

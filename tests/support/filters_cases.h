@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bitmaps for the randomised comparisons of the filters with their literal
 // references: every byte pixel type, sizes from 1 x 1 up (single rows and
 // columns, odd widths, rows that span several of the kernels' chunks of 512

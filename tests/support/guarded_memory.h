@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes placed at the very end of readable memory: right after the last byte
 // comes a page that cannot be read, so any read past the end faults at once
 // (with or without a sanitizer).

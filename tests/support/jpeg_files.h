@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixtures of the JPEG transform tests: small JPEG files made with libjpeg,
 // EXIF blocks with a known layout, decoding, file and directory helpers.
 #pragma once

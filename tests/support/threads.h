@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a test body at several thread counts of the row-band pool, so that the
 // byte-identity tests compare the bands' results with the literal references
 // whatever the cut.

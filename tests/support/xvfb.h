@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An Xvfb server for the scope of a test (Linux only): started with its own
 // screen, named through DISPLAY while it lives, stopped at the end. When Xvfb
 // is not installed, Name() is empty and the test skips.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text drawing and measuring with a pinned font (DejaVu Sans).
 #include <gtest/gtest.h>
 

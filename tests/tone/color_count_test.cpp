@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colour count: one-byte pixels with duplicate colour-map entries, the
 // hashed set and its growth, the bitset of large images, agreement with an
 // independent count on large random, ordered and photo-like images, 16-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Behaviour shared by every tone operation that runs the operation frame: the
 // result against the literal reference on every pixel type, size, padding and
 // origin, in place and with a destination, and the failure codes with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The histogram operations: the statistics each derives its tables from, the
 // threshold of the automatic ones, the balance offsets, and the choices for
 // indexed, empty and few-level grey bitmaps and for alpha-first pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sepia, tinted sepia and HLS: known pixels on every colour layout, the
 // literal reference on random bitmaps, and the clone frame's codes.
 #include "filters/simd.h"

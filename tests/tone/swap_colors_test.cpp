@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The channel swap: every mode on every colour layout by named channel, the
 // byte rule on RGB and BGR, colour maps, one-byte pixels and the transparent
 // index of the result.

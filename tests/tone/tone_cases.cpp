@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tone_cases.h"
 
 #include <random>

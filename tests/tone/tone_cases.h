@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixtures of the tone tests: the operations as a table (each with its literal
 // reference), bitmap cases of every type, size, padding and origin, and helpers
 // to read a lookup table back from a grey ramp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tone curves: their tables pinned at known rows, the order of the
 // combined curve, odd parameters, and how the curves meet PX_INDEXED, grey
 // bitmaps of fewer levels and four-byte pixels.

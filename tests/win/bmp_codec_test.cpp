@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP files in the base library: zelLoadBitmap reads every bit count with the
 // pixels the packed-DIB reader gives for the same DIB, in any requested row
 // order and alignment, and zelSaveBitmap writes every pixel type as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP files as common tools write them: the zel tool reads each with the right
 // pixels (against Pillow's decoding), and the BMP files it writes decode in
 // Pillow to the pixels of their source.

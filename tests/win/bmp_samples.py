@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """BMP files as common tools write them, and the pixels Pillow decodes from them.
 
   bmp_samples.py make DIR     writes DIR/NAME.bmp and DIR/NAME.rgb (Pillow's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window and screen capture: the rectangle rules as pure functions, the window
 // stand-ins, no display (255), and real captures of an Xvfb screen filled with
 // a known colour when Xvfb is installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard: its open and close rules across threads, export and import,
 // the order of preference of the forms, metafile pictures.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device-dependent bitmaps: source rows and alpha flattening, the round trip
 // through a screen-compatible bitmap, and the read-back at each depth.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The packed-DIB reader: the bit counts and forms met in practice, round trips
 // from the writer, and hostile headers that must fail without reading outside
 // the block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DIB sections: header and table, the pixels for every type and origin, 16-bit
 // samples, the copy back, and the null handle when no section can be made.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Packed DIBs written from bitmaps: header, colour table and rows for every
 // pixel type, origin and row padding.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three loaders: the load parameters they set, the conversion of what was
 // loaded, and the load's own failure passed through.
 #include <gtest/gtest.h>

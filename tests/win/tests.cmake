@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The interchange tests also run the zel tool on BMP files that Pillow writes
 # and decodes (skipped when no Python with Pillow is found). Debian's python3
 # is looked at first: python3-pil installs there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the interchange tests: packed DIBs built byte by byte, global
 // blocks and GDI objects owned for a test's scope.
 #pragma once

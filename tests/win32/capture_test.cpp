@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen capture through BitBlt: a window whose client area is painted one
 // known colour is captured by client area, by window rectangle and by screen
 // area; areas reaching off the screen are clamped to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows clipboard itself: export and import through it, the order in
 // which the import takes the formats, metafile pictures, and a clipboard held
 // open by another thread.

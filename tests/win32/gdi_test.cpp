@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DIB sections and device-dependent bitmaps through the real GDI: what zel
 // hands to GDI is read back with GDI's own GetDIBits, and what GDI made is
 // read by zel, for every pixel type, both origins and padded rows.

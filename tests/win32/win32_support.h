@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the Windows-only tests: what a bitmap shows, read through the
 // bitmap record on one side and through GDI itself on the other.
 #pragma once
