@@ -7,7 +7,7 @@
 #include "file_save.h"
 #include "image_io.h"
 #include "win/bmp_file.h"
-#include "platform/decoder_limits.h"
+#include "common/decoder_limits.h"
 
 namespace zelbase {
 

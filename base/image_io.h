@@ -26,7 +26,7 @@ struct LoadTarget {
 // True when a decoder may allocate this many bytes for one image: at most
 // kMaxImageBytes and at most the decoders' memory bound (ZEL_JPEG_MAX_MEMORY,
 // by default the lesser of half the physical memory and 4 GiB; see
-// platform/decoder_limits.h).
+// common/decoder_limits.h).
 bool WithinMemoryBound(uint64_t bytes);
 
 // True when a width x height bitmap of the type at the depth stays within

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "image_io.h"
-#include "platform/decoder_limits.h"
+#include "common/decoder_limits.h"
 
 namespace zelbase {
 namespace {

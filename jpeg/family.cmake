@@ -4,5 +4,3 @@
 include(${PROJECT_SOURCE_DIR}/cmake/FetchTransupp.cmake)
 zel_add_transupp(zel_objects ${PROJECT_BINARY_DIR}/_deps/libjpeg-turbo)
 target_link_libraries(zel_deps INTERFACE JPEG::JPEG)
-# The decoders' limits (memory bound, scan count), shared with the base library.
-target_sources(zel_objects PRIVATE ${PROJECT_SOURCE_DIR}/platform/decoder_limits.cpp)

@@ -12,7 +12,7 @@
 #include "jpeg/jpeg_codec.h"
 #include "jpeg/transform.h"
 #include "platform/files.h"
-#include "platform/decoder_limits.h"
+#include "common/decoder_limits.h"
 #include "zelbase.h"
 
 #include <jerror.h>

@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "platform/decoder_limits.h"
+#include "common/decoder_limits.h"
 #include "support/jpeg_files.h"
 #include "zel.h"
 #include "zelbase.h"

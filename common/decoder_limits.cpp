@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The decoders' memory bound: ZEL_JPEG_MAX_MEMORY or half the physical memory,
 // at most 4 GiB.
-#include "platform/decoder_limits.h"
+#include "common/decoder_limits.h"
 
 #include <climits>
 #include <cstdlib>
