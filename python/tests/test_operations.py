@@ -164,8 +164,8 @@ def test_packed_dibs_round_trip_every_layout():
         if layout == "1":
             assert (back == a).all()
         elif layout in ("L", "P"):
-            idx, pal = back
-            assert (idx == a).all()
+            # Both come back indexed; the indices are the pixels.
+            assert (back.indices == (a.indices if layout == "P" else a)).all()
         else:
             assert (back == a).all(), layout
 

@@ -23,8 +23,8 @@ order
 strict
     True (the default) refuses, with a ParameterError or TypeError, what the
     library would accept with a surprising answer: a filter on an indexed
-    image (it would mix palette indices), a gamma of 0 or below, a contrast
-    from 128 up (the curve inverts), percentages outside 0 .. 100, colour
+    image (it would mix palette indices), a gamma of 0 or below (or not a
+    number), a contrast outside -127 .. 127 (the curve turns over), colour
     components above 255. False passes the values on as the library takes
     them.
 
@@ -256,9 +256,9 @@ def soften(image: ImageT, percent: int = 50, *, out: ArrayOut = None, inplace: b
            order: Optional[str] = None, strict: bool = True) -> ImageT:
     """Softens with a 3 x 3 weighting; a higher percent smooths more.
 
-    percent: the strength, 0 .. 100. With strict=False any 32-bit value goes to the library.
+    percent: the strength, 0 .. 100.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    percent = _int(percent, "percent", "soften", *((0, 100) if strict else ()))
+    percent = _int(percent, "percent", "soften", 0, 100)
     return run_frame("zelSoften", image, lambda s, d: _lib.zelSoften(s, d, percent), out=out, inplace=inplace, order=order,
                      parameter="percent", indices_meaningful=False, strict=strict)
 
@@ -267,9 +267,9 @@ def blur(image: ImageT, percent: int = 50, *, out: ArrayOut = None, inplace: boo
          order: Optional[str] = None, strict: bool = True) -> ImageT:
     """Blurs with a 3 x 3 weighting; a higher percent blurs more.
 
-    percent: the strength, 0 .. 100. With strict=False any 32-bit value goes to the library.
+    percent: the strength, 0 .. 100.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    percent = _int(percent, "percent", "blur", *((0, 100) if strict else ()))
+    percent = _int(percent, "percent", "blur", 0, 100)
     return run_frame("zelBlur", image, lambda s, d: _lib.zelBlur(s, d, percent), out=out, inplace=inplace, order=order,
                      parameter="percent", indices_meaningful=False, strict=strict)
 
@@ -289,9 +289,9 @@ def sharpen(image: ImageT, percent: int = 50, *, out: ArrayOut = None, inplace: 
             order: Optional[str] = None, strict: bool = True) -> ImageT:
     """Sharpens with a 3 x 3 weighting.
 
-    percent: the strength, 0 .. 100. With strict=False any 32-bit value goes to the library.
+    percent: the strength, 0 .. 100.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    percent = _int(percent, "percent", "sharpen", *((0, 100) if strict else ()))
+    percent = _int(percent, "percent", "sharpen", 0, 100)
     return run_frame("zelSharpen", image, lambda s, d: _lib.zelSharpen(s, d, percent), out=out, inplace=inplace, order=order,
                      parameter="percent", indices_meaningful=False, strict=strict)
 
