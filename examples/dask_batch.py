@@ -20,12 +20,13 @@ paths (a shared file system).
 from __future__ import annotations
 
 import argparse
+import importlib
 import os
 import shutil
 import sys
 import tempfile
 from pathlib import Path
-from typing import Dict, List, NamedTuple, Optional, Tuple
+from typing import Any, Dict, List, NamedTuple, Optional, Tuple
 
 SUFFIXES = {".png", ".jpg", ".jpeg", ".bmp"}
 
@@ -86,7 +87,9 @@ def process(path: str, target: str, size: int, sharpen: int) -> Tuple[str, str, 
 def run(inputs: List[str], out_dir: str, scheduler: Optional[str] = None, workers: int = 2, size: int = 5,
         sharpen: int = 40, show_progress: bool = True) -> List[Outcome]:
     """Processes the inputs on the cluster; one Outcome per input, in order."""
-    from dask.distributed import Client, LocalCluster, progress
+    # dask.distributed has no annotations: it is used through Any.
+    distributed: Any = importlib.import_module("dask.distributed")
+    Client, LocalCluster, progress = distributed.Client, distributed.LocalCluster, distributed.progress
 
     Path(out_dir).mkdir(parents=True, exist_ok=True)
     plan = targets(inputs, out_dir)

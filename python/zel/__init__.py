@@ -33,7 +33,6 @@ from .operations import (add_text, add_text_latin1, adjust, adjust_hls, automati
                          equalize, equalize_on_luminance, focus_restoration, gamma, gaussian_blur, log_correction,
                          maximum, median_box, median_cross, minimum, negative, normalize, reduce_noise, sepia,
                          sepia_ex, sharpen, soften, swap_colors, text_extent)
-from .operations import __all__ as _operations
 
 __version__ = "1.0.0"
 
@@ -47,4 +46,13 @@ __all__ = ["ZelError", "ParameterError", "PixelTypeError", "UnusableError", "Sys
            "OutOfMemoryError", "result_text", "version", "Indexed", "expand_palette", "to_uint8", "GdiBitmap",
            "capture", "clipboard_export", "clipboard_import", "from_ddb", "from_dib", "from_dib_memory",
            "jpeg_transform", "load", "load_into_ddb", "load_into_dib", "load_into_dib_section", "save", "to_ddb",
-           "to_dib", "to_dib_section", "LIBRARY_PATH"] + list(_operations)
+           "to_dib", "to_dib_section", "LIBRARY_PATH",
+           # the operations
+           "negative", "brightness", "contrast", "gamma", "log_correction", "adjust", "normalize",
+           "automatic_levels", "equalize", "automatic_contrast", "equalize_on_luminance", "balance", "adjust_hls",
+           "sepia", "sepia_ex", "swap_colors", "count_colors", "convolve", "enhance_detail", "enhance_focus",
+           "focus_restoration", "edge_detect_light", "edge_detect_medium", "edge_detect_heavy", "emboss",
+           "emboss_more", "average", "soften", "blur", "gaussian_blur", "sharpen", "maximum", "minimum",
+           "median_box", "median_cross", "reduce_noise", "drop_shadow", "draw_point", "draw_line",
+           "draw_rectangle", "draw_polyline", "draw_polygon", "draw_circle", "add_text", "add_text_latin1",
+           "text_extent"]

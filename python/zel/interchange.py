@@ -5,7 +5,7 @@ from __future__ import annotations
 
 import ctypes
 import os
-from typing import Any, Optional, Tuple, Union
+from typing import Any, Literal, Optional, Tuple, Union, overload
 
 import numpy as np
 
@@ -66,15 +66,15 @@ class GdiBitmap(Closing):
 
     @property
     def width(self) -> int:
-        return self.info.bmWidth
+        return int(self.info.bmWidth)
 
     @property
     def height(self) -> int:
-        return self.info.bmHeight
+        return int(self.info.bmHeight)
 
     @property
     def bits_per_pixel(self) -> int:
-        return self.info.bmBitsPixel
+        return int(self.info.bmBitsPixel)
 
     def to_array(self, order: Optional[str] = None, keep_palette: bool = False) -> Image:
         """The bitmap's pixels read back (zelConvertDDBIntoBitmap)."""
@@ -116,6 +116,14 @@ def to_dib(image: Any, *, order: Optional[str] = None) -> bytes:
     return _block_bytes(block)
 
 
+@overload
+def from_dib(data: Any, *, order: Optional[str] = ..., keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def from_dib(data: Any, *, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
+
+
 def from_dib(data: Any, *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
     """An image from a packed DIB (bytes-like). The bytes are copied into a
     global memory block and read through it, so no read goes past them.
@@ -129,6 +137,14 @@ def from_dib(data: Any, *, order: Optional[str] = None, keep_palette: bool = Fal
     finally:
         _lib.GlobalFree(block)
     return _image_result(out, "zelConvertDIBIntoBitmap", order, keep_palette)
+
+
+@overload
+def from_dib_memory(data: Any, *, order: Optional[str] = ..., keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def from_dib_memory(data: Any, *, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
 
 
 def from_dib_memory(data: Any, *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
@@ -167,6 +183,14 @@ def to_ddb(image: Any, background: Optional[ColorLike] = None, *, order: Optiona
         check(_lib.zelConvertBitmapIntoDDBEx(src.pointer(), ctypes.byref(h), ctypes.byref(rec)),
               "zelConvertBitmapIntoDDBEx")
     return GdiBitmap(h.value)
+
+
+@overload
+def from_ddb(bitmap: Union[GdiBitmap, int], *, order: Optional[str] = ..., keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def from_ddb(bitmap: Union[GdiBitmap, int], *, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
 
 
 def from_ddb(bitmap: Union[GdiBitmap, int], *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
@@ -209,6 +233,14 @@ def clipboard_export(image: Any, *, order: Optional[str] = None) -> None:
     """Puts the image on the clipboard as a packed DIB."""
     src = Source(image, "zelExportIntoClipboard", order)
     check(_lib.zelExportIntoClipboard(src.pointer()), "zelExportIntoClipboard")
+
+
+@overload
+def clipboard_import(*, order: Optional[str] = ..., keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def clipboard_import(*, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
 
 
 def clipboard_import(*, order: Optional[str] = None, keep_palette: bool = False) -> Image:
@@ -270,6 +302,14 @@ def jpeg_transform(path: PathLike, transform: Union[str, int]) -> None:
         code = transform
     name = _lib.wide(os.fspath(path))
     check(_lib.zelJpegLosslessTransform(name, code), "zelJpegLosslessTransform", os.fspath(path))
+
+
+@overload
+def load(path: PathLike, *, order: Optional[str] = ..., keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def load(path: PathLike, *, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
 
 
 def load(path: PathLike, *, order: Optional[str] = None, keep_palette: bool = False) -> Image:

@@ -742,12 +742,3 @@ def text_extent(text: str, font: str = "DejaVu Sans", height: int = 16, angle: i
           "zelGetTextExtent")
     return w.value, h.value
 
-
-__all__ = ["negative", "brightness", "contrast", "gamma", "log_correction", "adjust", "normalize",
-           "automatic_levels", "equalize", "automatic_contrast", "equalize_on_luminance", "balance", "adjust_hls",
-           "sepia", "sepia_ex", "swap_colors", "count_colors", "convolve", "enhance_detail", "enhance_focus",
-           "focus_restoration", "edge_detect_light", "edge_detect_medium", "edge_detect_heavy", "emboss",
-           "emboss_more", "average", "soften", "blur", "gaussian_blur", "sharpen", "maximum", "minimum",
-           "median_box", "median_cross", "reduce_noise", "drop_shadow", "draw_point", "draw_line",
-           "draw_rectangle", "draw_polyline", "draw_polygon", "draw_circle", "add_text", "add_text_latin1",
-           "text_extent"]
