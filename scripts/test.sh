@@ -26,7 +26,7 @@ section "installed library, Debian package, examples (no LD_LIBRARY_PATH)"
 bash scripts/test-install.sh build/release
 
 section "Python package"
-bash scripts/test-python.sh build/installed/prefix
+bash scripts/test-python.sh build/release build/installed/prefix
 
 section "sanitizer build (ASan + UBSan)"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON

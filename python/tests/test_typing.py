@@ -17,9 +17,12 @@ TOP = HERE.parents[1]
 def test_mypy_strict_on_the_examples_and_a_user_script(tmp_path):
     import zel
     package = Path(zel.__file__).resolve().parent
-    # The package as the user's mypy finds it: where it is installed (or the source tree).
-    env = dict(os.environ, MYPYPATH=str(package.parent))
-    files = [str(TOP / "examples" / "dask_batch.py"), str(HERE / "user_script.py"), str(package)]
+    files = [str(TOP / "examples" / "dask_batch.py"), str(HERE / "user_script.py")]
+    env = dict(os.environ)
+    if package.parent.name not in ("site-packages", "dist-packages"):
+        # The source tree: mypy checks the package itself too.
+        env["MYPYPATH"] = str(package.parent)
+        files.append(str(package))
     run = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-incremental",
                           "--cache-dir", str(tmp_path), *files], capture_output=True, text=True, env=env)
     assert run.returncode == 0, run.stdout + run.stderr
