@@ -20,7 +20,9 @@ wheel=${wheels[0]}
 case $wheel in
   *-py3-none-any.whl) echo "test-python: $wheel is not tagged for the platform" >&2; exit 1 ;;
 esac
-unzip -l "$wheel" | grep -q "zel/_libs/libzelbase.so.1" || { echo "test-python: $wheel lacks the libraries" >&2; exit 1; }
+/usr/bin/python3 -c "import sys, zipfile
+names = zipfile.ZipFile(sys.argv[1]).namelist()
+sys.exit(0 if {'zel/_libs/libzel.so.1', 'zel/_libs/libzelbase.so.1'} <= set(names) else sys.argv[1] + ' lacks the libraries')" "$wheel"
 
 venv="$PWD/build/venv"
 scratch=$(mktemp -d)
