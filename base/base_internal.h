@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/records.h"
 #include "zelbase_test.h"
 
 namespace zelbase {
@@ -99,10 +100,6 @@ void ZeroRowPadding(WorkBitmap* bitmap);
 
 // zofCopyExtendedData, telling whether every attached block was copied.
 bool CopyExtendedChecked(WorkBitmap* destination, const WorkBitmap* source);
-
-// Between the two records, as the base library fills them.
-void WorkFromRecord(WorkBitmap* w, const BitmapRecord* b);
-void RecordFromWork(BitmapRecord* b, const WorkBitmap* w);
 
 // True when the fields describe pixels that can be read safely.
 bool WorkIsReadable(const WorkBitmap& w);

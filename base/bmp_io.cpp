@@ -65,7 +65,7 @@ uint16_t LoadBmp(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo
     if (code != 0) return code;
 
     WorkBitmap d;
-    WorkFromRecord(&d, dib);
+    zel::ToWorkBitmap(&d, dib);
     const uint16_t finalType = target.pixelType != 0 ? target.pixelType : d.PixelType;
     if (!WithinLoadLimit(d.PixelType, d.BitsPerComponent, static_cast<uint32_t>(d.Width),
                          static_cast<uint32_t>(d.Height), target.rowAlignment) ||

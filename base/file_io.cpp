@@ -111,7 +111,7 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmap(const char* fileName, BitmapRecord
         return ZELBASE_ERR_MEMORY;
     }
     std::memset(record, 0, sizeof *record);
-    RecordFromWork(record, &w);
+    zel::ToBitmapRecord(record, &w);
     *bitmap = record;
     if (info != nullptr) *info = local;
     return 0;
@@ -145,7 +145,7 @@ extern "C" ZELBASE_API uint16_t zelSaveBitmap(const char* fileName, const Bitmap
         return ZELBASE_ERR_PARAMETER;
     if (format == ZELBASE_FORMAT_JPEG && (quality < 1 || quality > 100)) return ZELBASE_ERR_PARAMETER;
     WorkBitmap w;
-    WorkFromRecord(&w, bitmap);
+    zel::ToWorkBitmap(&w, bitmap);
     if (!WorkIsReadable(w) || w.Width == 0 || w.Height == 0) return ZELBASE_ERR_PARAMETER;
     if (format == ZELBASE_FORMAT_JPEG && (w.Width > 65500 || w.Height > 65500)) return ZELBASE_ERR_PARAMETER;
     uint8_t* bmp = nullptr;
