@@ -94,8 +94,9 @@ uint16_t ConvertBitmap(const WorkBitmap& source, uint16_t pixelType, WorkBitmap*
 bool AllocateWork(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width, int32_t height,
                   uint16_t bitsPerComponent, bool zeroPixels);
 
-// Zeroes the bytes of each row past its pixels (after a decoder filled the
-// rows of a bitmap from AllocateWork without zeroing).
+// Zeroes the bytes of each row past its pixels, and the bits of a PX_BINARY
+// row's last byte past its pixels (after a decoder filled the rows of a
+// bitmap from AllocateWork without zeroing).
 void ZeroRowPadding(WorkBitmap* bitmap);
 
 // zofCopyExtendedData, telling whether every attached block was copied.
