@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "file_save.h"
+#include "common/file_save.h"
 #include "image_io.h"
 #include "win/bmp_file.h"
 #include "common/decoder_limits.h"
@@ -132,7 +132,7 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmap(const char* fileName, BitmapRecord
 // table, PX_BINARY as 1-bit rows, colour types as 24- or 32-bit BGR(A));
 // 16-bit bitmaps have no DIB form and are refused with 16.
 //
-// The file is written through SaveFileSafely (file_save.h): an existing file
+// The file is written through SaveFileSafely (common/file_save.h): an existing file
 // is replaced only by a complete new one and is never lost on failure.
 //
 // Codes: 16 null name, unreadable bitmap, empty bitmap, unknown format or
@@ -158,7 +158,7 @@ extern "C" ZELBASE_API uint16_t zelSaveBitmap(const char* fileName, const Bitmap
     }
     uint16_t code;
     try {
-        code = SaveFileSafely(fileName, [&](FILE* file) -> uint16_t {
+        code = zel::files::SaveFileSafely(fileName, [&](FILE* file) -> uint16_t {
             if (format == ZELBASE_FORMAT_PNG) return SavePng(file, w);
             if (format == ZELBASE_FORMAT_JPEG) return SaveJpeg(file, w, quality);
             return std::fwrite(bmp, 1, bmpSize, file) == bmpSize ? 0 : ZELBASE_ERR_FILE_WRITE;

@@ -134,7 +134,12 @@ int ExifOrientation(const Metadata& meta);  // 1 .. 8, 0 when absent
 void SetExifOrientation(Metadata* meta, int orientation);
 
 enum class FileFormat { Unknown, Png, Jpeg, Bmp };
-const char* FormatName(FileFormat f);
+const char* FormatName(FileFormat f);       // "PNG", ...; "unknown"
+const char* FormatExtension(FileFormat f);  // ".png", ...; "" for Unknown
+// A format by its name or extension ("png", ".jpg", "JPEG"); Unknown when none.
+FileFormat FormatByName(const std::string& name);
+// A format by the base library's number (LoadInfo::FileFormat, ZELBASE_FORMAT_...).
+FileFormat FormatOfBase(int32_t base);
 
 struct LoadedImage {
     BitmapRecord* bitmap = nullptr;
@@ -151,10 +156,16 @@ struct LoadedImage {
 // Directories, devices and missing files throw FileError naming the file.
 constexpr uint64_t kMaxInputBytes = 1ull << 30;
 std::vector<uint8_t> ReadInputFile(const std::string& path);
-// Writes bytes to a file through a temporary file in the same directory and a
-// rename (a target that is not a regular file is written directly), or to
-// standard output for "-". Throws FileError.
+// Writes bytes to a file as the base library writes its files
+// (zel::files::SaveFileSafely: a temporary file beside the target, a link's
+// final target replaced, a target that is not a regular file written
+// directly), or to standard output for "-". Throws FileError, also for a
+// target CheckReplaceable refuses.
 void WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Throws FileError for an existing file the tool will not replace: a
+// read-only one (no write permission for the caller, or for anyone), and one
+// with more than one hard link (replacing it would part the links).
+void CheckReplaceable(const std::string& path);
 
 // Loads an image file (or "-") with its metadata; throws FileError.
 void LoadImage(const std::string& path, LoadedImage* image);
@@ -164,14 +175,16 @@ void LoadImage(const std::string& path, LoadedImage* image);
 uint16_t PrepareInput(BitmapRecord*& image, Needs needs);
 // Turns the pixels upright by the EXIF orientation and resets it to 1.
 uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta);
-// Writes image as the format of path's extension (or --format, or fallback for
-// "-"), with meta unless --strip. Throws FileError.
+// Writes image as the format OutputFormat gives, with meta unless --strip.
+// Throws FileError.
 void SaveImage(const std::string& path, const BitmapRecord* image, const Metadata& meta,
                FileFormat fallback = FileFormat::Unknown);
 // The file's bytes of image in format, with kept's metadata; shown names the file in errors.
 std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, const Metadata& kept,
                                  const std::string& shown);
-// The format of an output name by its extension (or --format, or fallback for "-"); throws UsageError.
+// The format of an output: --format when given (a name whose extension says
+// another format is refused), else the name's extension; for "-" without
+// --format, fallback (the input's format) or PNG. Throws UsageError.
 FileFormat OutputFormat(const std::string& path, FileFormat fallback);
 // A new bitmap of src turned by an EXIF orientation (1 .. 8) so that it stands
 // upright; inverse: the other way (upright to stored).
@@ -205,6 +218,12 @@ int JobCount(int asked);
 void SetLibraryThreads(int threads);
 // DIR joined with the last part of path.
 std::string IntoDirectory(const std::string& dir, const std::string& path);
+// Where batch --out DIR writes the result of path: IntoDirectory, with the
+// extension of --format when it is given.
+std::string BatchOutput(const std::string& dir, const std::string& path);
+// Makes DIR and refuses (UsageError) outputs that clash with each other or
+// that are their own input files.
+void CheckBatchOutputs(const std::string& dir, const std::vector<std::string>& files);
 
 // Whether a standard stream is a terminal.
 bool IsTerminal(FILE* stream);

@@ -141,20 +141,14 @@ int Batch(const std::vector<std::string>& given, BatchOptions& options) {
     tail.add_option("FILES", files, "the image files")->required();
     ParseWords(tail, rest);
     if (options.out.empty() == !options.inPlace) throw UsageError{"batch: give either --out DIR or --in-place"};
-    if (!options.out.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::u8path(options.out), error);
-        if (error) throw FileError{options.out + ": cannot make the directory: " + error.message()};
-        std::set<std::string> outputs;
-        for (const auto& f : files)
-            if (!outputs.insert(IntoDirectory(options.out, f)).second)
-                throw UsageError{"batch: two files would both be written to " + IntoDirectory(options.out, f)};
-    }
+    if (options.inPlace && !Options().format.empty())
+        throw UsageError{"batch: --format with --in-place would put another format under the old names (use --out DIR)"};
+    if (!options.out.empty()) CheckBatchOutputs(options.out, files);
     const int jobs = JobCount(options.jobs);
     // Parallel files: one library thread each, unless --threads says otherwise.
     if (jobs > 1 && Options().threads == 0) SetLibraryThreads(1);
     return RunOverFiles("batch", files, jobs, [&](const std::string& file) {
-        const std::string output = options.inPlace ? file : IntoDirectory(options.out, file);
+        const std::string output = options.inPlace ? file : BatchOutput(options.out, file);
         Process(file, &output, steps);
         return file + " -> " + output;
     });

@@ -12,7 +12,7 @@ namespace zelcli {
 
 const char* const kExitCodesText =
     "Every command also takes --quality N (1..100, JPEG), --compression N (0..9, PNG), --strip, --auto-orient,\n"
-    "--keep-type, --format png|jpeg|bmp (for -) and --threads N: zel --help tells them.\n"
+    "--keep-type, --format png|jpeg|bmp|... and --threads N: zel --help tells them.\n"
     "Exit codes: 0 done, 1 an operation failed, 2 usage (bad arguments), 3 a file could not be read or written.";
 
 static std::vector<Command>& Registry() {
@@ -70,8 +70,10 @@ void AddGlobalOptions(CLI::App& app) {
                  "turn the pixels upright by the EXIF orientation first and reset the orientation to 1");
     app.add_flag("--keep-type", o.keepType,
                  "run the operation on the pixel type as loaded (no palette, 16-bit or grey conversion)");
-    app.add_option("--format", o.format, "format of standard input or output (-)")
-        ->check(CLI::IsMember({"png", "jpeg", "jpg", "bmp"}));
+    app.add_option("--format", o.format, "format of the files written (png, jpeg, bmp, ...); the names' extensions otherwise")
+        ->check(CLI::Validator(
+            [](std::string& v) { return FormatByName(v) == FileFormat::Unknown ? "unknown format " + v : ""; },
+            "FORMAT"));
     app.add_option("--threads", o.threads, "threads each operation may use (default: the cores)")
         ->check(CLI::Range(1, 256));
 }
