@@ -46,12 +46,17 @@ enum class Io {
     None           // zel OP [ARGS]: works on files or the system itself
 };
 
-// What an operation needs of its input, so that it changes colours rather than
-// palette indices (see PrepareInput in image_io.cpp).
+// What an operation needs of its input, so that it runs on every file and
+// changes colours rather than palette indices (see PrepareInput in
+// image_io.cpp). Each step includes the one before.
 enum class Needs {
-    AsLoaded,  // any type the library takes: the type is kept
-    Colours,   // palette images as RGB or RGBA, 16-bit images as 8-bit
-    Rgb        // as Colours, and grey (or 1-bit) images as RGB too (hls, sepia)
+    AsLoaded,   // nothing converted: the command reports on the image as loaded
+    EightBits,  // 16-bit samples as 8 bits (the operation frame refuses more)
+    Tones,      // and 1-bit images as grey (or RGB for a coloured pair): palette images
+                // keep their map, which a tone operation changes
+    Colours,    // and palette images as RGB or RGBA (neighbourhood filters, drawing,
+                // text: they would otherwise work on the indices)
+    Rgb         // and grey images as RGB (hls, sepia)
 };
 
 // Runs the parsed command on image (ImageToImage: may replace it; the old one
@@ -169,9 +174,9 @@ void CheckReplaceable(const std::string& path);
 
 // Loads an image file (or "-") with its metadata; throws FileError.
 void LoadImage(const std::string& path, LoadedImage* image);
-// Converts image for an operation's needs (palette to RGB or RGBA, 16 to 8
-// bits, grey to RGB), telling so on standard error once per kind; nothing
-// with --keep-type.
+// Converts image for an operation's needs (16 to 8 bits, 1-bit to grey,
+// palette to RGB or RGBA, grey to RGB: see Needs), telling so on standard
+// error once per kind; nothing with --keep-type.
 uint16_t PrepareInput(BitmapRecord*& image, Needs needs);
 // Turns the pixels upright by the EXIF orientation and resets it to 1.
 uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta);

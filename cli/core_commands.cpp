@@ -8,7 +8,7 @@
 namespace zelcli {
 namespace {
 
-ZEL_COMMAND(PlainCommand("negative", "invert every pixel", Needs::AsLoaded, zelNegative));
+ZEL_COMMAND(PlainCommand("negative", "invert every pixel", Needs::EightBits, zelNegative));
 
 const char* PixelTypeName(uint16_t type) {
     switch (type) {

@@ -341,6 +341,19 @@ void Replace(BitmapRecord*& image, BitmapRecord* with) {
 
 }  // namespace
 
+namespace {
+
+// Whether a 1-bit image's two colours are greys (no map: black and white).
+bool GreyPair(const BitmapRecord* b) {
+    const uint8_t* m = b->ColorMap;
+    if (m == nullptr) return true;
+    for (int i = 0; i < 2; ++i)
+        if (m[i] != m[256 + i] || m[i] != m[512 + i]) return false;
+    return true;
+}
+
+}  // namespace
+
 uint16_t PrepareInput(BitmapRecord*& image, Needs needs) {
     if (Options().keepType || needs == Needs::AsLoaded || image == nullptr) return ZEL_OK;
     if (image->BitsPerComponent > 8) {
@@ -349,6 +362,18 @@ uint16_t PrepareInput(BitmapRecord*& image, Needs needs) {
         Replace(image, copy);
         Note("16-bit samples reduced to 8 bits for the operation (--keep-type keeps them)");
     }
+    if (needs == Needs::EightBits) return ZEL_OK;
+    if (image->PixelType == PX_BINARY) {
+        // The tone operations and filters refuse 1-bit images and drawing
+        // cannot colour them: they get the image's own two colours as grey
+        // levels, or as RGB when the pair is coloured.
+        const bool grey = GreyPair(image) && needs != Needs::Rgb;
+        const uint16_t code = zelChangeColorDepth(image, nullptr, grey ? ZELBASE_DEPTH_GREY : ZELBASE_DEPTH_RGB, nullptr);
+        if (code != 0) return code;
+        Note(std::string("1-bit image converted to ") + (grey ? "grey" : "RGB") +
+             " for the operation (--keep-type keeps it)");
+    }
+    if (needs == Needs::Tones) return ZEL_OK;
     if (image->PixelType == PX_INDEXED && image->ColorMap != nullptr) {
         BitmapRecord* copy = PaletteToColour(image);
         if (copy == nullptr) return ZEL_ERR_MEMORY;
@@ -356,7 +381,7 @@ uint16_t PrepareInput(BitmapRecord*& image, Needs needs) {
         Note(std::string("palette image converted to ") + (image->PixelType == PX_RGBA ? "RGBA" : "RGB") +
              " so that its colours, not its indices, change (--keep-type keeps the palette)");
     }
-    if (needs == Needs::Rgb && (image->PixelType == PX_GREY || image->PixelType == PX_BINARY)) {
+    if (needs == Needs::Rgb && image->PixelType == PX_GREY) {
         const uint16_t code = zelChangeColorDepth(image, nullptr, ZELBASE_DEPTH_RGB, nullptr);
         if (code != 0) return code;
         Note("grey image converted to RGB for the colour operation");
