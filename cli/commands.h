@@ -89,9 +89,9 @@ Command IntCommand(const char* name, const char* summary, const char* arg, const
 
 // Options shared by every command (they may stand anywhere on the line).
 struct GlobalOptions {
-    int quality = 92;        // JPEG quality of written files
+    int quality = 0;         // JPEG quality of written files; 0: the source's (a JPEG), else 92
     int compression = -1;    // PNG compression level, -1: the base library's own
-    bool strip = false;      // drop EXIF, XMP and ICC data
+    bool strip = false;      // drop EXIF, XMP, ICC, IPTC data and comments (the density stays)
     bool autoOrient = false; // turn the pixels upright by the EXIF orientation
     bool keepType = false;   // run the library on the loaded pixel type
     std::string format;      // png, jpeg or bmp: for standard input and output
@@ -128,12 +128,31 @@ Action ParseStep(const Command& command, const std::vector<std::string>& words);
 
 // ---- Image files (image_io.cpp, metadata.cpp) ----
 
+// The pixel density of a file: JFIF's units (none: an aspect ratio only, per
+// inch, per centimetre) and PNG's (per metre), each kept as it came.
+struct Density {
+    enum Unit { Absent, Aspect, PerInch, PerCentimetre, PerMetre } unit = Absent;
+    uint32_t x = 0, y = 0;
+};
+
 // Metadata carried from a file to the files written from it.
 struct Metadata {
     std::vector<uint8_t> exif;  // TIFF structure with the "Exif\0\0" signature before it
     std::vector<uint8_t> xmp;   // the XMP packet (without the JPEG namespace signature)
     std::vector<uint8_t> icc;   // the ICC profile
-    bool Empty() const { return exif.empty() && xmp.empty() && icc.empty(); }
+    std::vector<uint8_t> iptc;  // the Photoshop resource block of JPEG's APP13 (IPTC), JPEG to JPEG only
+    std::vector<std::string> comments;  // JPEG COM markers, PNG "Comment" texts
+    // Kept by --strip too: they tell how to show and encode the pixels.
+    Density density;
+    int quality = 0;  // a JPEG source's quality as its tables tell it (1 .. 100), 0 otherwise
+    bool Empty() const { return exif.empty() && xmp.empty() && icc.empty() && iptc.empty() && comments.empty(); }
+    // What --strip keeps: the density and the quality.
+    Metadata Stripped() const {
+        Metadata m;
+        m.density = density;
+        m.quality = quality;
+        return m;
+    }
 };
 int ExifOrientation(const Metadata& meta);  // 1 .. 8, 0 when absent
 void SetExifOrientation(Metadata* meta, int orientation);
@@ -198,9 +217,15 @@ BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse);
 // Metadata through the codecs (metadata.cpp).
 void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta);
 void ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta);
-// The JPEG file's coefficients unchanged, with meta's markers instead of its own.
+// The quality (1 .. 100) whose scaled standard luminance table is nearest to
+// this one (64 values in natural order), as libjpeg's quality scaling makes
+// them; 0 for no table.
+int EstimateJpegQuality(const uint16_t* luminance);
+// The JPEG file's coefficients unchanged, with meta's markers instead of its
+// own: JFIF density, EXIF, XMP, ICC, IPTC and comments.
 bool JpegWithMetadata(const std::vector<uint8_t>& jpeg, const Metadata& meta, std::vector<uint8_t>* out);
-// The PNG file's rows re-encoded with meta's chunks and a compression level (-1: default).
+// The PNG file's rows re-encoded with meta's chunks (pHYs, iCCP, eXIf, XMP
+// and comment texts) and a compression level (-1: default).
 bool PngWithMetadata(const std::vector<uint8_t>& png, const Metadata& meta, int compression,
                      std::vector<uint8_t>* out);
 

@@ -459,15 +459,24 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
     // temporary file; the metadata step then works on its bytes.
     TemporaryFile temp;
     const int32_t base = EntryOf(format)->base;
-    const uint16_t code = zelSaveBitmap(temp.path.c_str(), image, base, Options().quality);
+    // JPEG quality: --quality, else the source's when it was a JPEG, else 92.
+    int quality = Options().quality;
+    if (quality == 0 && format == FileFormat::Jpeg) {
+        quality = kept.quality != 0 ? kept.quality : 92;
+        if (kept.quality != 0)
+            Note("JPEG written at quality " + std::to_string(quality) +
+                 ", the source's as its tables tell it (--quality sets another)");
+    }
+    const uint16_t code = zelSaveBitmap(temp.path.c_str(), image, base, quality == 0 ? 92 : quality);
     if (code != ZEL_OK)
         throw FileError{shown + ": cannot be written: " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
     bytes = ReadInputFile(temp.path);
     std::vector<uint8_t> with;
-    if (format == FileFormat::Jpeg && !kept.Empty()) {
+    const bool density = kept.density.unit != Density::Absent;
+    if (format == FileFormat::Jpeg && (!kept.Empty() || density)) {
         if (!JpegWithMetadata(bytes, kept, &with)) throw FileError{shown + ": the metadata could not be written"};
         bytes.swap(with);
-    } else if (format == FileFormat::Png && (!kept.Empty() || Options().compression >= 0)) {
+    } else if (format == FileFormat::Png && (!kept.Empty() || density || Options().compression >= 0)) {
         if (!PngWithMetadata(bytes, kept, Options().compression, &with))
             throw FileError{shown + ": the metadata could not be written"};
         bytes.swap(with);
@@ -494,9 +503,8 @@ FileFormat OutputFormat(const std::string& path, FileFormat fallback) {
 
 void SaveImage(const std::string& path, const BitmapRecord* image, const Metadata& meta, FileFormat fallback) {
     const FileFormat format = OutputFormat(path, fallback);
-    const Metadata none;
     const std::vector<uint8_t> bytes =
-        EncodeImage(image, format, Options().strip ? none : meta, path == "-" ? "standard output" : path);
+        EncodeImage(image, format, Options().strip ? meta.Stripped() : meta, path == "-" ? "standard output" : path);
     WriteOutputFile(path, bytes);
 }
 

@@ -39,8 +39,8 @@ const char* const kDescription =
     "  zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
     "A file name - reads standard input or writes standard output (the format from --format or the content).\n"
     "Palette images are filtered, drawn on and toned as RGB or RGBA, 16-bit images as 8-bit, grey images as RGB\n"
-    "for hls and sepia (--keep-type runs the library on the loaded type). EXIF, XMP and ICC data are kept\n"
-    "(--strip drops them).";
+    "for hls and sepia (--keep-type runs the library on the loaded type). EXIF, XMP, ICC and IPTC data, comments and\n"
+    "the density are kept (--strip drops all but the density); a JPEG is written at its source's quality.";
 
 // Loads input, runs the steps on it and writes output (when given).
 void Process(const std::string& input, const std::string* output, const std::vector<Step>& steps) {

@@ -62,10 +62,11 @@ GlobalOptions& Options() {
 
 void AddGlobalOptions(CLI::App& app) {
     GlobalOptions& o = Options();
-    app.add_option("--quality", o.quality, "JPEG quality of written files")->check(CLI::Range(1, 100));
+    app.add_option("--quality", o.quality,
+                   "JPEG quality of written files (default: the source's when it is a JPEG, else 92)")->check(CLI::Range(1, 100));
     app.add_option("--compression", o.compression, "PNG compression level of written files")
         ->check(CLI::Range(0, 9));
-    app.add_flag("--strip", o.strip, "write no EXIF, XMP or ICC data");
+    app.add_flag("--strip", o.strip, "write no EXIF, XMP, ICC or IPTC data and no comments (the density stays)");
     app.add_flag("--auto-orient", o.autoOrient,
                  "turn the pixels upright by the EXIF orientation first and reset the orientation to 1");
     app.add_flag("--keep-type", o.keepType,

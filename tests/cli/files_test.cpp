@@ -223,4 +223,48 @@ TEST_F(Tool, JpegTransformNeedsAJpegAndLeavesUprightFilesAlone) {
     EXPECT_NE(Read(Path("upright.jpg")), upright);
 }
 
+TEST_F(Tool, WhatTheSourceCarriedIsKeptAndStripLeavesTheDensity) {
+    if (std::string(ZEL_EXIFTOOL_PATH).empty()) GTEST_SKIP() << "no exiftool";
+    Python(R"(
+from PIL import Image
+im = Image.new("RGB", (64, 48))
+im.putdata([(x * 4, y * 5, (x + y) * 2) for y in range(48) for x in range(64)])
+im.save("photo.jpg", quality=75, dpi=(300, 300))
+)");
+    ASSERT_EQ(std::system((Quote(ZEL_EXIFTOOL_PATH) + " -q -overwrite_original -Comment='taken at dawn' "
+                           "-IPTC:Keywords=harbour -XMP:Title='the pier' " + Quote(Path("photo.jpg")))
+                              .c_str()),
+              0);
+    std::string err;
+    ASSERT_EQ(Zel("sharpen 20 photo.jpg out.jpg", &err), 0);
+    ASSERT_EQ(Zel("sharpen 20 photo.jpg out.png"), 0);
+    ASSERT_EQ(Zel("sharpen 20 photo.jpg stripped.jpg --strip"), 0);
+    ASSERT_EQ(Zel("sharpen 20 out.png from-png.jpg"), 0);
+    struct Case {
+        const char* file;
+        const char* tag;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"out.jpg", "Comment", "taken at dawn"}, {"out.jpg", "Keywords", "harbour"},
+        {"out.jpg", "Title", "the pier"},        {"out.jpg", "XResolution", "300"},
+        {"out.jpg", "ResolutionUnit", "1"},      {"out.png", "Comment", "taken at dawn"},
+        {"out.png", "Title", "the pier"},        {"out.png", "PixelsPerUnitX", "11811"},
+        {"out.png", "PixelUnits", "1"},          {"from-png.jpg", "XResolution", "300"},
+        {"from-png.jpg", "Comment", "taken at dawn"},
+        {"stripped.jpg", "Comment", ""},         {"stripped.jpg", "Keywords", ""},
+        {"stripped.jpg", "Title", ""},           {"stripped.jpg", "XResolution", "300"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Exif(c.file, c.tag), c.value) << c.file << " " << c.tag;
+    // A JPEG is written at its source's quality, and says so; --quality
+    // overrides; another source gives 92.
+    EXPECT_NE(err.find("quality 75"), std::string::npos) << err;
+    ASSERT_EQ(Zel("sharpen 20 photo.jpg q75.jpg --quality 75"), 0);
+    EXPECT_EQ(Read(Path("out.jpg")), Read(Path("q75.jpg")));
+    ASSERT_EQ(Zel("sharpen 20 photo.jpg q40.jpg --quality 40"), 0);
+    EXPECT_NE(Read(Path("out.jpg")), Read(Path("q40.jpg")));
+    ASSERT_EQ(Zel("sharpen 20 out.png q92.jpg --quality 92"), 0);
+    EXPECT_EQ(Read(Path("from-png.jpg")), Read(Path("q92.jpg")));
+}
+
 }  // namespace
