@@ -38,8 +38,9 @@ const char* const kDescription =
     "  zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]\n"
     "  zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
     "A file name - reads standard input or writes standard output (the format from --format or the content).\n"
-    "Palette images are filtered, drawn on and toned as RGB or RGBA, 16-bit images as 8-bit, grey images as RGB\n"
-    "for hls and sepia (--keep-type runs the library on the loaded type). EXIF, XMP, ICC and IPTC data, comments and\n"
+    "Palette images are filtered and drawn on as RGB or RGBA (tone operations change their palette), 16-bit images\n"
+    "are worked on as 8-bit, 1-bit images as grey where an operation needs it, grey images as RGB for hls and sepia\n"
+    "(--keep-type runs the library on the loaded type). EXIF, XMP, ICC and IPTC data, comments and\n"
     "the density are kept (--strip drops all but the density); a JPEG is written at its source's quality.";
 
 // Loads input, runs the steps on it and writes output (when given).
