@@ -193,6 +193,15 @@ void CheckReplaceable(const std::string& path);
 
 // Loads an image file (or "-") with its metadata; throws FileError.
 void LoadImage(const std::string& path, LoadedImage* image);
+// What a file's header tells: its size and what it stores per pixel.
+struct ImageHeader {
+    int32_t width = 0, height = 0;
+    int32_t components = 0, bits = 0;
+};
+// The format, header and metadata of a file without decoding its pixels
+// (JPEG and PNG: image->bitmap stays null); other formats are loaded whole.
+// Throws FileError.
+void LoadImageHeader(const std::string& path, LoadedImage* image, ImageHeader* header);
 // Converts image for an operation's needs (16 to 8 bits, 1-bit to grey,
 // palette to RGB or RGBA, grey to RGB: see Needs), telling so on standard
 // error once per kind; nothing with --keep-type.
@@ -214,9 +223,10 @@ FileFormat OutputFormat(const std::string& path, FileFormat fallback);
 // upright; inverse: the other way (upright to stored).
 BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse);
 
-// Metadata through the codecs (metadata.cpp).
-void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta);
-void ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta);
+// Metadata through the codecs (metadata.cpp), and the header's numbers when
+// header is given; false when the header cannot be read.
+bool ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHeader* header = nullptr);
+bool ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHeader* header = nullptr);
 // The quality (1 .. 100) whose scaled standard luminance table is nearest to
 // this one (64 values in natural order), as libjpeg's quality scaling makes
 // them; 0 for no table.

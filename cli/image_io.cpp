@@ -287,6 +287,24 @@ void LoadImage(const std::string& path, LoadedImage* image) {
     }
 }
 
+void LoadImageHeader(const std::string& path, LoadedImage* image, ImageHeader* header) {
+    const std::vector<uint8_t> bytes = ReadInputFile(path);
+    image->name = path;
+    image->format = Signature(bytes);
+    bool read = false;
+    if (image->format == FileFormat::Jpeg) read = ReadJpegMetadata(bytes, &image->meta, header);
+    if (image->format == FileFormat::Png) read = ReadPngMetadata(bytes, &image->meta, header);
+    if (image->format == FileFormat::Jpeg || image->format == FileFormat::Png) {
+        if (!read) throw FileError{Shown(path) + ": the " + FormatName(image->format) + " header is damaged"};
+        return;
+    }
+    LoadImage(path, image);
+    header->width = image->bitmap->Width;
+    header->height = image->bitmap->Height;
+    header->components = image->bitmap->ComponentsPerPixel;
+    header->bits = image->bitmap->PixelType == PX_BINARY ? 1 : image->bitmap->BitsPerComponent;
+}
+
 namespace {
 
 // An 8-bit copy of a 16-bit bitmap: every sample v becomes round(v * 255 / 65535).

@@ -67,7 +67,7 @@ int EstimateJpegQuality(const uint16_t* luminance) {
     return best;
 }
 
-void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
+bool ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHeader* header) {
     jpeg_decompress_struct info;
     JpegError error;
     InstallJpegErrors(&error, reinterpret_cast<jpeg_common_struct*>(&info));
@@ -76,7 +76,7 @@ void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
     if (setjmp(error.jump) != 0) {
         jpeg_destroy_decompress(&info);
         std::free(icc);
-        return;  // unreadable markers carry nothing; the pixels were judged by the loader
+        return false;  // unreadable markers carry nothing
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
@@ -85,6 +85,12 @@ void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
     jpeg_save_markers(&info, JPEG_APP0 + 13, 0xFFFF);
     jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    if (header != nullptr) {
+        header->width = static_cast<int32_t>(info.image_width);
+        header->height = static_cast<int32_t>(info.image_height);
+        header->components = info.num_components;
+        header->bits = info.data_precision;
+    }
     if (info.saw_JFIF_marker) {
         const Density::Unit units[] = {Density::Aspect, Density::PerInch, Density::PerCentimetre};
         meta->density.unit = info.density_unit <= 2 ? units[info.density_unit] : Density::Aspect;
@@ -108,6 +114,7 @@ void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
     std::free(icc);
     icc = nullptr;
     jpeg_destroy_decompress(&info);
+    return true;
 }
 
 bool JpegWithMetadata(const std::vector<uint8_t>& jpeg, const Metadata& meta, std::vector<uint8_t>* out) {
@@ -203,17 +210,23 @@ void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 }  // namespace
 
-void ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
+bool ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHeader* header) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (png == nullptr) return;
+    if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     PngSource source{&file, 0};
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return;
+        return false;
     }
     png_set_read_fn(png, &source, PngRead);
     png_read_info(png, info);
+    if (header != nullptr) {
+        header->width = static_cast<int32_t>(png_get_image_width(png, info));
+        header->height = static_cast<int32_t>(png_get_image_height(png, info));
+        header->components = png_get_channels(png, info);
+        header->bits = png_get_bit_depth(png, info);
+    }
     png_charp name = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
@@ -243,6 +256,7 @@ void ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
         meta->density.y = yRes;
     }
     png_destroy_read_struct(&png, &info, nullptr);
+    return true;
 }
 
 bool PngWithMetadata(const std::vector<uint8_t>& file, const Metadata& meta, int compression,

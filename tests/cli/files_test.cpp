@@ -267,4 +267,28 @@ im.save("photo.jpg", quality=75, dpi=(300, 300))
     EXPECT_EQ(Read(Path("from-png.jpg")), Read(Path("q92.jpg")));
 }
 
+TEST_F(Tool, InfoReadsTheHeaderWithoutDecodingThePixels) {
+    // A photo whose frame header claims 20000 x 20000 pixels over the data of
+    // 64 x 48: decoding it fails (and would cost gigabytes); its header is read.
+    Python(R"(
+from PIL import Image
+Image.new("RGB", (64, 48), (200, 10, 10)).save("small.jpg", quality=80)
+b = bytearray(open("small.jpg", "rb").read())
+at = b.index(b"\xff\xc0")
+b[at + 5:at + 9] = (20000).to_bytes(2, "big") * 2
+open("claims-huge.jpg", "wb").write(b)
+)");
+    std::string out, err;
+    ASSERT_EQ(Zel("info claims-huge.jpg", &err, &out), 0) << err;
+    EXPECT_NE(out.find("JPEG, 20000 x 20000, 3 components of 8 bits"), std::string::npos) << out;
+    EXPECT_NE(out.find("JPEG quality: about 80"), std::string::npos) << out;
+    EXPECT_EQ(Zel("info --decode claims-huge.jpg", &err), 3);
+    ASSERT_EQ(Zel("info --decode --json small.jpg", nullptr, &out), 0);
+    EXPECT_NE(out.find("\"width\": 64, \"height\": 48"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"colours_used\": "), std::string::npos) << out;
+    std::ofstream(Path("cut.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n\0\0";
+    EXPECT_EQ(Zel("info cut.png", &err), 3);
+    EXPECT_NE(err.find("cut.png: the PNG header is damaged"), std::string::npos) << err;
+}
+
 }  // namespace

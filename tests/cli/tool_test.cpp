@@ -66,7 +66,7 @@ TEST_F(Tool, PhotoMetadataIsKeptInJpegAndPngAndStrippedOnRequest) {
     EXPECT_EQ(Exif("upright.jpg", "ImageWidth"), "48");
     EXPECT_EQ(Exif("upright.jpg", "ProfileDescription"), profile);
     std::string out;
-    ASSERT_EQ(Zel("info --json out.png", nullptr, &out), 0);
+    ASSERT_EQ(Zel("info --json --decode out.png", nullptr, &out), 0);
     EXPECT_NE(out.find("\"exif_orientation\": 6"), std::string::npos) << out;
     EXPECT_NE(out.find("\"pixel_type\": \"PX_RGB\""), std::string::npos) << out;
 }
