@@ -190,3 +190,32 @@ def test_sixteen_bit_png_round_trip_and_file_errors_name_the_file(tmp_path):
             call(path)
         assert type(e.value) is cls and e.value.code == code
         assert e.value.filename == str(path) and str(path) in str(e.value)
+
+
+@pytest.mark.parametrize("ext", ["png", "bmp", "tiff", "gif", "webp", "jpg"])
+def test_every_format_through_files_and_memory(tmp_path, ext):
+    rng = np.random.default_rng(8)
+    if ext == "gif":  # a palette format: an indexed image comes back as it went
+        image = zel.Indexed(rng.integers(0, 16, (21, 34), dtype=np.uint8),
+                            rng.integers(0, 256, (16, 3), dtype=np.uint8))
+    else:
+        y, x = np.mgrid[0:21, 0:34]  # smooth, so the lossy formats stay close
+        image = np.stack([x * 7, y * 11, (x + y) * 4], axis=2).astype(np.uint8)
+    path = tmp_path / f"x.{ext}"
+    try:
+        zel.save(path, image, quality=95)
+    except zel.ParameterError as e:
+        if ext in ("gif", "tiff", "webp") and e.code == 16:
+            pytest.skip(f"this base library writes no {ext} files")
+        raise
+    data = zel.encode(image, ext, quality=95)
+    assert data == path.read_bytes()  # the same writer
+    for back in (zel.load(path), zel.decode(data), zel.decode(bytearray(data)), zel.decode(memoryview(data))):
+        want = zel.expand_palette(image) if ext == "gif" else image
+        if ext in ("webp", "jpg"):  # lossy
+            assert back.shape == want.shape and np.abs(back.astype(int) - want).mean() < 8
+        else:
+            assert (back == want).all()
+    with pytest.raises(zel.FileError) as e:
+        zel.decode(data[:len(data) // 3] if ext != "bmp" else data[:20])
+    assert e.value.code in (21, 22)

@@ -132,8 +132,8 @@ def _layout_of(a: NDArray[Any], operation: str, name: str, order: Optional[str],
     else:
         hint = "zel.to_uint8(image)" if a.dtype == np.uint16 else \
             "zel.to_uint8(image, max_value=...) with the range the values use"
-        raise type_error(operation, name, f"dtype {a.dtype} is not taken (the operations work on 8 bits per component); "
-                         f"call {hint} first")
+        raise type_error(operation, name, f"dtype {a.dtype} is not taken (the operations work on 8 bits per "
+                         f"component); call {hint} first")
     if a.ndim == 2:
         if order not in (None, "L"):
             raise parameter_error(operation, "order", f"a grey image of shape (h, w) takes no channel order {order!r}")

@@ -107,6 +107,10 @@ zelMemoryAlloc = _proto(base, "zelMemoryAlloc", ctypes.c_void_p, ctypes.c_size_t
 zelMemoryFree = _proto(base, "zelMemoryFree", None, ctypes.c_void_p)
 zelLoadBitmap = _proto(base, "zelLoadBitmap", u16, ctypes.c_char_p, RecOut, P(LoadParameters), P(LoadInfo))
 zelSaveBitmap = _proto(base, "zelSaveBitmap", u16, ctypes.c_char_p, Rec, i32, i32)
+zelLoadBitmapFromMemory = _proto(base, "zelLoadBitmapFromMemory", u16, ctypes.c_void_p, ctypes.c_size_t, RecOut,
+                                 P(LoadParameters), P(LoadInfo))
+zelSaveBitmapToMemory = _proto(base, "zelSaveBitmapToMemory", u16, Rec, i32, i32, P(ctypes.c_void_p),
+                               P(ctypes.c_size_t))
 zelChangeColorDepth = _proto(base, "zelChangeColorDepth", u16, Rec, ctypes.c_void_p, i32, ctypes.c_void_p)
 
 # The 60 operations.
