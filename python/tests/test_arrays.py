@@ -58,10 +58,13 @@ def test_every_layout_gives_the_bytes_of_a_contiguous_copy(name):
 
 def test_a_strided_source_is_not_copied_and_the_result_owns_the_library_buffer():
     a, _ = random_image("RGB", 40, 50)
+    for crop, shared in [(a[3:30, 4:44], True), (a[3:30], True), (a[20:], True),
+                         # The record's last row would reach 6 bytes past the array.
+                         (a[20:, 2:], False)]:
+        source = zel._images.Source(crop, "test")
+        assert source.shared is shared and (source.array is crop) is shared
+        assert source.record.BytesPerLine == (a.strides[0] if shared else crop.shape[1] * 3)
     crop = a[3:30, 4:44]
-    source = zel._images.Source(crop, "test")
-    assert source.shared and source.array is crop
-    assert source.record.BytesPerLine == a.strides[0]
     got = zel.gaussian_blur(crop, 5)
     assert isinstance(got.base, zel._images._BaseBitmap) and got.flags.writeable
     assert not np.shares_memory(got, a)

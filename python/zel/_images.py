@@ -162,7 +162,14 @@ def _unit_strided(a: NDArray[Any], channels: int) -> bool:
     row = a.strides[0]
     if a.shape[0] > 1 and not (a.shape[1] * pixel <= row <= _INT32_MAX):
         return False
-    return bool(a.flags.aligned)
+    # A record holds Height x BytesPerLine bytes from Data: the last row's
+    # stride must lie inside the memory the array is a view of (a crop that
+    # ends at the last row and cuts columns off would reach past it).
+    root = a
+    while isinstance(root.base, np.ndarray):
+        root = root.base
+    end = a.ctypes.data + (a.shape[0] * row if a.shape[0] > 1 else a.shape[1] * pixel)
+    return bool(a.flags.aligned) and end <= np.byte_bounds(root)[1]
 
 
 def _color_map(storage: Any, layout: Layout, palette: Optional[NDArray[np.uint8]]) -> int:
