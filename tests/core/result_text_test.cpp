@@ -25,7 +25,9 @@ TEST(ResultText, EveryCodeHasItsOwnSentence) {
                               ZELBASE_ERR_FILE_FORMAT,
                               ZELBASE_ERR_FILE_DATA,
                               ZELBASE_ERR_CONVERSION,
-                              ZELBASE_ERR_FILE_WRITE};
+                              ZELBASE_ERR_FILE_WRITE,
+                              ZELBASE_ERR_UNAVAILABLE,
+                              ZELBASE_ERR_VARIANT};
     const std::string unknown = zelResultText(2);
     std::set<std::string> texts;
     std::set<uint16_t> distinct;
