@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "common/decoder_limits.h"
-#include "file_save.h"
+#include "common/file_save.h"
 #include "formats/codec.h"
 
 namespace zelbase {
@@ -269,7 +269,7 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmapFromMemory(const void* bytes, size_
 }
 
 // The whole file is encoded first: a bitmap the encoder refuses never reaches
-// the file system. It is then written through SaveFileSafely (file_save.h):
+// the file system. It is then written through SaveFileSafely (common/file_save.h):
 // an existing file is replaced only by a complete new one and is never lost
 // on failure.
 extern "C" ZELBASE_API uint16_t zelSaveBitmap(const char* fileName, const BitmapRecord* bitmap, int32_t format,
@@ -279,7 +279,7 @@ extern "C" ZELBASE_API uint16_t zelSaveBitmap(const char* fileName, const Bitmap
     uint16_t code = EncodeToSink(bitmap, format, quality, &sink);
     if (code != 0) return code;
     try {
-        code = SaveFileSafely(fileName, [&](FILE* file) -> uint16_t {
+        code = zel::files::SaveFileSafely(fileName, [&](FILE* file) -> uint16_t {
             return std::fwrite(sink.data(), 1, sink.size(), file) == sink.size() ? 0 : ZELBASE_ERR_FILE_WRITE;
         });
     } catch (...) {  // out of memory for a name
