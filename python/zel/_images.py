@@ -200,11 +200,12 @@ class Source:
     def __init__(self, image: Any, operation: str, order: Optional[str] = None, *, name: str = "image",
                  sixteen: bool = False):
         self.palette: Optional[NDArray[np.uint8]] = None
+        self.pil_info: Dict[str, Any] = {}
         if is_pil(image):
             if order is not None:
                 raise parameter_error(operation, "order", "a Pillow image's channel order is its mode")
             self.kind = "pil"
-            self.pil_info = dict(getattr(image, "info", {}))
+            self.pil_info = dict(image.info)
             a, self.layout, self.palette = _from_pil(image, operation, name, sixteen)
         elif isinstance(image, Indexed):
             self.kind = "indexed"
@@ -253,7 +254,7 @@ class Source:
             self._map = ctypes.create_string_buffer(COLORMAP_BYTES)
             rec.ColorCount = _color_map(self._map, layout, self.palette)
             rec.ColorMap = ctypes.cast(self._map, ctypes.POINTER(ctypes.c_uint8))
-            transparency = getattr(self, "pil_info", {}).get("transparency")
+            transparency = self.pil_info.get("transparency")
             if layout.pixel_type == PX_INDEXED and isinstance(transparency, int) and 0 <= transparency < 256:
                 rec.TransparentColorIndex = transparency
         self.record = rec
