@@ -67,3 +67,14 @@ def test_dask_batch_with_a_damaged_file_and_two_same_named_files(tmp_path):
 def test_targets_keep_suffixes_apart_where_stems_meet():
     plan = load_example().targets(["a/x.jpg", "a/x.png", "b/x.png"], "out")
     assert plan == {"a/x.jpg": "out/a/x-jpg.png", "a/x.png": "out/a/x-png.png", "b/x.png": "out/b/x.png"}
+
+
+def test_an_error_raised_on_a_worker_reaches_the_client_unchanged(tmp_path):
+    from distributed import Client, LocalCluster
+    missing = str(tmp_path / "missing.png")
+    with LocalCluster(n_workers=1, threads_per_worker=1, processes=True, dashboard_address=":0") as cluster, \
+            Client(cluster) as client:
+        with pytest.raises(zel.FileError) as e:
+            client.submit(zel.load, missing).result()
+    assert (e.value.code, e.value.operation, e.value.filename) == (20, "zelLoadBitmap", missing)
+    assert isinstance(e.value, OSError) and missing in str(e.value)
