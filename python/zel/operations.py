@@ -93,7 +93,7 @@ def negative(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, orde
     """Inverts every colour (every bit of a 1-bit image; the palette of an indexed one).
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelNegative", image, lambda s, d: _lib.zelNegative(s, d), out=out, inplace=inplace, order=order)
+    return run_frame("zelNegative", image, _lib.zelNegative, out=out, inplace=inplace, order=order)
 
 
 def log_correction(image: ImageT, *, out: ArrayOut = None, inplace: bool = False,
@@ -101,15 +101,14 @@ def log_correction(image: ImageT, *, out: ArrayOut = None, inplace: bool = False
     """Logarithmic tone curve that lifts the shadows: v becomes 255 ln(v + 1) / ln 256.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelLogCorrection", image, lambda s, d: _lib.zelLogCorrection(s, d),
-                     out=out, inplace=inplace, order=order)
+    return run_frame("zelLogCorrection", image, _lib.zelLogCorrection, out=out, inplace=inplace, order=order)
 
 
 def normalize(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None) -> ImageT:
     """Stretches the used range of each channel to 0 .. 255.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelNormalize", image, lambda s, d: _lib.zelNormalize(s, d), out=out, inplace=inplace, order=order)
+    return run_frame("zelNormalize", image, _lib.zelNormalize, out=out, inplace=inplace, order=order)
 
 
 def automatic_levels(image: ImageT, *, out: ArrayOut = None, inplace: bool = False,
@@ -117,15 +116,14 @@ def automatic_levels(image: ImageT, *, out: ArrayOut = None, inplace: bool = Fal
     """Sets the levels from the histogram, clipping its tails.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelAutomaticLevels", image, lambda s, d: _lib.zelAutomaticLevels(s, d),
-                     out=out, inplace=inplace, order=order)
+    return run_frame("zelAutomaticLevels", image, _lib.zelAutomaticLevels, out=out, inplace=inplace, order=order)
 
 
 def equalize(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None) -> ImageT:
     """Histogram equalisation of each channel.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelEqualize", image, lambda s, d: _lib.zelEqualize(s, d), out=out, inplace=inplace, order=order)
+    return run_frame("zelEqualize", image, _lib.zelEqualize, out=out, inplace=inplace, order=order)
 
 
 def automatic_contrast(image: ImageT, *, out: ArrayOut = None, inplace: bool = False,
@@ -133,8 +131,7 @@ def automatic_contrast(image: ImageT, *, out: ArrayOut = None, inplace: bool = F
     """Contrast and brightness chosen from the histogram.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelAutomaticContrast", image, lambda s, d: _lib.zelAutomaticContrast(s, d),
-                     out=out, inplace=inplace, order=order)
+    return run_frame("zelAutomaticContrast", image, _lib.zelAutomaticContrast, out=out, inplace=inplace, order=order)
 
 
 def equalize_on_luminance(image: ImageT, *, out: ArrayOut = None, inplace: bool = False,
@@ -142,96 +139,88 @@ def equalize_on_luminance(image: ImageT, *, out: ArrayOut = None, inplace: bool 
     """Equalises the luminance, keeping the hues.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelEqualizeOnLuminance", image, lambda s, d: _lib.zelEqualizeOnLuminance(s, d),
+    return run_frame("zelEqualizeOnLuminance", image, _lib.zelEqualizeOnLuminance,
                      out=out, inplace=inplace, order=order)
 
 
 def enhance_detail(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                   strict: bool = True) -> ImageT:
     """3 x 3 detail enhancement.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEnhanceDetail", image, lambda s, d: _lib.zelEnhanceDetail(s, d),
-                     out=out, inplace=inplace, order=order,
+    return run_frame("zelEnhanceDetail", image, _lib.zelEnhanceDetail, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def enhance_focus(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                  strict: bool = True) -> ImageT:
     """3 x 3 focus enhancement.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEnhanceFocus", image, lambda s, d: _lib.zelEnhanceFocus(s, d),
-                     out=out, inplace=inplace, order=order,
+    return run_frame("zelEnhanceFocus", image, _lib.zelEnhanceFocus, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def focus_restoration(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                      strict: bool = True) -> ImageT:
     """3 x 3 focus restoration.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelFocusRestoration", image, lambda s, d: _lib.zelFocusRestoration(s, d),
-                     out=out, inplace=inplace, order=order,
+    return run_frame("zelFocusRestoration", image, _lib.zelFocusRestoration, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def edge_detect_light(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                      strict: bool = True) -> ImageT:
     """Light 3 x 3 edge detection.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEdgeDetectLight", image, lambda s, d: _lib.zelEdgeDetectLight(s, d),
-                     out=out, inplace=inplace, order=order,
+    return run_frame("zelEdgeDetectLight", image, _lib.zelEdgeDetectLight, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def edge_detect_medium(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                       strict: bool = True) -> ImageT:
     """Medium 3 x 3 edge detection.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEdgeDetectMedium", image, lambda s, d: _lib.zelEdgeDetectMedium(s, d),
-                     out=out, inplace=inplace, order=order,
+    return run_frame("zelEdgeDetectMedium", image, _lib.zelEdgeDetectMedium, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def edge_detect_heavy(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                      strict: bool = True) -> ImageT:
     """Heavy 3 x 3 edge detection.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEdgeDetectHeavy", image, lambda s, d: _lib.zelEdgeDetectHeavy(s, d),
-                     out=out, inplace=inplace, order=order,
+    return run_frame("zelEdgeDetectHeavy", image, _lib.zelEdgeDetectHeavy, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def emboss(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+           strict: bool = True) -> ImageT:
     """3 x 3 emboss.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEmboss", image, lambda s, d: _lib.zelEmboss(s, d), out=out, inplace=inplace, order=order,
+    return run_frame("zelEmboss", image, _lib.zelEmboss, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def emboss_more(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                strict: bool = True) -> ImageT:
     """Stronger 3 x 3 emboss.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEmbossMore", image, lambda s, d: _lib.zelEmbossMore(s, d),
-                     out=out, inplace=inplace, order=order,
+    return run_frame("zelEmbossMore", image, _lib.zelEmbossMore, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def reduce_noise(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                 strict: bool = True) -> ImageT:
     """Noise reduction: the median of a 5-pixel cross.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelReduceNoise", image, lambda s, d: _lib.zelReduceNoise(s, d),
-                     out=out, inplace=inplace, order=order,
+    return run_frame("zelReduceNoise", image, _lib.zelReduceNoise, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
