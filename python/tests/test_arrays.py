@@ -94,6 +94,10 @@ def test_a_call_adds_at_most_one_result_buffer_to_peak_memory():
     a = rng.integers(0, 256, (1500, 2000, 3), dtype=np.uint8)  # 9 MB
     out = a.copy()
     zel.gaussian_blur(a[:8, :8], 5)  # the library loaded and warm
+    try:
+        peak_added(lambda: None)
+    except OSError as e:  # no /proc/self/clear_refs to reset the peak with
+        pytest.skip(f"the peak memory cannot be measured here: {e}")
     for call in (lambda: zel.gaussian_blur(a, 5), lambda: zel.gaussian_blur(a[100:1400, 50:1900], 5),
                  lambda: zel.gaussian_blur(a, 5, out=out), lambda: zel.brightness(out, 9, inplace=True),
                  lambda: zel.draw_circle(out, (900, 700), 300, fill="red", inplace=True)):
