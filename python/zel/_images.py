@@ -276,10 +276,9 @@ class _BaseBitmap:
     """Owns a record of the base library; the arrays made over its pixels
     hold this object, which frees the record when the last of them dies."""
 
-    def __init__(self, ptr: Any, interface: Optional[Dict[str, Any]] = None):
+    def __init__(self, ptr: Any):
         self.ptr = ptr
-        if interface is not None:
-            self.__array_interface__ = interface
+        self.__array_interface__: Dict[str, Any] = {}
 
     def __del__(self) -> None:
         free = getattr(_lib, "zelFreeBitmap", None)
