@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "core/frame.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "filters/filter_frame.h"
 #include "zel.h"
 #include "zelbase.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <random>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "peer_bench.h"
 #include "zel.h"
 #include "zelbase.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "frame.h"
-#include "parallel.h"
+#include "common/parallel.h"
 #include "zelbase.h"
 
 namespace zel {

@@ -5,7 +5,7 @@
 
 #include "core/frame.h"
 #include "core/heap.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "row_cache.h"
 #include "zelbase.h"
 

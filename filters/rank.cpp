@@ -27,7 +27,7 @@
 // chosen index.
 //
 // The byte loops are compiled for the x86-64 baseline and for AVX2 and chosen
-// at run time (filters/simd.h); both give the same bytes.
+// at run time (filters/simd.h); every variant gives the same bytes.
 #include "rank.h"
 
 #include <cstring>
@@ -246,22 +246,32 @@ ZEL_INLINE void NetworkMedianRow(const FilterRows& rows, uint8_t* out, void*) {
     }
 }
 
+template <int Size, Window W>
+void NetworkMedianBase(const FilterRows& rows, uint8_t* out, void* c) {
+    NetworkMedianRow<Size, W>(rows, out, c);
+}
 #if ZEL_HAVE_AVX2_DISPATCH
 template <int Size, Window W>
 ZEL_TARGET_AVX2 void NetworkMedianAvx2(const FilterRows& rows, uint8_t* out, void* c) {
     NetworkMedianRow<Size, W>(rows, out, c);
 }
 #endif
+#if ZEL_HAVE_AVX512_DISPATCH
 template <int Size, Window W>
-void NetworkMedianBase(const FilterRows& rows, uint8_t* out, void* c) {
+ZEL_TARGET_AVX512 void NetworkMedianAvx512(const FilterRows& rows, uint8_t* out, void* c) {
     NetworkMedianRow<Size, W>(rows, out, c);
 }
+#endif
 template <int Size, Window W>
 FilterRowKernel NetworkMedianKernel() {
-#if ZEL_HAVE_AVX2_DISPATCH
-    if (CpuHasAvx2()) return NetworkMedianAvx2<Size, W>;
-#endif
+#if ZEL_HAVE_AVX512_DISPATCH
+    return PickSimd<FilterRowKernel>(NetworkMedianBase<Size, W>, NetworkMedianAvx2<Size, W>,
+                                     NetworkMedianAvx512<Size, W>);
+#elif ZEL_HAVE_AVX2_DISPATCH
+    return PickSimd<FilterRowKernel>(NetworkMedianBase<Size, W>, NetworkMedianAvx2<Size, W>, nullptr);
+#else
     return NetworkMedianBase<Size, W>;
+#endif
 }
 
 // The box median's network for each size up to kLargestNetworkBox (3 has its

@@ -7,7 +7,7 @@
 
 #include "core/engines.h"
 #include "core/heap.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "core/records.h"
 #include "tone/color_set.h"
 #include "zel.h"

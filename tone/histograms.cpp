@@ -7,7 +7,7 @@
 #include "core/engines.h"
 #include "core/frame.h"
 #include "core/heap.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "tone/tone.h"
 #include "zel.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/engines.h"
 #include "core/frame.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "zel.h"
 #include "zelbase.h"
 

@@ -4,7 +4,7 @@
 // indexed, empty and few-level grey bitmaps and for alpha-first pixels.
 #include <set>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "tone_cases.h"
 
 namespace tonetest {
