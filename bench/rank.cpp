@@ -49,7 +49,7 @@ uint16_t FrameFloor(BitmapRecord* src, BitmapRecord** dst) {
         auto copy = [](const zel::FilterRows& rows, uint8_t* out) {
             std::memcpy(out + rows.begin, rows.slot[1] + rows.begin + rows.b, rows.end - rows.begin);
         };
-        return zel::RunFilterFrame(S, D, region, 3, true, copy, 0, zel::KernelRows::PerCall);
+        return zel::RunFilterFrame(S, D, region, 3, copy, 0, zel::KernelRows::PerCall);
     });
 }
 
