@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/clone_frame.h"
 
-#include "core/records.h"
+#include "common/records.h"
 #include "zelbase.h"
 
 namespace zel {

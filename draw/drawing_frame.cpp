@@ -3,7 +3,7 @@
 // conversion of a colour into pen bytes (the clone into the destination is the
 // clone frame's, core/clone_frame.h).
 #include "core/heap.h"
-#include "core/records.h"
+#include "common/records.h"
 #include "pen.h"
 #include "zelbase.h"
 

@@ -7,9 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/parallel.h"
+#include "common/records.h"
 #include "common/simd.h"
 #include "core/clone_frame.h"
-#include "core/records.h"
 #include "tone/tone.h"
 #include "zel.h"
 #include "zelbase.h"

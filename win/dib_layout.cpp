@@ -7,7 +7,7 @@
 
 #include "common/channel_permute.h"
 #include "common/parallel.h"
-#include "core/records.h"
+#include "common/records.h"
 
 
 namespace zel {

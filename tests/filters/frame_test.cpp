@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/parallel.h"
+#include "common/records.h"
 #include "support/threads.h"
-#include "core/records.h"
 #include "filters/filter_frame.h"
 #include "filters/row_cache.h"
 #include "filters/rank.h"
