@@ -168,7 +168,14 @@ uint32_t CountByteValues(const WorkBitmap& W) {
         for (int64_t y = top; y < bottom && !everyValue.load(std::memory_order_relaxed);) {
             for (const int64_t end = std::min(bottom, y + chunk); y < end; ++y) {
                 const uint8_t* p = W.Data + static_cast<size_t>(y) * W.BytesPerLine;
-                for (int32_t x = 0; x < W.Width; ++x) flags[p[x]] = 1;
+                int32_t x = 0;
+                // Eight values a load, taken apart in registers.
+                for (; x + 8 <= W.Width; x += 8) {
+                    uint64_t v;
+                    std::memcpy(&v, p + x, 8);
+                    for (int i = 0; i < 8; ++i, v >>= 8) flags[v & 255] = 1;
+                }
+                for (; x < W.Width; ++x) flags[p[x]] = 1;
             }
             int met = 0;
             for (int v = 0; v < 256; ++v) met += flags[v];
