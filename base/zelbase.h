@@ -104,7 +104,10 @@ ZELBASE_API void zelFreeBitmap(BitmapRecord *bitmap);
  *
  * @param bitmap the bitmap, read only.
  * @return the copy, owned by the caller and freed with zelFreeBitmap(), or
- *         null when @p bitmap is null or unreadable or memory runs out.
+ *         null when @p bitmap is null or malformed (an unknown pixel type or
+ *         depth, a BytesPerPixel that contradicts them, negative sizes, rows
+ *         shorter than their pixels, no pixel buffer for a non-empty image, a
+ *         PX_INDEXED colour count outside 0..256) or memory runs out.
  */
 ZELBASE_API BitmapRecord *zelCloneBitmap(const BitmapRecord *bitmap);
 
@@ -351,15 +354,15 @@ ZELBASE_API void zofResize(const WorkBitmap *source, WorkBitmap *destination, in
                            int32_t mode);
 /**
  * @brief Reads pixel @p x of a PX_BINARY row (most significant bit first).
- * @param row the row's first byte.
- * @param x the column, 0 .. Width-1 (not checked).
+ * @param row the row's first byte; null reads as 0.
+ * @param x the column, 0 .. Width-1 (the upper end is not checked; a negative column reads as 0).
  * @return 1 when the pixel is set, else 0.
  */
 ZELBASE_API int32_t zofGetBitAtBuffer(const uint8_t *row, int32_t x);
 /**
  * @brief Sets or clears pixel @p x of a PX_BINARY row.
- * @param row the row's first byte, changed in place.
- * @param x the column, 0 .. Width-1 (not checked).
+ * @param row the row's first byte, changed in place; null changes nothing.
+ * @param x the column, 0 .. Width-1 (the upper end is not checked; a negative column changes nothing).
  * @param value nonzero sets the pixel, 0 clears it.
  */
 ZELBASE_API void zofCleanAndSetBitAtBuffer(uint8_t *row, int32_t x, int32_t value);
