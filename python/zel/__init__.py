@@ -15,6 +15,7 @@ Result codes other than 0 raise :class:`ZelError`. The GIL is released during
 every call, so Python threads run zel calls in parallel.
 """
 from ._lib import LIBRARY_PATH
+from . import _memory_bound  # noqa: F401  (warns once about an unreadable ZEL_JPEG_MAX_MEMORY)
 from .errors import (FileError, MemoryError_ as OutOfMemoryError, ParameterError, PixelTypeError,
                      SystemStepError, UnusableError, ZelError, result_text)
 from .interchange import (GdiBitmap, capture, clipboard_export, clipboard_import, from_ddb, from_dib,

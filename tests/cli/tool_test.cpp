@@ -234,6 +234,34 @@ TEST_F(Tool, UsageErrorsNameWhatIsWrong) {
     EXPECT_EQ(out.rfind("zel ", 0), 0u) << out;
 }
 
+// A memory bound the libraries cannot read keeps the default; the tool says
+// so once, naming the value, and runs the command all the same.
+TEST_F(Tool, AnUnreadableMemoryBoundIsNamedOnceInAWarning) {
+    struct Case {
+        const char* value;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"100M ", false}, {"2GiB", false}, {" 512 KiB", false}, {"1048576", false},
+        {"0x100000", true}, {"1.5G", true},   {"0", true},        {"-1", true}, {"plenty", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        env_ = std::string("ZEL_JPEG_MAX_MEMORY=") + Quote(c.value) + " ";
+        std::string err;
+        EXPECT_EQ(Zel("make-sample sample.png", &err), 0);
+        const std::string named = std::string("ZEL_JPEG_MAX_MEMORY=\"") + c.value + "\"";
+        if (c.warns) {
+            const size_t at = err.find(named);
+            ASSERT_NE(at, std::string::npos) << err;
+            EXPECT_EQ(err.find(named, at + 1), std::string::npos) << err;  // once
+            EXPECT_NE(err.find("default"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
+}
+
 TEST_F(Tool, SpecialFilesFailCleanlyWithExitThree) {
     fs::create_directories(dir_ / "folder.bmp");
     fs::create_symlink("/dev/zero", dir_ / "zero.bmp");
