@@ -148,7 +148,7 @@ ZELBASE_API size_t zelAttachedDataSize(const void *block);
  * bit-field masks and the V2 to V5 headers are read, run-length rows are not).
  * Decoded buffers above 2^31 bytes, or above the decoders' memory bound, are
  * refused before anything is allocated. The bound is the environment
- * variable ZEL_JPEG_MAX_MEMORY (bytes, optionally with a K, M or G suffix,
+ * variable ZEL_JPEG_MAX_MEMORY (bytes, optionally with a K, M, G, KiB, MiB or GiB suffix,
  * read once per process) or by default the lesser of half the physical memory
  * and 4 GiB; JPEG files of more than 100 scans are refused the same way.
  *
