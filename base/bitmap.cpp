@@ -128,10 +128,7 @@ extern "C" ZELBASE_API BitmapRecord* zelCloneBitmap(const BitmapRecord* bitmap) 
     if (bitmap == nullptr) return nullptr;
     // A malformed record is refused before anything is read through it: its
     // fields would otherwise decide how many bytes are copied from Data.
-    WorkBitmap fields;
-    WorkFromRecord(&fields, bitmap);
-    if (!WorkIsReadable(fields)) return nullptr;
-    if (bitmap->PixelType == PX_INDEXED && (bitmap->ColorCount < 0 || bitmap->ColorCount > 256)) return nullptr;
+    if (!zel::RecordIsUsable(bitmap)) return nullptr;
     size_t bytes = 0;
     if (bitmap->Data != nullptr && !BufferBytes(bitmap->BytesPerLine, bitmap->Height, &bytes)) return nullptr;
     auto* copy = static_cast<BitmapRecord*>(zelMemoryAlloc(sizeof(BitmapRecord)));
