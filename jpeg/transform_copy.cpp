@@ -100,6 +100,7 @@ struct CopyState {
     TransformRequest request;
     CopyDetail* detail;
     jpeg_progress_mgr progress;
+    bool unnamed;  // output is a file without a name until it is complete
 };
 
 // The first APP1 marker in the decompressor's list of saved markers.
@@ -277,8 +278,13 @@ int RunCopy(CopyState* s) {
         jtransform_adjust_parameters(&s->source, &s->destination, s->sourceCoefficients, &s->options);
     s->destination.optimize_coding = TRUE;
 
-    platform::CreateOutcome outcome;
-    s->output = platform::CreateFileExclusive(s->destinationName, s->request.privateFiles, &outcome);
+    // The destination is written without a name where the system allows and
+    // named only once complete (a process killed meanwhile leaves nothing
+    // beside the source); otherwise it is created under its name at once.
+    platform::CreateOutcome outcome = platform::CreateOutcome::Failed;
+    s->output = platform::CreateUnnamedFile(s->destinationName, s->request.privateFiles);
+    s->unnamed = s->output != nullptr;
+    if (!s->unnamed) s->output = platform::CreateFileExclusive(s->destinationName, s->request.privateFiles, &outcome);
     if (s->output == nullptr) {
         if (s->detail != nullptr) s->detail->destinationExisted = outcome == platform::CreateOutcome::Exists;
         jpeg_destroy_compress(&s->destination);
@@ -286,7 +292,7 @@ int RunCopy(CopyState* s) {
         std::fclose(s->input);
         return 0;
     }
-    if (s->detail != nullptr) s->detail->destinationCreated = true;
+    if (s->detail != nullptr && !s->unnamed) s->detail->destinationCreated = true;
 
     // Recovery point 4: writing the destination. The decompressor is released
     // without jpeg_finish_decompress here: finishing reads on in the source
@@ -312,7 +318,13 @@ int RunCopy(CopyState* s) {
     // caller may put this file in place of the source.
     FILE* output = s->output;
     s->output = nullptr;
-    return platform::CloseWrittenFile(output, true) ? 1 : 0;
+    if (!s->unnamed) return platform::CloseWrittenFile(output, true) ? 1 : 0;
+    const bool named = platform::CloseWrittenFileAs(output, s->destinationName, &outcome);
+    if (s->detail != nullptr) {
+        s->detail->destinationCreated = named;
+        s->detail->destinationExisted = outcome == platform::CreateOutcome::Exists;
+    }
+    return named ? 1 : 0;
 }
 
 }  // namespace

@@ -174,6 +174,36 @@ TEST(JpegTransformFailure, AWriteErrorReturns255WithTheSourceUntouched) {
     }
 }
 
+// A process killed with SIGKILL at any moment of a transform leaves the
+// source (old or transformed) and nothing beside it: the transformed copy has
+// no name until it is complete. The child rotates a 2 MB photo over and over
+// and is killed at twelve moments spread over several transforms.
+TEST(JpegTransformFailure, AKilledTransformLeavesNothingBehind) {
+    JpegRecipe big;
+    big.width = 2000, big.height = 1504, big.seed = 3;
+    const Bytes jpeg = EncodeJpeg(big);
+    TempDir dir;
+    const std::string path = dir.File("image.jpg");
+    WriteFileBytes(path, jpeg);
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) Transform(path, 1);
+        }
+        usleep(static_cast<useconds_t>(20000 + 17000 * trial));
+        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"image.jpg"});
+        Decoded now;
+        EXPECT_TRUE(DecodeJpeg(ReadFileBytes(path), &now));
+        for (const std::string& name : dir.Entries())
+            if (name != "image.jpg") std::remove(dir.File(name).c_str());
+    }
+}
+
 // The source can be read but not replaced: in a sticky directory another user
 // may create files but not replace the owner's. The transformed copy stays
 // under the temporary name.
