@@ -107,4 +107,6 @@ extern "C" ZEL_API int zelClipboardIsDesktop(void) {
 
 extern "C" ZEL_API int zelClipboardWaitUntilTaken(void) { return posix::WaitUntilTaken(); }
 
+extern "C" ZEL_API int zelClipboardImportFailure(void) { return static_cast<int>(posix::LastImportFailure()); }
+
 extern "C" ZEL_API void zelSetThreadCount(int32_t count) { zel::SetThreadCount(count); }
