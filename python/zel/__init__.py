@@ -21,6 +21,7 @@ call, so Python threads run zel calls in parallel.
 """
 from ._images import Indexed, expand_palette, to_uint8
 from ._lib import LIBRARY_PATH
+from . import _memory_bound  # noqa: F401  (warns once about an unreadable ZEL_JPEG_MAX_MEMORY)
 from .errors import (FileError, OutOfMemoryError, ParameterError, PixelTypeError, SystemStepError, UnusableError,
                      ZelError, result_text)
 from .interchange import (GdiBitmap, capture, clipboard_export, clipboard_import, decode, encode, from_ddb,
