@@ -9,22 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/dib_bytes.h"
 #include "zel_types.h"
 
 namespace zel {
 namespace win {
 
-constexpr size_t kBmpFileHeader = 14;
-
-// The packed DIB of a BMP file's bytes, checked against the file's size, into
-// packed (room for `size` bytes: the DIB is never larger than its file) with
-// its length in *packedSize: 0, or 21 (not a BMP file) or 22 (the file ends
-// inside its headers, or they promise more than it holds). The later header versions that common
-// tools write (V2 to V5, 52 to 124 bytes) are cut to the 40-byte header with
-// their bit-field masks after it, and pixel data found after a gap (bfOffBits
-// beyond the colour table) is moved up against the table. Core headers and
-// other sizes are passed on as they are, for the packed-DIB reader to refuse.
-uint16_t PackedDibFromBmpFile(const uint8_t* file, size_t size, uint8_t* packed, size_t* packedSize);
+// The file header and the unwrapping of a file into its packed DIB are the
+// shared DIB byte rules of common/dib_bytes.h.
+using dib::kBmpFileHeader;
+using dib::PackedDibFromBmpFile;
 
 // A BMP file's bytes into a new bitmap, as the packed-DIB reader makes it
 // (bottom-up, rows aligned to 4 bytes; 1 bit PX_BINARY, 4 and 8 bits
