@@ -170,7 +170,8 @@ enum {
  * tRNS entry as TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour
  * and CMYK PX_RGB; BMP as the packed-DIB reader reads the DIB (1 bit
  * PX_BINARY, 4 and 8 bits PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGRA;
- * bit-field masks and the V2 to V5 headers are read, run-length rows are not);
+ * bit-field masks and the V2 to V5 headers are read, run-length rows are not,
+ * and a file of zero width or height is damaged);
  * GIF PX_INDEXED (the first image on the logical screen, its transparent
  * index as TransparentColorIndex); TIFF (the first page) 1-bit grey or
  * palette PX_BINARY with its two colours, 8-bit grey PX_GREY, 8-bit palette

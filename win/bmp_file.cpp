@@ -23,6 +23,14 @@ uint16_t ReadBmpFile(const uint8_t* file, size_t size, BitmapRecord** result) {
         // Every read of the DIB reader stays within the file's bytes.
         code = ReadPackedDib(packed, packedSize, result);
         if (code == ZEL_ERR_UNUSABLE) code = ZELBASE_ERR_FILE_DATA;
+        // A packed DIB may describe an empty bitmap (the clipboard carries
+        // them), but no program writes a BMP file of no pixels: a zero width
+        // or height, whatever the other side claims, is a damaged file.
+        if (code == 0 && ((*result)->Width == 0 || (*result)->Height == 0)) {
+            zelFreeBitmap(*result);
+            *result = nullptr;
+            code = ZELBASE_ERR_FILE_DATA;
+        }
     }
     zelMemoryFree(packed);
     return code;

@@ -23,8 +23,8 @@ using dib::PackedDibFromBmpFile;
 // A BMP file's bytes into a new bitmap, as the packed-DIB reader makes it
 // (bottom-up, rows aligned to 4 bytes; 1 bit PX_BINARY, 4 and 8 bits
 // PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGRA). Codes: 0; 21 not a BMP
-// file; 22 damaged, truncated, or a DIB the reader does not take (run-length
-// rows, core headers); 5 out of memory. *result is null on failure.
+// file; 22 damaged, truncated, of zero width or height, or a DIB the reader
+// does not take (run-length rows, core headers); 5 out of memory. *result is null on failure.
 uint16_t ReadBmpFile(const uint8_t* file, size_t size, BitmapRecord** result);
 
 // The BMP file of a bitmap, laid out as the packed-DIB writer lays out its

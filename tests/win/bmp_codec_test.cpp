@@ -168,6 +168,17 @@ TEST(BmpCodec, RefusalsAndDamagedFiles) {
     Bitmap b = zeltest::RandomBitmap(PX_RGB, 9, 4, 3);
     ASSERT_EQ(zelSaveBitmap(path.c_str(), b.get(), ZELBASE_FORMAT_BMP, 0), 0);
     const Bytes good = zeltest::ReadFileBytes(path);
+    // The good file claiming another frame size: zero sides are damage
+    // whatever the other side says (an 80-byte file once read as 0 x 16777087),
+    // and a side the rows cannot fill is a truncation.
+    auto claiming = [&](int32_t width, int32_t height) {
+        Bytes b = good;
+        for (int i = 0; i < 4; ++i) {
+            b[18 + i] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (8 * i));
+            b[22 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
+        }
+        return b;
+    };
     struct Case {
         const char* name;
         Bytes bytes;
@@ -176,11 +187,19 @@ TEST(BmpCodec, RefusalsAndDamagedFiles) {
         {"cut in the rows", Bytes(good.begin(), good.end() - 5), ZELBASE_ERR_FILE_DATA},
         {"only the file header", Bytes(good.begin(), good.begin() + 14), ZELBASE_ERR_FILE_DATA},
         {"just the signature", Bytes{'B', 'M'}, ZELBASE_ERR_FILE_DATA},
+        {"zero width, huge height", claiming(0, 16777087), ZELBASE_ERR_FILE_DATA},
+        {"zero width, top-down", claiming(0, -4), ZELBASE_ERR_FILE_DATA},
+        {"zero height", claiming(9, 0), ZELBASE_ERR_FILE_DATA},
+        {"wider than its rows", claiming(0x7FFFFFFF, 4), ZELBASE_ERR_FILE_DATA},
+        {"negative width", claiming(-9, 4), ZELBASE_ERR_FILE_DATA},
     };
     for (const Case& c : cases) {
         zeltest::WriteFileBytes(path, c.bytes);
         BitmapRecord* raw = reinterpret_cast<BitmapRecord*>(1);
         EXPECT_EQ(zelLoadBitmap(path.c_str(), &raw, nullptr, nullptr), c.code) << c.name;
+        EXPECT_EQ(raw, nullptr) << c.name;
+        raw = reinterpret_cast<BitmapRecord*>(1);
+        EXPECT_EQ(zelLoadBitmapFromMemory(c.bytes.data(), c.bytes.size(), &raw, nullptr, nullptr), c.code) << c.name;
         EXPECT_EQ(raw, nullptr) << c.name;
     }
 }
