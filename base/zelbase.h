@@ -230,8 +230,9 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  * written to a temporary file in the same directory, flushed, synced and
  * closed, and then renamed over the old one, which keeps its permission bits.
  * On Linux the temporary file has no name until its data are complete
- * (O_TMPFILE, where the file system has it), so a process killed during a
- * save leaves nothing behind. A symbolic link is followed and its target replaced; a target that is not a
+ * (O_TMPFILE, where the file system has it) and is named in the call just
+ * before the rename, so a process killed at any other moment of a save
+ * leaves nothing behind. A symbolic link is followed and its target replaced; a target that is not a
  * regular file (a pipe, a device) is written directly.
  *
  * @param fileName the file name.

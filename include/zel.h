@@ -1305,8 +1305,9 @@ ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_
  * transformed copy would carry the grey that libjpeg fills in for the missing blocks, so the file is left as it
  * is and 255 is returned. (The transform's classic rule lets such warnings pass and prints the first on
  * standard error; here the library prints nothing.) The result is written to a file without a name and given
- * the temporary name beside the source only once it is complete, so a process killed meanwhile leaves nothing
- * behind, where the file system allows it (Linux with O_TMPFILE).
+ * the temporary name beside the source only once it is complete and the source has passed its checks, in the
+ * call just before the rename, so a process killed at any other moment leaves nothing behind, where the file
+ * system allows it (Linux with O_TMPFILE).
  *
  * @param fileName the file, a zero-terminated UTF-16 name (wchar_t on Windows).
  * @param code 1 rotate 90 degrees clockwise, 2 rotate 180, 3 rotate 270 clockwise, 4 flip top to bottom, 5 flip
