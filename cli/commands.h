@@ -157,7 +157,7 @@ struct Metadata {
 int ExifOrientation(const Metadata& meta);  // 1 .. 8, 0 when absent
 void SetExifOrientation(Metadata* meta, int orientation);
 
-enum class FileFormat { Unknown, Png, Jpeg, Bmp };
+enum class FileFormat { Unknown, Png, Jpeg, Bmp, Gif, Tiff, Webp };
 const char* FormatName(FileFormat f);       // "PNG", ...; "unknown"
 const char* FormatExtension(FileFormat f);  // ".png", ...; "" for Unknown
 // A format by its name or extension ("png", ".jpg", "JPEG"); Unknown when none.

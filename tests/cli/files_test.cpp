@@ -202,7 +202,13 @@ TEST_F(Tool, TheUsersFilesAreNeverHarmed) {
     EXPECT_NE(err.find("use --in-place"), std::string::npos) << err;
     EXPECT_EQ(Zel("batch negative --out ./in/ in/a.png", &err), 2);
     EXPECT_EQ(Read(Path("in/a.png")), before);
-    // Nothing is left beside the files.
+    // Files, pipes and standard streams are read and written without a copy
+    // under the temporary folder (here one that does not exist), and nothing
+    // is left beside the files.
+    env_ = "TMPDIR=" + Quote(Path("no-such-folder")) + " ";
+    ASSERT_EQ(Zel("negative - piped.jpg < sample.png"), 0);
+    ASSERT_EQ(Zel("negative sample.png - > piped.png"), 0);
+    ASSERT_EQ(Zel("batch negative --out out sample.png piped.jpg"), 0);
     for (const auto& e : fs::recursive_directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".zel"), std::string::npos) << e.path();
 }
