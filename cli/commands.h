@@ -206,7 +206,8 @@ void LoadImageHeader(const std::string& path, LoadedImage* image, ImageHeader* h
 // palette to RGB or RGBA, grey to RGB: see Needs), telling so on standard
 // error once per kind; nothing with --keep-type.
 uint16_t PrepareInput(BitmapRecord*& image, Needs needs);
-// Turns the pixels upright by the EXIF orientation and resets it to 1.
+// Turns the pixels upright by the EXIF orientation and resets it to 1; the
+// EXIF thumbnail is turned too.
 uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta);
 // Writes image as the format OutputFormat gives, with meta unless --strip.
 // Throws FileError.

@@ -433,6 +433,43 @@ BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse) {
     return dst;
 }
 
+namespace {
+
+// The EXIF thumbnail turned as the image is: decoded, turned and encoded into
+// its old place, so that the EXIF block keeps its layout (no offset moves).
+// A larger encoding is made again at lower qualities until it fits; the rest
+// of the old place is zero, after the new end-of-image marker where readers
+// stop. A thumbnail that cannot be decoded, turned or fitted is left as it is.
+void TurnExifThumbnail(Metadata* meta, int orientation) {
+    ThumbInfo info;
+    if (EXIFThumbGet(meta->exif.data(), static_cast<uint32_t>(meta->exif.size()), &info) == 0) return;
+    uint8_t* place = meta->exif.data() + info.Offset;
+    BitmapRecord* thumb = nullptr;
+    if (zelLoadBitmapFromMemory(place, info.Size, &thumb, nullptr, nullptr) != ZEL_OK) return;
+    BitmapRecord* upright = Orient(thumb, orientation, false);
+    zelFreeBitmap(thumb);
+    if (upright == nullptr) return;
+    for (const int quality : {90, 75, 60, 45, 30, 15}) {
+        void* bytes = nullptr;
+        size_t size = 0;
+        if (zelSaveBitmapToMemory(upright, ZELBASE_FORMAT_JPEG, quality, &bytes, &size) != ZEL_OK) break;
+        const bool fits = size <= info.Size;
+        if (fits) {
+            std::memcpy(place, bytes, size);
+            std::memset(place + size, 0, info.Size - size);
+        }
+        zelMemoryFree(bytes);
+        if (fits) break;
+    }
+    zelFreeBitmap(upright);
+    if (info.HasOrientation != 0) {
+        info.OrientationPtr[0] = info.BigEndian != 0 ? 0 : 1;
+        info.OrientationPtr[1] = info.BigEndian != 0 ? 1 : 0;
+    }
+}
+
+}  // namespace
+
 uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta) {
     const int orientation = ExifOrientation(*meta);
     if (orientation <= 1) return ZEL_OK;
@@ -440,6 +477,7 @@ uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta) {
     if (upright == nullptr) return image->BytesPerPixel == 0 ? ZEL_ERR_PIXEL_TYPE : ZEL_ERR_MEMORY;
     Replace(image, upright);
     SetExifOrientation(meta, 1);
+    TurnExifThumbnail(meta, orientation);
     return ZEL_OK;
 }
 

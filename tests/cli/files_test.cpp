@@ -297,4 +297,28 @@ open("claims-huge.jpg", "wb").write(b)
     EXPECT_NE(err.find("cut.png: the PNG header is damaged"), std::string::npos) << err;
 }
 
+TEST_F(Tool, AutoOrientTurnsTheExifThumbnailWithThePicture) {
+    if (std::string(ZEL_EXIFTOOL_PATH).empty()) GTEST_SKIP() << "no exiftool";
+    ASSERT_EQ(Zel("make-sample --orientation 6 photo.jpg"), 0);
+    ASSERT_EQ(Zel("sharpen 0 --auto-orient photo.jpg upright.jpg"), 0);
+    EXPECT_EQ(Exif("upright.jpg", "Orientation"), "1");
+    for (const char* f : {"photo", "upright"})
+        ASSERT_EQ(std::system((Quote(ZEL_EXIFTOOL_PATH) + " -b -ThumbnailImage " + Quote(Path(std::string(f) + ".jpg")) +
+                               " > " + Quote(Path(std::string(f) + "-thumb.jpg")))
+                                  .c_str()),
+                  0);
+    Bitmap before = Load("photo-thumb.jpg"), after = Load("upright-thumb.jpg");
+    ASSERT_EQ(after->Width, before->Height);
+    ASSERT_EQ(after->Height, before->Width);
+    // Orientation 6: the stored picture is turned a quarter clockwise to stand
+    // upright, so upright (u, v) is stored (v, height - 1 - u); JPEG loss aside.
+    long long diff = 0;
+    for (int v = 0; v < after->Height; ++v)
+        for (int u = 0; u < after->Width; ++u)
+            for (int c = 0; c < 3; ++c)
+                diff += std::abs(after->Data[v * after->BytesPerLine + u * 3 + c] -
+                                 before->Data[(before->Height - 1 - u) * before->BytesPerLine + v * 3 + c]);
+    EXPECT_LT(diff / (after->Width * after->Height * 3), 6);
+}
+
 }  // namespace
