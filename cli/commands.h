@@ -220,6 +220,11 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
 // another format is refused), else the name's extension; for "-" without
 // --format, fallback (the input's format) or PNG. Throws UsageError.
 FileFormat OutputFormat(const std::string& path, FileFormat fallback);
+// The rule for 32-bit pixels that came from a DIB (the clipboard, a capture)
+// before they are written to a file: a fourth byte that is zero in every
+// pixel is no alpha (a BI_RGB DIB leaves it unused) and becomes 255, opaque;
+// any other fourth byte is the pixel's alpha and stays.
+void OpaqueWhenAlphaIsEmpty(BitmapRecord* image);
 // A new bitmap of src turned by an EXIF orientation (1 .. 8) so that it stands
 // upright; inverse: the other way (upright to stored).
 BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse);

@@ -394,6 +394,21 @@ uint16_t PrepareInput(BitmapRecord*& image, Needs needs) {
     return ZEL_OK;
 }
 
+void OpaqueWhenAlphaIsEmpty(BitmapRecord* image) {
+    if (image == nullptr || image->BitsPerComponent != 8 || image->BytesPerPixel != 4) return;
+    // The alpha byte's place: first for ARGB and ABGR, last otherwise.
+    const size_t at = image->PixelType == PX_ARGB || image->PixelType == PX_ABGR ? 0 : 3;
+    if (image->PixelType != PX_BGRA && image->PixelType != PX_RGBA && at != 0) return;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t y = 0; y < image->Height; ++y) {
+            uint8_t* p = image->Data + static_cast<size_t>(y) * image->BytesPerLine + at;
+            for (int32_t x = 0; x < image->Width; ++x, p += 4) {
+                if (pass == 0 && *p != 0) return;  // a real alpha plane: kept
+                if (pass == 1) *p = 255;
+            }
+        }
+}
+
 BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse) {
     if (inverse && (orientation == 6 || orientation == 8)) orientation = 14 - orientation;
     if (src->BytesPerPixel == 0 || orientation < 1 || orientation > 8) return nullptr;

@@ -102,6 +102,7 @@ ZEL_COMMAND(Command{"clipboard-import", "save the clipboard's bitmap, DIB or met
                             BitmapRecord* image = nullptr;
                             const uint16_t code = zelImportFromClipboard(&image);
                             if (code != ZEL_OK) return code;
+                            OpaqueWhenAlphaIsEmpty(image);
                             try {
                                 SaveImage(*output, image, Metadata());
                             } catch (...) {
@@ -187,6 +188,7 @@ ZEL_COMMAND(Command{
             zelDestroyWindowStandIn(window);
 #endif
             if (code != ZEL_OK) return code;
+            OpaqueWhenAlphaIsEmpty(image);
             try {
                 SaveImage(s->output, image, Metadata());
             } catch (...) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli/tool_fixture.h"
+#include "commands.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -319,6 +321,80 @@ TEST_F(Tool, AutoOrientTurnsTheExifThumbnailWithThePicture) {
                 diff += std::abs(after->Data[v * after->BytesPerLine + u * 3 + c] -
                                  before->Data[(before->Height - 1 - u) * before->BytesPerLine + v * 3 + c]);
     EXPECT_LT(diff / (after->Width * after->Height * 3), 6);
+}
+
+// A 32-bit BI_RGB DIB leaves its fourth byte unused (screenshots carry
+// zeros there): written as PNG, it must not become an invisible picture.
+TEST_F(Tool, ClipboardDibWithAnEmptyFourthByteIsWrittenOpaque) {
+    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+    zeltest::XvfbServer server("64x64x24");
+    if (server.Name().empty()) GTEST_SKIP() << "no Xvfb";
+    Python(R"(
+import struct
+def bmp(name, alpha):
+    w, h = 4, 2
+    pixels = b"".join(bytes([10 * x, 20 * y, 200, alpha(x, y)]) for y in range(h) for x in range(w))
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 32, 0, len(pixels), 2835, 2835, 0, 0)
+    head = b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    open(name, "wb").write(head + info + pixels)
+bmp("empty-alpha.bmp", lambda x, y: 0)
+)");
+    struct Case {
+        const char* file;
+        int alpha[4];  // of the four pixels of a row, as written
+    };
+    const Case cases[] = {{"empty-alpha.bmp", {255, 255, 255, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(std::system(("xclip -selection clipboard -t image/bmp -loops 1 -i " + Quote(Path(c.file)) +
+                               " >/dev/null 2>&1 &")
+                                  .c_str()),
+                  0);
+        std::string err;
+        int code = 1;
+        for (int i = 0; i < 50 && code != 0; ++i) {
+            code = Zel("clipboard-import pasted.png", &err);
+            if (code != 0) usleep(100000);
+        }
+        ASSERT_EQ(code, 0) << err;
+        // RGB (no alpha plane at all) or RGBA, opaque.
+        Bitmap pasted = Load("pasted.png");
+        ASSERT_TRUE(pasted->PixelType == PX_RGBA || pasted->PixelType == PX_RGB);
+        const int bytes = pasted->PixelType == PX_RGBA ? 4 : 3;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const uint8_t* p = pasted->Data + y * pasted->BytesPerLine + x * bytes;
+                EXPECT_EQ(p[0], 200) << x << "," << y;
+                EXPECT_EQ(bytes == 4 ? p[3] : 255, c.alpha[x]) << x << "," << y;
+            }
+    }
+}
+
+// The rule on bitmaps: every pixel type with four bytes, an empty fourth
+// byte made opaque, a real one kept, other types untouched; padded rows.
+TEST(DibAlphaRule, AnEmptyFourthByteIsOpaqueAndARealOneStays) {
+    struct Case {
+        uint16_t type;
+        int alphaByte;  // -1: no alpha byte
+    };
+    const Case cases[] = {{PX_BGRA, 3}, {PX_RGBA, 3}, {PX_ARGB, 0}, {PX_ABGR, 0}, {PX_RGB, -1}, {PX_BGR, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        for (const bool empty : {true, false}) {
+            Bitmap b = zeltest::RandomBitmap(c.type, 7, 3, 11, 4);
+            for (int y = 0; y < b->Height; ++y)
+                for (int x = 0; x < b->Width && c.alphaByte >= 0; ++x)
+                    b->Data[y * b->BytesPerLine + x * 4 + c.alphaByte] = empty ? 0 : static_cast<uint8_t>(x * 30);
+            Bitmap before(zelCloneBitmap(b.get()));
+            zelcli::OpaqueWhenAlphaIsEmpty(b.get());
+            for (int y = 0; y < b->Height; ++y)
+                for (int i = 0; i < b->Width * b->BytesPerPixel; ++i) {
+                    const uint8_t was = before->Data[y * b->BytesPerLine + i];
+                    const bool alpha = c.alphaByte >= 0 && i % 4 == c.alphaByte;
+                    EXPECT_EQ(b->Data[y * b->BytesPerLine + i], alpha && empty ? 255 : was) << i << "," << y;
+                }
+        }
+    }
 }
 
 }  // namespace
