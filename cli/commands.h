@@ -237,13 +237,14 @@ bool ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHead
 // this one (64 values in natural order), as libjpeg's quality scaling makes
 // them; 0 for no table.
 int EstimateJpegQuality(const uint16_t* luminance);
-// The JPEG file's coefficients unchanged, with meta's markers instead of its
-// own: JFIF density, EXIF, XMP, ICC, IPTC and comments.
+// The encoder's JPEG file with meta's markers put in after its start (JFIF
+// density, EXIF, XMP, ICC, IPTC, comments); its coded data are not touched.
 bool JpegWithMetadata(const std::vector<uint8_t>& jpeg, const Metadata& meta, std::vector<uint8_t>* out);
-// The PNG file's rows re-encoded with meta's chunks (pHYs, iCCP, eXIf, XMP
-// and comment texts) and a compression level (-1: default).
-bool PngWithMetadata(const std::vector<uint8_t>& png, const Metadata& meta, int compression,
-                     std::vector<uint8_t>* out);
+// The encoder's PNG file with meta's chunks put in after its header (iCCP,
+// pHYs, eXIf, XMP and comment texts); its image data are not touched.
+bool PngWithMetadata(const std::vector<uint8_t>& png, const Metadata& meta, std::vector<uint8_t>* out);
+// The PNG file's rows encoded again at a zlib compression level (0 .. 9).
+bool PngWithCompression(const std::vector<uint8_t>& png, int compression, std::vector<uint8_t>* out);
 
 // The image being worked on by this thread (its name, format and metadata),
 // for the commands that report on it.

@@ -531,13 +531,17 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
     std::vector<uint8_t> bytes(static_cast<uint8_t*>(encoded), static_cast<uint8_t*>(encoded) + size);
     zelMemoryFree(encoded);
     std::vector<uint8_t> with;
-    const bool density = kept.density.unit != Density::Absent;
-    if (format == FileFormat::Jpeg && (!kept.Empty() || density)) {
-        if (!JpegWithMetadata(bytes, kept, &with)) throw FileError{shown + ": the metadata could not be written"};
+    if (format == FileFormat::Png && Options().compression >= 0) {
+        if (!PngWithCompression(bytes, Options().compression, &with))
+            throw FileError{shown + ": cannot be compressed at level " + std::to_string(Options().compression)};
         bytes.swap(with);
-    } else if (format == FileFormat::Png && (!kept.Empty() || density || Options().compression >= 0)) {
-        if (!PngWithMetadata(bytes, kept, Options().compression, &with))
-            throw FileError{shown + ": the metadata could not be written"};
+    }
+    // The metadata go where the format has a place for them (JPEG and PNG).
+    const bool carried = !kept.Empty() || kept.density.unit != Density::Absent;
+    if (carried && (format == FileFormat::Jpeg || format == FileFormat::Png)) {
+        const bool put =
+            format == FileFormat::Jpeg ? JpegWithMetadata(bytes, kept, &with) : PngWithMetadata(bytes, kept, &with);
+        if (!put) throw FileError{shown + ": the metadata could not be written"};
         bytes.swap(with);
     }
     return bytes;
