@@ -3,7 +3,8 @@
 // little-endian fields, the size of a DIB's colour table, and the 14-byte BMP
 // file header around a packed DIB. The packed-DIB reader and writer (win/),
 // the posix stand-ins of the GDI (platform/posix) and the desktop clipboard's
-// image/bmp form all read and write DIB bytes through these.
+// image/bmp form all read and write DIB bytes through these. (Reading BMP
+// files is the base library's own codec, base/formats/bmp.cpp.)
 #pragma once
 
 #include <cstddef>
@@ -37,20 +38,11 @@ inline uint64_t ColorTableEntries(uint32_t bitCount, uint32_t clrUsed) {
     return bitCount == 1 || bitCount == 4 || bitCount == 8 ? uint64_t{1} << bitCount : 0;
 }
 
-// Writes the 14-byte file header: "BM", the file's size, the offset of its
-// pixel rows.
-void WriteBmpFileHeader(uint8_t* file, uint32_t fileSize, uint32_t rowsOffset);
-
-// The packed DIB of a BMP file's bytes, checked against the file's size, into
-// packed (room for `size` bytes: the DIB is never larger than its file) with
-// its length in *packedSize: 0, or 21 (not a BMP file) or 22 (the file ends
-// inside its headers, or they promise more than it holds). The later header
-// versions that common tools write (V2 to V5, 52 to 124 bytes) are cut to the
-// 40-byte header with their bit-field masks after it, and pixel data found
-// after a gap (bfOffBits beyond the colour table) is moved up against the
-// table. Core headers and other sizes are passed on as they are, for the
-// packed-DIB reader to refuse.
-uint16_t PackedDibFromBmpFile(const uint8_t* file, size_t size, uint8_t* packed, size_t* packedSize);
+// The frame size a BMP file's header declares (the OS/2 1.x header's 16-bit
+// sizes or the 32-bit sizes of every later one; a top-down height counted
+// positive), read before anything else of the file. False when the file ends
+// inside these fields or is not a BMP file.
+bool BmpDeclaredSize(const uint8_t* file, size_t size, uint64_t* width, uint64_t* height);
 
 // The BMP file of a packed DIB with a 40-byte header (`size` bytes at dib):
 // the file header, then the DIB unchanged, the rows' offset counting the

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The desktop clipboard's image forms. The BMP form is the packed DIB behind
-// a file header (common/dib_bytes.h, as the base library's BMP files). PNG
-// goes through the base library's codecs in memory, with BMP bytes as the
-// go-between: the base library reads and writes BMP through the one
-// packed-DIB reader and writer, so an imported PNG becomes exactly the packed
-// DIB the library's own writer makes of its pixels, and no temporary file is
-// written.
+// The desktop clipboard's image forms. An export's BMP form is the packed DIB
+// behind a file header (common/dib_bytes.h); its PNG form is that file
+// through the base library's codecs. An import, PNG or BMP, goes through the
+// base library's codecs too: decoded, written as a BMP file in memory, and
+// taken without its file header as the packed DIB. The codecs read and write
+// memory, so no temporary file is written on either path.
 #include "platform/posix/desktop_images.h"
 
 #include <cstring>
@@ -58,6 +57,36 @@ bool ImportFitsTheBound(uint64_t width, uint64_t height) {
     return pixels <= platform::DecoderMemoryBound() / 20;
 }
 
+// An image file through the base library, as a packed DIB: decoded (16-bit
+// files at 8 bits per component, all a DIB holds), written as a BMP file in
+// memory and taken without its file header. The declared frame size, when
+// known, is held to the bound before anything is decoded.
+HGLOBAL DibOfImageFile(const Bytes& file, bool sized, uint64_t width, uint64_t height, ImportFailure* why) {
+    *why = ImportFailure::Unreadable;
+    if (sized && !ImportFitsTheBound(width, height)) {
+        *why = ImportFailure::TooLarge;
+        return nullptr;
+    }
+    BaseBitmap image;
+    if (zelLoadBitmapFromMemory(file.data(), file.size(), &image.bitmap, nullptr, nullptr) != 0) return nullptr;
+    if (image.bitmap->BitsPerComponent > 8) {
+        LoadParameters eight{};
+        eight.PixelType = image.bitmap->PixelType;
+        zelFreeBitmap(image.bitmap);
+        image.bitmap = nullptr;
+        if (zelLoadBitmapFromMemory(file.data(), file.size(), &image.bitmap, &eight, nullptr) != 0) return nullptr;
+    }
+    if (!ImportFitsTheBound(static_cast<uint64_t>(image.bitmap->Width), static_cast<uint64_t>(image.bitmap->Height))) {
+        *why = ImportFailure::TooLarge;
+        return nullptr;
+    }
+    BaseBlock bmp;
+    if (zelSaveBitmapToMemory(image.bitmap, ZELBASE_FORMAT_BMP, 0, &bmp.bytes, &bmp.size) != 0 ||
+        bmp.size < dib::kBmpFileHeader)
+        return nullptr;
+    return BlockOf(static_cast<const uint8_t*>(bmp.bytes) + dib::kBmpFileHeader, bmp.size - dib::kBmpFileHeader);
+}
+
 }  // namespace
 
 bool OfferedForms(const uint8_t* dib, size_t size, Bytes* png, Bytes* bmp) {
@@ -75,50 +104,16 @@ bool OfferedForms(const uint8_t* dib, size_t size, Bytes* png, Bytes* bmp) {
 }
 
 HGLOBAL DibOfPng(const Bytes& png, ImportFailure* why) {
-    *why = ImportFailure::Unreadable;
     // The frame size from the header chunk, which comes first in every PNG file.
-    if (png.size() >= 24 && std::memcmp(png.data() + 12, "IHDR", 4) == 0) {
-        auto be32 = [&](size_t at) { return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
-        if (!ImportFitsTheBound(be32(16), be32(20))) {
-            *why = ImportFailure::TooLarge;
-            return nullptr;
-        }
-    }
-    BaseBitmap image;
-    if (zelLoadBitmapFromMemory(png.data(), png.size(), &image.bitmap, nullptr, nullptr) != 0) return nullptr;
-    if (image.bitmap->BitsPerComponent > 8) {
-        // A DIB holds 8 bits per component at most: 16-bit files are read at 8.
-        LoadParameters eight{};
-        eight.PixelType = image.bitmap->PixelType;
-        zelFreeBitmap(image.bitmap);
-        image.bitmap = nullptr;
-        if (zelLoadBitmapFromMemory(png.data(), png.size(), &image.bitmap, &eight, nullptr) != 0) return nullptr;
-    }
-    BaseBlock bmp;
-    if (zelSaveBitmapToMemory(image.bitmap, ZELBASE_FORMAT_BMP, 0, &bmp.bytes, &bmp.size) != 0 ||
-        bmp.size < dib::kBmpFileHeader)
-        return nullptr;
-    return BlockOf(static_cast<const uint8_t*>(bmp.bytes) + dib::kBmpFileHeader, bmp.size - dib::kBmpFileHeader);
+    const bool sized = png.size() >= 24 && std::memcmp(png.data() + 12, "IHDR", 4) == 0;
+    auto be32 = [&](size_t at) { return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+    return DibOfImageFile(png, sized, sized ? be32(16) : 0, sized ? be32(20) : 0, why);
 }
 
 HGLOBAL DibOfBmp(const Bytes& bmp, ImportFailure* why) {
-    *why = ImportFailure::Unreadable;
-    // Unwrapped as the base library's BMP reader unwraps a file: later header
-    // versions cut to 40 bytes with their masks after it, pixel data moved up
-    // against the colour table.
-    Bytes packed(bmp.size());
-    size_t size = 0;
-    if (dib::PackedDibFromBmpFile(bmp.data(), bmp.size(), packed.data(), &size) != 0 || size < dib::kInfoHeader ||
-        dib::LoadLe32(packed.data()) != dib::kInfoHeader)
-        return nullptr;
-    const int64_t width = static_cast<int32_t>(dib::LoadLe32(packed.data() + 4));
-    const int64_t height = static_cast<int32_t>(dib::LoadLe32(packed.data() + 8));
-    if (!ImportFitsTheBound(static_cast<uint64_t>(width < 0 ? -width : width),
-                            static_cast<uint64_t>(height < 0 ? -height : height))) {
-        *why = ImportFailure::TooLarge;
-        return nullptr;
-    }
-    return BlockOf(packed.data(), size);
+    uint64_t width = 0, height = 0;
+    const bool sized = dib::BmpDeclaredSize(bmp.data(), bmp.size(), &width, &height);
+    return DibOfImageFile(bmp, sized, width, height, why);
 }
 
 }  // namespace posix
