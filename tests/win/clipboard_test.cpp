@@ -402,6 +402,28 @@ TEST_F(DesktopClipboard, ImportsABmpWithALaterHeaderAndItsMasks) {
     EXPECT_TRUE(SameColours(back.get(), src.get()));
 }
 
+// A 16-bit PNG from another program comes in at 8 bits per component (all a
+// DIB holds), as the base library reads the file when asked for 8 bits.
+TEST_F(DesktopClipboard, ImportsA16BitPngAtEightBits) {
+    Bitmap deep(zelAllockBitmapEx(PX_RGB, 9, 5, 1, 16));
+    ASSERT_TRUE(deep);
+    for (int32_t y = 0; y < deep->Height; ++y)
+        for (int32_t i = 0; i < deep->BytesPerLine; ++i) deep->Data[y * deep->BytesPerLine + i] = static_cast<uint8_t>(37 * y + 11 * i);
+    const std::string file = Path("deep.png");
+    ASSERT_EQ(zelSaveBitmap(file.c_str(), deep.get(), ZELBASE_FORMAT_PNG, 0), 0);
+    LoadParameters eight{};
+    eight.PixelType = PX_RGB;
+    BitmapRecord* raw = nullptr;
+    ASSERT_EQ(zelLoadBitmap(file.c_str(), &raw, &eight, nullptr), 0);
+    Bitmap want(raw);
+    ASSERT_EQ(want->BitsPerComponent, 8);
+    XclipCopies(file, "image/png");
+    raw = nullptr;
+    ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
+    Bitmap back(raw);
+    EXPECT_TRUE(SameColours(back.get(), want.get()));
+}
+
 TEST_F(DesktopClipboard, AnotherProgramReadsWhatWeExported) {
     struct Case {
         uint16_t type;
