@@ -12,15 +12,14 @@
 // departure from the library's rule of no threads of its own: an X selection
 // is served by its owner, and the library's calls return long before another
 // program pastes. The thread holds the last offered image (its PNG and BMP
-// forms, made by desktop_images.cpp), answers TARGETS, TIMESTAMP, image/png and image/bmp (INCR above
-// one request's size), and drops the image when another program takes the
-// selection. It never ends; it blocks in poll() between events, touches no
+// forms, made by desktop_images.cpp), answers TARGETS, TIMESTAMP, image/png
+// and image/bmp (INCR above one request's size), and drops the image when
+// another program takes the selection. It never ends; it blocks in poll() between events, touches no
 // object with a static destructor, and so neither delays nor disturbs the
 // process's exit. A child made by fork() has no serving thread: it forgets
 // the parent's (never touching the parent's connection) and starts its own
 // on its first export.
 #include "platform/posix/desktop_clipboard.h"
-#include "platform/posix/desktop_images.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -38,9 +37,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gdi.h"
 #include "platform/memory.h"
-#include "zelbase.h"
+#include "platform/posix/desktop_images.h"
 
 namespace zel {
 namespace platform {
