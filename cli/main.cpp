@@ -14,14 +14,11 @@
 #include <set>
 
 #include "commands.h"
+#include "zel_version.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
-#endif
-
-#ifndef ZEL_VERSION
-#define ZEL_VERSION "unknown"
 #endif
 
 namespace zelcli {
@@ -185,7 +182,7 @@ int BatchMain(const std::vector<std::string>& args) {
 
 int Main(const std::vector<std::string>& args) {
     CLI::App app(kDescription, "zel");
-    app.set_version_flag("--version", std::string("zel ") + ZEL_VERSION);
+    app.set_version_flag("--version", std::string("zel ") + ZEL_VERSION_STRING);
     app.fallthrough();
     app.footer(kExitCodesText);
     AddGlobalOptions(app);

@@ -51,6 +51,15 @@ extern "C" {
  *        changed, @p dst untouched.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *inverted = NULL;
+ * if (zelNegative(image, &inverted) == ZEL_OK) zelFreeBitmap(inverted);
+ * zelNegative(image, NULL);   // in place
+ * @endcode
+ *
+ * @image html negative.png "zel negative in.png out.png"
  */
 ZEL_API uint16_t zelNegative(BitmapRecord *src, BitmapRecord **dst);
 
@@ -75,6 +84,13 @@ ZEL_API uint16_t zelNegative(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelBrightness(image, NULL, 40);   // 40 levels brighter, in place
+ * @endcode
+ *
+ * @image html brightness.png "zel brightness 40 in.png out.png"
  */
 ZEL_API uint16_t zelBrightness(BitmapRecord *src, BitmapRecord **dst, int32_t brightness);
 /**
@@ -95,6 +111,13 @@ ZEL_API uint16_t zelBrightness(BitmapRecord *src, BitmapRecord **dst, int32_t br
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelContrast(image, NULL, 50);   // 50 .. 205 stretched over 0 .. 255
+ * @endcode
+ *
+ * @image html contrast.png "zel contrast 50 in.png out.png"
  */
 ZEL_API uint16_t zelContrast(BitmapRecord *src, BitmapRecord **dst, int32_t contrast);
 /**
@@ -116,6 +139,13 @@ ZEL_API uint16_t zelContrast(BitmapRecord *src, BitmapRecord **dst, int32_t cont
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelGamma(image, NULL, 2.2);   // brightens the mid-tones
+ * @endcode
+ *
+ * @image html gamma.png "zel gamma 2.2 in.png out.png"
  */
 ZEL_API uint16_t zelGamma(BitmapRecord *src, BitmapRecord **dst, double gamma);
 /**
@@ -135,6 +165,13 @@ ZEL_API uint16_t zelGamma(BitmapRecord *src, BitmapRecord **dst, double gamma);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelLogCorrection(image, NULL);
+ * @endcode
+ *
+ * @image html log-correction.png "zel log-correction in.png out.png"
  */
 ZEL_API uint16_t zelLogCorrection(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -157,6 +194,13 @@ ZEL_API uint16_t zelLogCorrection(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelAdjust(image, NULL, 10, 30, 0.8);   // brightness, contrast, gamma in one curve
+ * @endcode
+ *
+ * @image html adjust.png "zel adjust 10 30 0.8 in.png out.png"
  */
 ZEL_API uint16_t zelAdjust(BitmapRecord *src, BitmapRecord **dst, int32_t brightness, int32_t contrast, double gamma);
 
@@ -180,6 +224,13 @@ ZEL_API uint16_t zelAdjust(BitmapRecord *src, BitmapRecord **dst, int32_t bright
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelNormalize(image, NULL);
+ * @endcode
+ *
+ * @image html normalize.png "zel normalize in.png out.png"
  */
 ZEL_API uint16_t zelNormalize(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -198,6 +249,13 @@ ZEL_API uint16_t zelNormalize(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelAutomaticLevels(image, NULL);
+ * @endcode
+ *
+ * @image html auto-levels.png "zel auto-levels in.png out.png"
  */
 ZEL_API uint16_t zelAutomaticLevels(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -216,6 +274,13 @@ ZEL_API uint16_t zelAutomaticLevels(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelEqualize(image, NULL);
+ * @endcode
+ *
+ * @image html equalize.png "zel equalize in.png out.png"
  */
 ZEL_API uint16_t zelEqualize(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -236,6 +301,13 @@ ZEL_API uint16_t zelEqualize(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelAutomaticContrast(image, NULL);
+ * @endcode
+ *
+ * @image html auto-contrast.png "zel auto-contrast in.png out.png"
  */
 ZEL_API uint16_t zelAutomaticContrast(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -255,6 +327,13 @@ ZEL_API uint16_t zelAutomaticContrast(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelEqualizeOnLuminance(image, NULL);
+ * @endcode
+ *
+ * @image html equalize-luminance.png "zel equalize-luminance in.png out.png"
  */
 ZEL_API uint16_t zelEqualizeOnLuminance(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -275,6 +354,14 @@ ZEL_API uint16_t zelEqualizeOnLuminance(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * ColorRecord offsets = {40, 0, (uint16_t)-40, 0};   // warmer: red up, blue down
+ * zelBalance(image, NULL, &offsets);
+ * @endcode
+ *
+ * @image html balance.png "zel balance 40,0,-40 in.png out.png"
  */
 ZEL_API uint16_t zelBalance(BitmapRecord *src, BitmapRecord **dst, const ColorRecord *offsets);
 
@@ -299,6 +386,13 @@ ZEL_API uint16_t zelBalance(BitmapRecord *src, BitmapRecord **dst, const ColorRe
  * @retval ZEL_ERR_UNUSABLE (50) @p src is null or malformed, has more than 8 bits per component, or is not a
  *        colour type (PX_BINARY, PX_GREY and PX_INDEXED are refused); nothing changed, no copy made.
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelAdjustHLS(image, NULL, 30, 0, -60);   // hue turned, less saturated
+ * @endcode
+ *
+ * @image html hls.png "zel hls 30 0 0 in.png out.png"
  */
 ZEL_API uint16_t zelAdjustHLS(BitmapRecord *src, BitmapRecord **dst, int32_t hue, int32_t lightness, int32_t saturation);
 /**
@@ -316,6 +410,13 @@ ZEL_API uint16_t zelAdjustHLS(BitmapRecord *src, BitmapRecord **dst, int32_t hue
  * @retval ZEL_ERR_UNUSABLE (50) @p src is null or malformed, has more than 8 bits per component, or is not a
  *        colour type (PX_BINARY, PX_GREY and PX_INDEXED are refused); nothing changed, no copy made.
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelSepia(image, NULL, 100);
+ * @endcode
+ *
+ * @image html sepia.png "zel sepia 100 in.png out.png"
  */
 ZEL_API uint16_t zelSepia(BitmapRecord *src, BitmapRecord **dst, int32_t level);
 /**
@@ -335,6 +436,14 @@ ZEL_API uint16_t zelSepia(BitmapRecord *src, BitmapRecord **dst, int32_t level);
  *        colour type (PX_BINARY, PX_GREY and PX_INDEXED are refused); nothing changed, no copy made.
  *        Also when @p tint is null.
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * ColorRecord tint = {255, 200, 150, 0};
+ * zelSepiaEx(image, NULL, 60, &tint);
+ * @endcode
+ *
+ * @image html sepia-tint.png "zel sepia 60 --tint 255,200,150 in.png out.png"
  */
 ZEL_API uint16_t zelSepiaEx(BitmapRecord *src, BitmapRecord **dst, int32_t level, const ColorRecord *tint);
 
@@ -362,6 +471,13 @@ ZEL_API uint16_t zelSepiaEx(BitmapRecord *src, BitmapRecord **dst, int32_t level
  * @retval ZEL_ERR_PARAMETER (16) the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelSwapColors(image, NULL, 1);
+ * @endcode
+ *
+ * @image html swap-colors.png "zel swap-colors 1 in.png out.png"
  */
 ZEL_API uint16_t zelSwapColors(BitmapRecord *src, BitmapRecord **dst, uint16_t mode);
 /**
@@ -375,6 +491,11 @@ ZEL_API uint16_t zelSwapColors(BitmapRecord *src, BitmapRecord **dst, uint16_t m
  * @param bitmap the bitmap, read only.
  * @return the number of distinct colours (0 for a bitmap without pixels), or 4294967295 (all bits set) when
  *        working memory could not be obtained or @p bitmap is null or malformed.
+ *
+ * @par Example
+ * @code
+ * printf("%u colours\n", (unsigned)zelGetNumberOfColorsUsed(image));
+ * @endcode
  */
 ZEL_API uint32_t zelGetNumberOfColorsUsed(BitmapRecord *bitmap);
 
@@ -403,6 +524,15 @@ ZEL_API uint32_t zelGetNumberOfColorsUsed(BitmapRecord *bitmap);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * FilterMatrix smooth = {3, {1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0};
+ * BitmapRecord *out = NULL;
+ * if (zelConvolve(image, &out, &smooth) == ZEL_OK) zelFreeBitmap(out);
+ * @endcode
+ *
+ * @image html convolve.png "zel convolve --matrix 1,2,1,2,4,2,1,2,1 in.png out.png"
  */
 ZEL_API uint16_t zelConvolve(BitmapRecord *src, BitmapRecord **dst, const FilterMatrix *matrix);
 /**
@@ -421,6 +551,13 @@ ZEL_API uint16_t zelConvolve(BitmapRecord *src, BitmapRecord **dst, const Filter
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelEnhanceDetail(image, NULL);
+ * @endcode
+ *
+ * @image html enhance-detail.png "zel enhance-detail in.png out.png"
  */
 ZEL_API uint16_t zelEnhanceDetail(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -439,6 +576,13 @@ ZEL_API uint16_t zelEnhanceDetail(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelEnhanceFocus(image, NULL);
+ * @endcode
+ *
+ * @image html enhance-focus.png "zel enhance-focus in.png out.png"
  */
 ZEL_API uint16_t zelEnhanceFocus(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -457,6 +601,13 @@ ZEL_API uint16_t zelEnhanceFocus(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelFocusRestoration(image, NULL);
+ * @endcode
+ *
+ * @image html focus-restoration.png "zel focus-restoration in.png out.png"
  */
 ZEL_API uint16_t zelFocusRestoration(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -475,6 +626,14 @@ ZEL_API uint16_t zelFocusRestoration(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *edges = NULL;
+ * if (zelEdgeDetectLight(image, &edges) == ZEL_OK) zelFreeBitmap(edges);
+ * @endcode
+ *
+ * @image html edge-detect-light.png "zel edge-detect-light in.png out.png"
  */
 ZEL_API uint16_t zelEdgeDetectLight(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -493,6 +652,14 @@ ZEL_API uint16_t zelEdgeDetectLight(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *edges = NULL;
+ * if (zelEdgeDetectMedium(image, &edges) == ZEL_OK) zelFreeBitmap(edges);
+ * @endcode
+ *
+ * @image html edge-detect-medium.png "zel edge-detect-medium in.png out.png"
  */
 ZEL_API uint16_t zelEdgeDetectMedium(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -511,6 +678,14 @@ ZEL_API uint16_t zelEdgeDetectMedium(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *edges = NULL;
+ * if (zelEdgeDetectHeavy(image, &edges) == ZEL_OK) zelFreeBitmap(edges);
+ * @endcode
+ *
+ * @image html edge-detect-heavy.png "zel edge-detect-heavy in.png out.png"
  */
 ZEL_API uint16_t zelEdgeDetectHeavy(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -530,6 +705,13 @@ ZEL_API uint16_t zelEdgeDetectHeavy(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelEmboss(image, NULL);
+ * @endcode
+ *
+ * @image html emboss.png "zel emboss in.png out.png"
  */
 ZEL_API uint16_t zelEmboss(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -548,6 +730,13 @@ ZEL_API uint16_t zelEmboss(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelEmbossMore(image, NULL);
+ * @endcode
+ *
+ * @image html emboss-more.png "zel emboss-more in.png out.png"
  */
 ZEL_API uint16_t zelEmbossMore(BitmapRecord *src, BitmapRecord **dst);
 
@@ -574,6 +763,13 @@ ZEL_API uint16_t zelEmbossMore(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelAverage(image, NULL, 5);   // mean of every 5 x 5 window
+ * @endcode
+ *
+ * @image html average.png "zel average 5 in.png out.png"
  */
 ZEL_API uint16_t zelAverage(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -595,6 +791,13 @@ ZEL_API uint16_t zelAverage(BitmapRecord *src, BitmapRecord **dst, int32_t size)
  * @retval ZEL_ERR_PARAMETER (16) @p percent is outside 0 .. 100, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelSoften(image, NULL, 50);
+ * @endcode
+ *
+ * @image html soften.png "zel soften 100 in.png out.png"
  */
 ZEL_API uint16_t zelSoften(BitmapRecord *src, BitmapRecord **dst, int32_t percent);
 /**
@@ -616,6 +819,13 @@ ZEL_API uint16_t zelSoften(BitmapRecord *src, BitmapRecord **dst, int32_t percen
  * @retval ZEL_ERR_PARAMETER (16) @p percent is outside 0 .. 100, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelBlur(image, NULL, 50);
+ * @endcode
+ *
+ * @image html blur.png "zel blur 100 in.png out.png"
  */
 ZEL_API uint16_t zelBlur(BitmapRecord *src, BitmapRecord **dst, int32_t percent);
 /**
@@ -638,6 +848,17 @@ ZEL_API uint16_t zelBlur(BitmapRecord *src, BitmapRecord **dst, int32_t percent)
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 25, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *soft = NULL;
+ * uint16_t code = zelGaussianBlur(image, &soft, 7);   // 7 x 7 window
+ * if (code == ZEL_OK) zelSaveBitmap("soft.png", soft, ZELBASE_FORMAT_PNG, 0);
+ * else fprintf(stderr, "%s\n", zelResultText(code));
+ * zelFreeBitmap(soft);
+ * @endcode
+ *
+ * @image html gaussian-blur.png "zel gaussian-blur 9 in.png out.png"
  */
 ZEL_API uint16_t zelGaussianBlur(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -659,6 +880,13 @@ ZEL_API uint16_t zelGaussianBlur(BitmapRecord *src, BitmapRecord **dst, int32_t 
  * @retval ZEL_ERR_PARAMETER (16) @p percent is outside 0 .. 100, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelSharpen(image, NULL, 40);
+ * @endcode
+ *
+ * @image html sharpen.png "zel sharpen 60 in.png out.png"
  */
 ZEL_API uint16_t zelSharpen(BitmapRecord *src, BitmapRecord **dst, int32_t percent);
 
@@ -685,6 +913,13 @@ ZEL_API uint16_t zelSharpen(BitmapRecord *src, BitmapRecord **dst, int32_t perce
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelMaximum(image, NULL, 3);
+ * @endcode
+ *
+ * @image html maximum.png "zel maximum 5 in.png out.png"
  */
 ZEL_API uint16_t zelMaximum(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -706,6 +941,13 @@ ZEL_API uint16_t zelMaximum(BitmapRecord *src, BitmapRecord **dst, int32_t size)
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelMinimum(image, NULL, 3);
+ * @endcode
+ *
+ * @image html minimum.png "zel minimum 5 in.png out.png"
  */
 ZEL_API uint16_t zelMinimum(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -727,6 +969,13 @@ ZEL_API uint16_t zelMinimum(BitmapRecord *src, BitmapRecord **dst, int32_t size)
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelMedianBox(image, NULL, 3);   // removes specks smaller than the window
+ * @endcode
+ *
+ * @image html median-box.png "zel median-box 7 in.png out.png"
  */
 ZEL_API uint16_t zelMedianBox(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -748,6 +997,13 @@ ZEL_API uint16_t zelMedianBox(BitmapRecord *src, BitmapRecord **dst, int32_t siz
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelMedianCross(image, NULL, 3);
+ * @endcode
+ *
+ * @image html median-cross.png "zel median-cross 7 in.png out.png"
  */
 ZEL_API uint16_t zelMedianCross(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -767,6 +1023,13 @@ ZEL_API uint16_t zelMedianCross(BitmapRecord *src, BitmapRecord **dst, int32_t s
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * zelReduceNoise(image, NULL);
+ * @endcode
+ *
+ * @image html reduce-noise.png "zel reduce-noise in.png out.png"
  */
 ZEL_API uint16_t zelReduceNoise(BitmapRecord *src, BitmapRecord **dst);
 
@@ -799,6 +1062,14 @@ ZEL_API uint16_t zelReduceNoise(BitmapRecord *src, BitmapRecord **dst);
  *        unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *        Also when the unchanged copy of a bitmap below 64 pixels could not be made.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *shadowed = NULL;   // a larger bitmap: the image on white with its shadow
+ * if (zelDropShadow(image, &shadowed, 5, 8, 0) == ZEL_OK) zelFreeBitmap(shadowed);
+ * @endcode
+ *
+ * @image html drop-shadow.png "zel drop-shadow 4 6 in.png out.png"
  */
 ZEL_API uint16_t zelDropShadow(BitmapRecord *src, BitmapRecord **dst, int32_t softness, int32_t offset, int32_t keepSize);
 
@@ -827,6 +1098,14 @@ ZEL_API uint16_t zelDropShadow(BitmapRecord *src, BitmapRecord **dst, int32_t so
  *        Also when @p color is null (before any copy).
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * ColorRecord red = {255, 0, 0, 255};
+ * zelDrawPointColor(image, 10, 10, 5, &red, NULL);   // a dot 5 pixels wide
+ * @endcode
+ *
+ * @image html point.png "zel point 80 53 --width 13 --color '#ff0000' in.png out.png"
  */
 ZEL_API uint16_t zelDrawPointColor(BitmapRecord *bitmap, int32_t x, int32_t y, uint32_t width,
                                    const ColorRecord *color, BitmapRecord **dst);
@@ -855,6 +1134,14 @@ ZEL_API uint16_t zelDrawPointColor(BitmapRecord *bitmap, int32_t x, int32_t y, u
  *        Also when the style is outside 0 .. 4 for a pen of width 0 or 1 (before any copy).
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * ColorRecord red = {255, 0, 0, 255};
+ * zelDrawLineColor(image, 0, 0, 100, 100, 3, &red, 0, NULL);   // solid, 3 pixels wide
+ * @endcode
+ *
+ * @image html line.png "zel line 10 10 150 96 --width 3 --color '#ffffff' in.png out.png"
  */
 ZEL_API uint16_t zelDrawLineColor(BitmapRecord *bitmap, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                   uint32_t width, const ColorRecord *color, int32_t style, BitmapRecord **dst);
@@ -885,6 +1172,14 @@ ZEL_API uint16_t zelDrawLineColor(BitmapRecord *bitmap, int32_t x0, int32_t y0, 
  *        Also when the style is outside 0 .. 4 for a pen of width 0 or 1 (before any copy).
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * ColorRecord yellow = {255, 220, 0, 255}, black = {0, 0, 0, 255};
+ * zelDrawRectangleColor(image, 10, 10, 80, 40, &yellow, 2, &black, 0, NULL);
+ * @endcode
+ *
+ * @image html rectangle.png "zel rectangle 20 20 60 40 --fill '#ffff00' --color '#000000' --width 2 in.png out.png"
  */
 ZEL_API uint16_t zelDrawRectangleColor(BitmapRecord *bitmap, int32_t x, int32_t y, int32_t width, int32_t height,
                                        const ColorRecord *fill, uint32_t lineWidth, const ColorRecord *line,
@@ -913,6 +1208,15 @@ ZEL_API uint16_t zelDrawRectangleColor(BitmapRecord *bitmap, int32_t x, int32_t 
  *        Also when the style is outside 0 .. 4 for a pen of width 0 or 1 (before any copy).
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * ZelPoint path[] = {{10, 60}, {40, 20}, {70, 60}, {100, 20}};
+ * ColorRecord blue = {0, 0, 255, 255};
+ * zelDrawPolylineColor(image, path, 4, 2, &blue, 0, NULL);
+ * @endcode
+ *
+ * @image html polyline.png "zel polyline '10,90 50,20 90,90 140,20' --width 2 --color '#0000ff' in.png out.png"
  */
 ZEL_API uint16_t zelDrawPolylineColor(BitmapRecord *bitmap, const ZelPoint *points, int32_t count,
                                       uint32_t lineWidth, const ColorRecord *line, int32_t lineStyle,
@@ -944,6 +1248,15 @@ ZEL_API uint16_t zelDrawPolylineColor(BitmapRecord *bitmap, const ZelPoint *poin
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst or the polygon's work lists could not be obtained (halves drawn
  *        before stay drawn).
+ *
+ * @par Example
+ * @code
+ * ZelPoint triangle[] = {{50, 10}, {90, 80}, {10, 80}};
+ * ColorRecord green = {0, 160, 0, 255}, black = {0, 0, 0, 255};
+ * zelDrawPolygonColor(image, triangle, 3, &green, 1, &black, 0, NULL);
+ * @endcode
+ *
+ * @image html polygon.png "zel polygon '80,8 150,55 80,100 10,55' --fill '#00ff00' --color '#000000' in.png out.png"
  */
 ZEL_API uint16_t zelDrawPolygonColor(BitmapRecord *bitmap, const ZelPoint *points, int32_t count,
                                      const ColorRecord *fill, uint32_t lineWidth, const ColorRecord *line,
@@ -974,6 +1287,14 @@ ZEL_API uint16_t zelDrawPolygonColor(BitmapRecord *bitmap, const ZelPoint *point
  *        Also when the style is outside 0 .. 4 for a pen of width 0 or 1 (before any copy).
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Example
+ * @code
+ * ColorRecord white = {255, 255, 255, 255}, red = {255, 0, 0, 255};
+ * zelDrawCircleColor(image, 60, 50, 30, &white, 3, &red, 0, NULL);
+ * @endcode
+ *
+ * @image html circle.png "zel circle 80 53 40 --fill '#ff8800' --color '#000000' --width 3 in.png out.png"
  */
 ZEL_API uint16_t zelDrawCircleColor(BitmapRecord *bitmap, int32_t x, int32_t y, int32_t radius,
                                     const ColorRecord *fill, uint32_t lineWidth, const ColorRecord *line,
@@ -997,6 +1318,14 @@ ZEL_API uint16_t zelDrawCircleColor(BitmapRecord *bitmap, int32_t x, int32_t y, 
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or the handle address is null, @p bitmap is malformed or has more than
  *        8 bits per component.
  * @retval ZEL_ERR_MEMORY (5) the block could not be allocated.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL dib = NULL;
+ * if (zelConvertBitmapIntoDIB(image, &dib) == ZEL_OK) zelGlobalFree(dib);   // GlobalFree on Windows
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertBitmapIntoDIB(BitmapRecord *bitmap, HGLOBAL *dib);
 /**
@@ -1012,6 +1341,12 @@ ZEL_API uint16_t zelConvertBitmapIntoDIB(BitmapRecord *bitmap, HGLOBAL *dib);
  * @retval ZEL_OK success. Check @p *section: it is null when no section could be made.
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or @p section is null, or @p bitmap is malformed.
  * @retval ZEL_ERR_MEMORY (5) the section header could not be allocated.
+ *
+ * @par Example
+ * @code
+ * HBITMAP section = NULL;
+ * if (zelConvertBitmapIntoDIBSection(image, &section) == ZEL_OK) zelDeleteObject(section);   // DeleteObject on Windows
+ * @endcode
  */
 ZEL_API uint16_t zelConvertBitmapIntoDIBSection(BitmapRecord *bitmap, HBITMAP *section);
 /**
@@ -1025,6 +1360,12 @@ ZEL_API uint16_t zelConvertBitmapIntoDIBSection(BitmapRecord *bitmap, HBITMAP *s
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or the handle address is null, @p bitmap is malformed or has more than
  *        8 bits per component.
  * @retval ZEL_ERR_MEMORY (5) memory or the bitmap could not be obtained; @p *ddb is null.
+ *
+ * @par Example
+ * @code
+ * HBITMAP ddb = NULL;
+ * if (zelConvertBitmapIntoDDB(image, &ddb) == ZEL_OK) zelDeleteObject(ddb);
+ * @endcode
  */
 ZEL_API uint16_t zelConvertBitmapIntoDDB(BitmapRecord *bitmap, HBITMAP *ddb);
 /**
@@ -1040,6 +1381,13 @@ ZEL_API uint16_t zelConvertBitmapIntoDDB(BitmapRecord *bitmap, HBITMAP *ddb);
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or the handle address is null, @p bitmap is malformed or has more than
  *        8 bits per component.
  * @retval ZEL_ERR_MEMORY (5) memory or the bitmap could not be obtained; @p *ddb is null.
+ *
+ * @par Example
+ * @code
+ * ColorRecord white = {255, 255, 255, 255};   // what transparent pixels are drawn over
+ * HBITMAP ddb = NULL;
+ * if (zelConvertBitmapIntoDDBEx(image, &ddb, &white) == ZEL_OK) zelDeleteObject(ddb);
+ * @endcode
  */
 ZEL_API uint16_t zelConvertBitmapIntoDDBEx(BitmapRecord *bitmap, HBITMAP *ddb, const ColorRecord *background);
 /**
@@ -1058,6 +1406,12 @@ ZEL_API uint16_t zelConvertBitmapIntoDDBEx(BitmapRecord *bitmap, HBITMAP *ddb, c
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
  * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) the block could not be allocated.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL dib = NULL;
+ * if (zelLoadBitmapIntoDIB("in.png", &dib, NULL, NULL) == ZEL_OK) zelGlobalFree(dib);
+ * @endcode
  */
 ZEL_API uint16_t zelLoadBitmapIntoDIB(const char *fileName, HGLOBAL *dib, LoadParameters *params, LoadInfo *info);
 /**
@@ -1076,6 +1430,12 @@ ZEL_API uint16_t zelLoadBitmapIntoDIB(const char *fileName, HGLOBAL *dib, LoadPa
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
  * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) the section header could not be allocated.
+ *
+ * @par Example
+ * @code
+ * HBITMAP section = NULL;
+ * if (zelLoadBitmapIntoDIBSection("in.png", &section, NULL, NULL) == ZEL_OK) zelDeleteObject(section);
+ * @endcode
  */
 ZEL_API uint16_t zelLoadBitmapIntoDIBSection(const char *fileName, HBITMAP *section, LoadParameters *params,
                                              LoadInfo *info);
@@ -1095,6 +1455,12 @@ ZEL_API uint16_t zelLoadBitmapIntoDIBSection(const char *fileName, HBITMAP *sect
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
  * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) memory or the bitmap could not be obtained.
+ *
+ * @par Example
+ * @code
+ * HBITMAP ddb = NULL;
+ * if (zelLoadBitmapIntoDDB("in.png", &ddb, NULL, NULL) == ZEL_OK) zelDeleteObject(ddb);
+ * @endcode
  */
 ZEL_API uint16_t zelLoadBitmapIntoDDB(const char *fileName, HBITMAP *ddb, LoadParameters *params, LoadInfo *info);
 
@@ -1119,6 +1485,19 @@ ZEL_API uint16_t zelLoadBitmapIntoDDB(const char *fileName, HBITMAP *ddb, LoadPa
  * @retval ZEL_ERR_UNUSABLE (50) an argument is null, the header size is not 40, or the header is not a DIB this
  *        reader can read (sizes, bit count, run-length or other compressed rows).
  * @retval ZEL_ERR_MEMORY (5) the bitmap or its colour map could not be allocated.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL dib = NULL;
+ * BitmapRecord *back = NULL;
+ * if (zelConvertBitmapIntoDIB(image, &dib) == ZEL_OK) {
+ *     if (zelConvertDIBMemoryIntoBitmap(zelGlobalLock(dib), &back) == ZEL_OK) zelFreeBitmap(back);
+ *     zelGlobalUnlock(dib);
+ *     zelGlobalFree(dib);
+ * }
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void *packedDib, BitmapRecord **result);
 /**
@@ -1135,6 +1514,16 @@ ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void *packedDib, BitmapReco
  * @retval ZEL_ERR_UNUSABLE (50) the block cannot be locked, @p result is null, or the DIB cannot be read (as for
  *        zelConvertDIBMemoryIntoBitmap()).
  * @retval ZEL_ERR_MEMORY (5) the bitmap or its colour map could not be allocated.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL dib = NULL;
+ * BitmapRecord *back = NULL;
+ * if (zelConvertBitmapIntoDIB(image, &dib) == ZEL_OK) {
+ *     if (zelConvertDIBIntoBitmap(dib, &back) == ZEL_OK) zelFreeBitmap(back);
+ *     zelGlobalFree(dib);
+ * }
+ * @endcode
  */
 ZEL_API uint16_t zelConvertDIBIntoBitmap(HGLOBAL dib, BitmapRecord **result);
 /**
@@ -1148,6 +1537,16 @@ ZEL_API uint16_t zelConvertDIBIntoBitmap(HGLOBAL dib, BitmapRecord **result);
  * @retval ZEL_OK success.
  * @retval ZEL_ERR_UNUSABLE (50) @p result is null or the bitmap cannot be read into a packed DIB.
  * @retval ZEL_ERR_MEMORY (5) memory could not be obtained.
+ *
+ * @par Example
+ * @code
+ * HBITMAP ddb = NULL;
+ * BitmapRecord *back = NULL;
+ * if (zelConvertBitmapIntoDDB(image, &ddb) == ZEL_OK) {
+ *     if (zelConvertDDBIntoBitmap(ddb, &back) == ZEL_OK) zelFreeBitmap(back);
+ *     zelDeleteObject(ddb);
+ * }
+ * @endcode
  */
 ZEL_API uint16_t zelConvertDDBIntoBitmap(HBITMAP ddb, BitmapRecord **result);
 /**
@@ -1162,6 +1561,15 @@ ZEL_API uint16_t zelConvertDDBIntoBitmap(HBITMAP ddb, BitmapRecord **result);
  * @retval ZEL_ERR_UNUSABLE (50) @p result is null or the picture cannot be read.
  * @retval ZEL_ERR_MEMORY (5) memory could not be obtained.
  * @retval ZEL_ERR_SYSTEM (255) the clipboard cannot be opened or holds no picture.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *pasted = NULL;
+ * if (zelExportIntoClipboard(image) == ZEL_OK && zelImportFromClipboard(&pasted) == ZEL_OK)
+ *     zelFreeBitmap(pasted);
+ * @endcode
+ *
+ * @image html clipboard-roundtrip.png "zel clipboard-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelImportFromClipboard(BitmapRecord **result);
 /**
@@ -1176,6 +1584,13 @@ ZEL_API uint16_t zelImportFromClipboard(BitmapRecord **result);
  *        untouched.
  * @retval ZEL_ERR_MEMORY (5) the packed DIB could not be allocated.
  * @retval ZEL_ERR_SYSTEM (255) the clipboard cannot be opened or refused the data.
+ *
+ * @par Example
+ * @code
+ * if (zelExportIntoClipboard(image) != ZEL_OK) fprintf(stderr, "the clipboard is busy\n");
+ * @endcode
+ *
+ * @image html clipboard-roundtrip.png "zel clipboard-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelExportIntoClipboard(BitmapRecord *bitmap);
 /**
@@ -1194,6 +1609,15 @@ ZEL_API uint16_t zelExportIntoClipboard(BitmapRecord *bitmap);
  * @retval ZEL_ERR_UNUSABLE (50) @p result is null or the capture cannot be read.
  * @retval ZEL_ERR_MEMORY (5) memory could not be obtained.
  * @retval ZEL_ERR_SYSTEM (255) the rectangle is empty or off the screen, or the screen could not be copied.
+ *
+ * @par Example
+ * @code
+ * WorkRegion area = {0, 0, 200, 100};   // of the window's client area
+ * BitmapRecord *shot = NULL;
+ * HWND window = zelCreateWindowStandIn(0, 0, 640, 480, 0, 0);   // a real HWND on Windows
+ * if (zelImportFromHWND(window, &area, &shot) == ZEL_OK) zelFreeBitmap(shot);
+ * zelDestroyWindowStandIn(window);
+ * @endcode
  */
 ZEL_API uint16_t zelImportFromHWND(HWND window, const WorkRegion *area, BitmapRecord **result);
 
@@ -1227,6 +1651,12 @@ ZEL_API uint16_t zelImportFromHWND(HWND window, const WorkRegion *area, BitmapRe
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap, @p text or @p color is null, or @p bitmap is malformed or has more
  *        than 8 bits per component; bitmap unchanged.
  * @retval ZEL_ERR_MEMORY (5) the DIB section or its header could not be obtained; bitmap unchanged.
+ *
+ * @par Example
+ * @code
+ * ColorRecord black = {0, 0, 0, 255};
+ * zelAddText(image, "Hello", "DejaVu Sans", 10, 10, 24, 0, 0, 1, 0, 0, 1, &black);   // bold, anti-aliased
+ * @endcode
  */
 ZEL_API uint16_t zelAddText(BitmapRecord *bitmap, const char *text, const char *fontName, int32_t x, int32_t y,
                             int32_t height, int32_t orientation, int32_t italic, int32_t bold, int32_t strikeOut,
@@ -1257,6 +1687,16 @@ ZEL_API uint16_t zelAddText(BitmapRecord *bitmap, const char *text, const char *
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap, @p text or @p color is null, or @p bitmap is malformed or has more
  *        than 8 bits per component; bitmap unchanged.
  * @retval ZEL_ERR_MEMORY (5) the DIB section or its header could not be obtained; bitmap unchanged.
+ *
+ * @par Example
+ * @code
+ * static const ZELWCHAR text[] = {'H', 0x00e9, 'l', 'l', 'o', 0};   // UTF-16
+ * static const ZELWCHAR font[] = {'D', 'e', 'j', 'a', 'V', 'u', ' ', 'S', 'a', 'n', 's', 0};
+ * ColorRecord black = {0, 0, 0, 255};
+ * zelAddTextW(image, text, font, 10, 10, 24, 0, 1, 0, 0, 0, 1, &black);   // italic
+ * @endcode
+ *
+ * @image html text-angle.png "zel text upwards --height 20 --at 70,100 --angle 90 --color '#000000' --antialias in.png out.png"
  */
 ZEL_API uint16_t zelAddTextW(BitmapRecord *bitmap, const ZELWCHAR *text, const ZELWCHAR *fontName, int32_t x,
                              int32_t y, int32_t height, int32_t orientation, int32_t italic, int32_t bold,
@@ -1280,6 +1720,13 @@ ZEL_API uint16_t zelAddTextW(BitmapRecord *bitmap, const ZELWCHAR *text, const Z
  * @param heightOut receives the height in pixels.
  * @retval ZEL_OK success.
  * @retval ZEL_ERR_UNUSABLE (50) @p text, @p width or @p heightOut is null.
+ *
+ * @par Example
+ * @code
+ * int32_t width = 0, height = 0;
+ * if (zelGetTextExtent("Hello", "DejaVu Sans", 24, 0, 0, 0, 0, 0, 1, &width, &height) == ZEL_OK)
+ *     printf("%d x %d pixels\n", (int)width, (int)height);
+ * @endcode
  */
 ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_t height, int32_t orientation,
                                   int32_t italic, int32_t bold, int32_t strikeOut, int32_t underline,
@@ -1305,6 +1752,15 @@ ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_
  * @retval ZEL_ERR_SYSTEM (255) every failure: an empty name or one longer than 511 characters, no such file,
  *        not a JPEG file, damaged data, out of memory, the file cannot be written or replaced; the file keeps
  *        its old content.
+ *
+ * @par Example
+ * @code
+ * static const ZELWCHAR name[] = {'p', 'h', 'o', 't', 'o', '.', 'j', 'p', 'g', 0};   // UTF-16
+ * if (zelSaveBitmap("photo.jpg", image, ZELBASE_FORMAT_JPEG, 90) == 0)
+ *     zelJpegLosslessTransform(name, 1);   // rotated 90 degrees clockwise, in place
+ * @endcode
+ *
+ * @image html jpeg-transform.png "zel dib-roundtrip in.png photo.jpg"
  */
 ZEL_API uint16_t zelJpegLosslessTransform(const ZELWCHAR *fileName, uint16_t code);
 
