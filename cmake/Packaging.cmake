@@ -30,12 +30,13 @@ if(WIN32)
   set(zel_def ${PROJECT_SOURCE_DIR}/platform/win32/zel.def)
   set(zelbase_def ${PROJECT_BINARY_DIR}/zelbase.def)
   target_link_options(zelbase PRIVATE -Wl,--output-def,${zelbase_def})
-  add_custom_command(TARGET zel POST_BUILD
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/zel.lib ${PROJECT_BINARY_DIR}/zelbase.lib
     COMMAND ${ZEL_DLLTOOL} -m i386:x86-64 -d ${zel_def} -D zel.dll -l ${PROJECT_BINARY_DIR}/zel.lib
-    VERBATIM)
-  add_custom_command(TARGET zelbase POST_BUILD
     COMMAND ${ZEL_DLLTOOL} -m i386:x86-64 -d ${zelbase_def} -D zelbase.dll -l ${PROJECT_BINARY_DIR}/zelbase.lib
+    DEPENDS zel zelbase ${zel_def}
+    COMMENT "MSVC import libraries from zel.def and zelbase.def"
     VERBATIM)
+  add_custom_target(zel_msvc_import_libraries ALL DEPENDS ${PROJECT_BINARY_DIR}/zel.lib ${PROJECT_BINARY_DIR}/zelbase.lib)
   install(FILES ${zel_def} ${zelbase_def} ${PROJECT_BINARY_DIR}/zel.lib ${PROJECT_BINARY_DIR}/zelbase.lib
     DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
   set(CPACK_GENERATOR ZIP)

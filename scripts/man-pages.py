@@ -213,12 +213,9 @@ def function_page(member, header, group, version, siblings):
 
 
 def program(name, header, example):
+    # zel_platform.h: the examples free handles as a Linux program does.
     includes = ["#include <stdio.h>", "#include <stdlib.h>", "#include <string.h>", "#include <zel.h>",
-                "#include <zelbase.h>"]
-    if header == "zel_platform.h":
-        includes.append("#include <zel_platform.h>")
-    if header == "zel_version.h":
-        includes.append("#include <zel_version.h>")
+                "#include <zel_platform.h>", "#include <zelbase.h>"]
     body = "\n".join("    " + l for l in example)
     return ("// SPDX-License-Identifier: MIT\n/* The example of %s(3), as a program. */\n%s\n\n"
             "int main(void) {\n"
