@@ -8,7 +8,8 @@
 # libraries, the licence and the notices, then links a small C program
 # against the unpacked headers with the MinGW import libraries (and once with
 # the .lib files made from the .def files) and runs both under Wine, with the
-# DLLs copied from the zip beside them.
+# DLLs copied from the zip beside them. The program calls DeleteObject itself,
+# so it links gdi32 as any Windows program that does.
 cmake_minimum_required(VERSION 3.20)
 set(work ${BUILD}/zip-test)
 file(REMOVE_RECURSE ${work})
@@ -52,7 +53,7 @@ foreach(kind mingw msvc)
   set(dir ${work}/${kind})
   file(MAKE_DIRECTORY ${dir})
   execute_process(COMMAND ${CC} -std=c11 -Wall -Werror -I${top}/include/zel ${SOURCE}/tests/consumer/consumer.c
-                          ${libs} -o ${dir}/consumer.exe
+                          ${libs} -lgdi32 -o ${dir}/consumer.exe
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the consumer does not link against the zip's ${kind} import libraries:\n${out}")
