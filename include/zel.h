@@ -13,6 +13,16 @@
  * operation that fails leaves its source's pixels and colour map as they were.
  * Operations keep no state between calls; calls on different bitmaps may run
  * at the same time, calls on the same bitmap must not overlap.
+ *
+ * Choices that hold for every operation (each function's entry lists its own):
+ * - Threads: an operation on a large bitmap may split its work into bands of
+ *   rows that run at the same time, on at most ZEL_THREADS threads (default:
+ *   the cores the process may use, at most 32; zelSetThreadCount() on Linux).
+ *   The result is the same bytes for every thread count, and every allocation
+ *   is made on the calling thread.
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB) keep their alpha in byte 0 and
+ *   their colour in bytes 1 to 3, wherever an operation keeps the alpha of
+ *   PX_RGBA and PX_BGRA.
  */
 #ifndef ZEL_H
 #define ZEL_H
@@ -52,6 +62,14 @@ extern "C" {
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * BitmapRecord *inverted = NULL;
@@ -85,6 +103,16 @@ ZEL_API uint16_t zelNegative(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelBrightness(image, NULL, 40);   // 40 levels brighter, in place
@@ -111,6 +139,16 @@ ZEL_API uint16_t zelBrightness(BitmapRecord *src, BitmapRecord **dst, int32_t br
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -140,6 +178,16 @@ ZEL_API uint16_t zelContrast(BitmapRecord *src, BitmapRecord **dst, int32_t cont
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelGamma(image, NULL, 2.2);   // brightens the mid-tones
@@ -165,6 +213,16 @@ ZEL_API uint16_t zelGamma(BitmapRecord *src, BitmapRecord **dst, double gamma);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -194,6 +252,16 @@ ZEL_API uint16_t zelLogCorrection(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -225,6 +293,17 @@ ZEL_API uint16_t zelAdjust(BitmapRecord *src, BitmapRecord **dst, int32_t bright
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - An empty bitmap (no pixels to measure) is given the identity table: nothing changes.
+ *
  * @par Example
  * @code
  * zelNormalize(image, NULL);
@@ -250,6 +329,17 @@ ZEL_API uint16_t zelNormalize(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - An empty bitmap (no pixels to measure) is given the identity table: nothing changes.
+ *
  * @par Example
  * @code
  * zelAutomaticLevels(image, NULL);
@@ -274,6 +364,16 @@ ZEL_API uint16_t zelAutomaticLevels(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -302,6 +402,16 @@ ZEL_API uint16_t zelEqualize(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelAutomaticContrast(image, NULL);
@@ -327,6 +437,18 @@ ZEL_API uint16_t zelAutomaticContrast(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - A PX_GREY bitmap with fewer than 256 levels: the luminance histogram counts the intensity each level stands
+ *   for, and the result keeps the level count.
  *
  * @par Example
  * @code
@@ -354,6 +476,16 @@ ZEL_API uint16_t zelEqualizeOnLuminance(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -387,6 +519,14 @@ ZEL_API uint16_t zelBalance(BitmapRecord *src, BitmapRecord **dst, const ColorRe
  *        colour type (PX_BINARY, PX_GREY and PX_INDEXED are refused); nothing changed, no copy made.
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
  *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelAdjustHLS(image, NULL, 30, 0, -60);   // hue turned, less saturated
@@ -410,6 +550,14 @@ ZEL_API uint16_t zelAdjustHLS(BitmapRecord *src, BitmapRecord **dst, int32_t hue
  * @retval ZEL_ERR_UNUSABLE (50) @p src is null or malformed, has more than 8 bits per component, or is not a
  *        colour type (PX_BINARY, PX_GREY and PX_INDEXED are refused); nothing changed, no copy made.
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -436,6 +584,14 @@ ZEL_API uint16_t zelSepia(BitmapRecord *src, BitmapRecord **dst, int32_t level);
  *        colour type (PX_BINARY, PX_GREY and PX_INDEXED are refused); nothing changed, no copy made.
  *        Also when @p tint is null.
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -472,6 +628,14 @@ ZEL_API uint16_t zelSepiaEx(BitmapRecord *src, BitmapRecord **dst, int32_t level
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are swapped; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelSwapColors(image, NULL, 1);
@@ -491,6 +655,15 @@ ZEL_API uint16_t zelSwapColors(BitmapRecord *src, BitmapRecord **dst, uint16_t m
  * @param bitmap the bitmap, read only.
  * @return the number of distinct colours (0 for a bitmap without pixels), or 4294967295 (all bits set) when
  *        working memory could not be obtained or @p bitmap is null or malformed.
+ *
+ * @par Choices
+ * - The count is exact for every size: the colours are gathered in a bit set of 2^24 entries for images of 2^16
+ *   pixels and more, in a hashed set for smaller ones; when the working memory cannot be had, the result is
+ *   4294967295 (every colour counted).
+ * - 16-bit bitmaps are counted exactly over their 16-bit components (one component: up to 65536 values; colour:
+ *   the three colour components, without alpha). Alpha-first types count bytes 1 to 3.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -525,6 +698,16 @@ ZEL_API uint32_t zelGetNumberOfColorsUsed(BitmapRecord *bitmap);
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * FilterMatrix smooth = {3, {1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0};
@@ -552,6 +735,16 @@ ZEL_API uint16_t zelConvolve(BitmapRecord *src, BitmapRecord **dst, const Filter
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelEnhanceDetail(image, NULL);
@@ -576,6 +769,16 @@ ZEL_API uint16_t zelEnhanceDetail(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -602,6 +805,16 @@ ZEL_API uint16_t zelEnhanceFocus(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelFocusRestoration(image, NULL);
@@ -626,6 +839,16 @@ ZEL_API uint16_t zelFocusRestoration(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -653,6 +876,16 @@ ZEL_API uint16_t zelEdgeDetectLight(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * BitmapRecord *edges = NULL;
@@ -678,6 +911,16 @@ ZEL_API uint16_t zelEdgeDetectMedium(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -706,6 +949,16 @@ ZEL_API uint16_t zelEdgeDetectHeavy(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelEmboss(image, NULL);
@@ -730,6 +983,16 @@ ZEL_API uint16_t zelEmboss(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -764,6 +1027,16 @@ ZEL_API uint16_t zelEmbossMore(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelAverage(image, NULL, 5);   // mean of every 5 x 5 window
@@ -791,6 +1064,16 @@ ZEL_API uint16_t zelAverage(BitmapRecord *src, BitmapRecord **dst, int32_t size)
  * @retval ZEL_ERR_PARAMETER (16) @p percent is outside 0 .. 100, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -820,6 +1103,16 @@ ZEL_API uint16_t zelSoften(BitmapRecord *src, BitmapRecord **dst, int32_t percen
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelBlur(image, NULL, 50);
@@ -848,6 +1141,18 @@ ZEL_API uint16_t zelBlur(BitmapRecord *src, BitmapRecord **dst, int32_t percent)
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 25, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - The window rows are cached as floating-point rows up to 1 MB; wider rows are converted on the fly (the same
+ *   bytes).
  *
  * @par Example
  * @code
@@ -880,6 +1185,16 @@ ZEL_API uint16_t zelGaussianBlur(BitmapRecord *src, BitmapRecord **dst, int32_t 
  * @retval ZEL_ERR_PARAMETER (16) @p percent is outside 0 .. 100, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -914,6 +1229,16 @@ ZEL_API uint16_t zelSharpen(BitmapRecord *src, BitmapRecord **dst, int32_t perce
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelMaximum(image, NULL, 3);
@@ -941,6 +1266,16 @@ ZEL_API uint16_t zelMaximum(BitmapRecord *src, BitmapRecord **dst, int32_t size)
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -970,6 +1305,16 @@ ZEL_API uint16_t zelMinimum(BitmapRecord *src, BitmapRecord **dst, int32_t size)
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelMedianBox(image, NULL, 3);   // removes specks smaller than the window
@@ -998,6 +1343,16 @@ ZEL_API uint16_t zelMedianBox(BitmapRecord *src, BitmapRecord **dst, int32_t siz
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * zelMedianCross(image, NULL, 3);
@@ -1023,6 +1378,16 @@ ZEL_API uint16_t zelMedianCross(BitmapRecord *src, BitmapRecord **dst, int32_t s
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
  *
  * @par Example
  * @code
@@ -1063,13 +1428,24 @@ ZEL_API uint16_t zelReduceNoise(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *        Also when the unchanged copy of a bitmap below 64 pixels could not be made.
  *
+ * @par Choices
+ * - Negative @p softness or @p offset is refused with ZEL_ERR_PARAMETER before the pass-through of small bitmaps,
+ *   so a bad argument gives the same code whatever the size.
+ * - PX_ARGB and PX_ABGR get the shadow in their colour bytes with alpha 255, as PX_RGBA and PX_BGRA do.
+ * - When twice the softness plus the offset exceeds 32, the inside of the shadow that shows beside the image
+ *   (beyond the image's own area) is painted with the mask's middle value, so no white hole opens in the shadow.
+ * - The blur passes stop once a pass leaves the mask unchanged (the same bytes, a bounded cost); a pass that
+ *   cannot allocate fails with ZEL_ERR_WORK_BITMAP (1), @p src unchanged.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * BitmapRecord *shadowed = NULL;   // a larger bitmap: the image on white with its shadow
  * if (zelDropShadow(image, &shadowed, 5, 8, 0) == ZEL_OK) zelFreeBitmap(shadowed);
  * @endcode
  *
- * @image html drop-shadow.png "zel drop-shadow 4 6 in.png out.png"
+ * @image html drop-shadow.png "zel drop-shadow 8 15 in.png out.png"
  */
 ZEL_API uint16_t zelDropShadow(BitmapRecord *src, BitmapRecord **dst, int32_t softness, int32_t offset, int32_t keepSize);
 
@@ -1099,13 +1475,18 @@ ZEL_API uint16_t zelDropShadow(BitmapRecord *src, BitmapRecord **dst, int32_t so
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
  *
+ * @par Choices
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ *
  * @par Example
  * @code
  * ColorRecord red = {255, 0, 0, 255};
  * zelDrawPointColor(image, 10, 10, 5, &red, NULL);   // a dot 5 pixels wide
  * @endcode
  *
- * @image html point.png "zel point 80 53 --width 13 --color '#ff0000' in.png out.png"
+ * @image html point.png "zel point 240 160 --width 39 --color 255,0,0 in.png out.png"
  */
 ZEL_API uint16_t zelDrawPointColor(BitmapRecord *bitmap, int32_t x, int32_t y, uint32_t width,
                                    const ColorRecord *color, BitmapRecord **dst);
@@ -1135,13 +1516,18 @@ ZEL_API uint16_t zelDrawPointColor(BitmapRecord *bitmap, int32_t x, int32_t y, u
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
  *
+ * @par Choices
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ *
  * @par Example
  * @code
  * ColorRecord red = {255, 0, 0, 255};
  * zelDrawLineColor(image, 0, 0, 100, 100, 3, &red, 0, NULL);   // solid, 3 pixels wide
  * @endcode
  *
- * @image html line.png "zel line 10 10 150 96 --width 3 --color '#ffffff' in.png out.png"
+ * @image html line.png "zel line 30 30 450 290 --width 9 --color 255,255,255 in.png out.png"
  */
 ZEL_API uint16_t zelDrawLineColor(BitmapRecord *bitmap, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                   uint32_t width, const ColorRecord *color, int32_t style, BitmapRecord **dst);
@@ -1173,13 +1559,20 @@ ZEL_API uint16_t zelDrawLineColor(BitmapRecord *bitmap, int32_t x0, int32_t y0, 
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
  *
+ * @par Choices
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * ColorRecord yellow = {255, 220, 0, 255}, black = {0, 0, 0, 255};
  * zelDrawRectangleColor(image, 10, 10, 80, 40, &yellow, 2, &black, 0, NULL);
  * @endcode
  *
- * @image html rectangle.png "zel rectangle 20 20 60 40 --fill '#ffff00' --color '#000000' --width 2 in.png out.png"
+ * @image html rectangle.png "zel rectangle 60 60 180 120 --fill 255,255,0 --color 0,0,0 --width 6 in.png out.png"
  */
 ZEL_API uint16_t zelDrawRectangleColor(BitmapRecord *bitmap, int32_t x, int32_t y, int32_t width, int32_t height,
                                        const ColorRecord *fill, uint32_t lineWidth, const ColorRecord *line,
@@ -1209,6 +1602,11 @@ ZEL_API uint16_t zelDrawRectangleColor(BitmapRecord *bitmap, int32_t x, int32_t 
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
  *
+ * @par Choices
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ *
  * @par Example
  * @code
  * ZelPoint path[] = {{10, 60}, {40, 20}, {70, 60}, {100, 20}};
@@ -1216,7 +1614,7 @@ ZEL_API uint16_t zelDrawRectangleColor(BitmapRecord *bitmap, int32_t x, int32_t 
  * zelDrawPolylineColor(image, path, 4, 2, &blue, 0, NULL);
  * @endcode
  *
- * @image html polyline.png "zel polyline '10,90 50,20 90,90 140,20' --width 2 --color '#0000ff' in.png out.png"
+ * @image html polyline.png "zel polyline '30,270 150,60 270,270 420,60' --width 6 --color 0,0,255 in.png out.png"
  */
 ZEL_API uint16_t zelDrawPolylineColor(BitmapRecord *bitmap, const ZelPoint *points, int32_t count,
                                       uint32_t lineWidth, const ColorRecord *line, int32_t lineStyle,
@@ -1249,6 +1647,13 @@ ZEL_API uint16_t zelDrawPolylineColor(BitmapRecord *bitmap, const ZelPoint *poin
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst or the polygon's work lists could not be obtained (halves drawn
  *        before stay drawn).
  *
+ * @par Choices
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * ZelPoint triangle[] = {{50, 10}, {90, 80}, {10, 80}};
@@ -1256,7 +1661,7 @@ ZEL_API uint16_t zelDrawPolylineColor(BitmapRecord *bitmap, const ZelPoint *poin
  * zelDrawPolygonColor(image, triangle, 3, &green, 1, &black, 0, NULL);
  * @endcode
  *
- * @image html polygon.png "zel polygon '80,8 150,55 80,100 10,55' --fill '#00ff00' --color '#000000' in.png out.png"
+ * @image html polygon.png "zel polygon '240,24 450,165 240,300 30,165' --fill 0,255,0 --color 0,0,0 in.png out.png"
  */
 ZEL_API uint16_t zelDrawPolygonColor(BitmapRecord *bitmap, const ZelPoint *points, int32_t count,
                                      const ColorRecord *fill, uint32_t lineWidth, const ColorRecord *line,
@@ -1288,13 +1693,21 @@ ZEL_API uint16_t zelDrawPolygonColor(BitmapRecord *bitmap, const ZelPoint *point
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
  *
+ * @par Choices
+ * - A styled outline (@p lineStyle 1 .. 4 with a thin pen) runs its pattern once around the circumference,
+ *   clockwise from the top point, one pattern step per outline pixel (style 1 gives 18-pixel dashes); solid and
+ *   wide outlines are not affected.
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ *
  * @par Example
  * @code
  * ColorRecord white = {255, 255, 255, 255}, red = {255, 0, 0, 255};
  * zelDrawCircleColor(image, 60, 50, 30, &white, 3, &red, 0, NULL);
  * @endcode
  *
- * @image html circle.png "zel circle 80 53 40 --fill '#ff8800' --color '#000000' --width 3 in.png out.png"
+ * @image html circle.png "zel circle 240 160 120 --fill 255,136,0 --color 0,0,0 --width 9 in.png out.png"
  */
 ZEL_API uint16_t zelDrawCircleColor(BitmapRecord *bitmap, int32_t x, int32_t y, int32_t radius,
                                     const ColorRecord *fill, uint32_t lineWidth, const ColorRecord *line,
@@ -1319,6 +1732,12 @@ ZEL_API uint16_t zelDrawCircleColor(BitmapRecord *bitmap, int32_t x, int32_t y, 
  *        8 bits per component.
  * @retval ZEL_ERR_MEMORY (5) the block could not be allocated.
  *
+ * @par Choices
+ * - PX_GREY and PX_INDEXED bitmaps with a colour count of 0 or 2 get 8-bit rows (count 0 with a 256-entry table,
+ *   count 2 with a 2-entry table); a grey bitmap without a colour map uses its grey ramp.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * HGLOBAL dib = NULL;
@@ -1342,6 +1761,11 @@ ZEL_API uint16_t zelConvertBitmapIntoDIB(BitmapRecord *bitmap, HGLOBAL *dib);
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or @p section is null, or @p bitmap is malformed.
  * @retval ZEL_ERR_MEMORY (5) the section header could not be allocated.
  *
+ * @par Choices
+ * - DIB sections always have 8-bit rows and the full 256-entry table for PX_GREY and PX_INDEXED bitmaps.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
  * @par Example
  * @code
  * HBITMAP section = NULL;
@@ -1360,6 +1784,11 @@ ZEL_API uint16_t zelConvertBitmapIntoDIBSection(BitmapRecord *bitmap, HBITMAP *s
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or the handle address is null, @p bitmap is malformed or has more than
  *        8 bits per component.
  * @retval ZEL_ERR_MEMORY (5) memory or the bitmap could not be obtained; @p *ddb is null.
+ *
+ * @par Choices
+ * - PX_GREY and PX_INDEXED bitmaps with a colour count of 0 or 2 get 8-bit rows (count 0 with a 256-entry table,
+ *   count 2 with a 2-entry table); a grey bitmap without a colour map uses its grey ramp.
+ * - On Linux, device-dependent bitmaps have the 32-bit depth of the stand-in screen.
  *
  * @par Example
  * @code
@@ -1381,6 +1810,11 @@ ZEL_API uint16_t zelConvertBitmapIntoDDB(BitmapRecord *bitmap, HBITMAP *ddb);
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or the handle address is null, @p bitmap is malformed or has more than
  *        8 bits per component.
  * @retval ZEL_ERR_MEMORY (5) memory or the bitmap could not be obtained; @p *ddb is null.
+ *
+ * @par Choices
+ * - PX_GREY and PX_INDEXED bitmaps with a colour count of 0 or 2 get 8-bit rows (count 0 with a 256-entry table,
+ *   count 2 with a 2-entry table); a grey bitmap without a colour map uses its grey ramp.
+ * - On Linux, device-dependent bitmaps have the 32-bit depth of the stand-in screen.
  *
  * @par Example
  * @code
@@ -1407,6 +1841,13 @@ ZEL_API uint16_t zelConvertBitmapIntoDDBEx(BitmapRecord *bitmap, HBITMAP *ddb, c
  * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) the block could not be allocated.
  *
+ * @par Choices
+ * - PX_GREY and PX_INDEXED bitmaps with a colour count of 0 or 2 get 8-bit rows (count 0 with a 256-entry table,
+ *   count 2 with a 2-entry table); a grey bitmap without a colour map uses its grey ramp.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - A null @p params loads with the base library's defaults.
+ *
  * @par Example
  * @code
  * HGLOBAL dib = NULL;
@@ -1430,6 +1871,12 @@ ZEL_API uint16_t zelLoadBitmapIntoDIB(const char *fileName, HGLOBAL *dib, LoadPa
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
  * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) the section header could not be allocated.
+ *
+ * @par Choices
+ * - DIB sections always have 8-bit rows and the full 256-entry table for PX_GREY and PX_INDEXED bitmaps.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - A null @p params loads with the base library's defaults.
  *
  * @par Example
  * @code
@@ -1455,6 +1902,12 @@ ZEL_API uint16_t zelLoadBitmapIntoDIBSection(const char *fileName, HBITMAP *sect
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
  * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) memory or the bitmap could not be obtained.
+ *
+ * @par Choices
+ * - PX_GREY and PX_INDEXED bitmaps with a colour count of 0 or 2 get 8-bit rows (count 0 with a 256-entry table,
+ *   count 2 with a 2-entry table); a grey bitmap without a colour map uses its grey ramp.
+ * - On Linux, device-dependent bitmaps have the 32-bit depth of the stand-in screen.
+ * - A null @p params loads with the base library's defaults.
  *
  * @par Example
  * @code
@@ -1486,6 +1939,14 @@ ZEL_API uint16_t zelLoadBitmapIntoDDB(const char *fileName, HBITMAP *ddb, LoadPa
  *        reader can read (sizes, bit count, run-length or other compressed rows).
  * @retval ZEL_ERR_MEMORY (5) the bitmap or its colour map could not be allocated.
  *
+ * @par Choices
+ * - Bit counts the reader does not read (2, 3, 5 to 7, other values up to 32) give a bitmap with no rows; run-
+ *   length compressed DIBs are refused with ZEL_ERR_UNUSABLE (50) rather than decoded; 32-bit DIBs with bit fields
+ *   take alpha from the unmasked top byte, else 255.
+ * - A width or height of 0 reads as an empty bitmap with ZEL_OK (a negative width is refused with 50).
+ * - Only memory that is really there is read: the rest of the global block holding the pointer, else the readable
+ *   memory from the pointer on (at most 2 GiB); a header that declares more gives ZEL_ERR_UNUSABLE (50).
+ *
  * @par Example
  * @code
  * HGLOBAL dib = NULL;
@@ -1515,6 +1976,12 @@ ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void *packedDib, BitmapReco
  *        zelConvertDIBMemoryIntoBitmap()).
  * @retval ZEL_ERR_MEMORY (5) the bitmap or its colour map could not be allocated.
  *
+ * @par Choices
+ * - Bit counts the reader does not read (2, 3, 5 to 7, other values up to 32) give a bitmap with no rows; run-
+ *   length compressed DIBs are refused with ZEL_ERR_UNUSABLE (50) rather than decoded; 32-bit DIBs with bit fields
+ *   take alpha from the unmasked top byte, else 255.
+ * - A width or height of 0 reads as an empty bitmap with ZEL_OK (a negative width is refused with 50).
+ *
  * @par Example
  * @code
  * HGLOBAL dib = NULL;
@@ -1537,6 +2004,10 @@ ZEL_API uint16_t zelConvertDIBIntoBitmap(HGLOBAL dib, BitmapRecord **result);
  * @retval ZEL_OK success.
  * @retval ZEL_ERR_UNUSABLE (50) @p result is null or the bitmap cannot be read into a packed DIB.
  * @retval ZEL_ERR_MEMORY (5) memory could not be obtained.
+ *
+ * @par Choices
+ * - Read-back colour tables of 1, 4 and 8 bits are black and white, the 16 VGA colours, and a 6 x 6 x 6 cube with
+ *   40 greys.
  *
  * @par Example
  * @code
@@ -1562,6 +2033,11 @@ ZEL_API uint16_t zelConvertDDBIntoBitmap(HBITMAP ddb, BitmapRecord **result);
  * @retval ZEL_ERR_MEMORY (5) memory could not be obtained.
  * @retval ZEL_ERR_SYSTEM (255) the clipboard cannot be opened or holds no picture.
  *
+ * @par Choices
+ * - A width or height of 0 reads as an empty bitmap with ZEL_OK (a negative width is refused with 50).
+ * - On Linux with an X display the clipboard is the desktop's CLIPBOARD selection (image/png or image/bmp from
+ *   another program); without one it is an in-process clipboard. Metafile pictures draw nothing on Linux.
+ *
  * @par Example
  * @code
  * BitmapRecord *pasted = NULL;
@@ -1584,6 +2060,11 @@ ZEL_API uint16_t zelImportFromClipboard(BitmapRecord **result);
  *        untouched.
  * @retval ZEL_ERR_MEMORY (5) the packed DIB could not be allocated.
  * @retval ZEL_ERR_SYSTEM (255) the clipboard cannot be opened or refused the data.
+ *
+ * @par Choices
+ * - On Linux with an X display the picture goes on the desktop's clipboard, served by one library thread until
+ *   another program takes the clipboard (see zelClipboardIsDesktop(), zelClipboardWaitUntilTaken()); without a
+ *   display the clipboard is in-process.
  *
  * @par Example
  * @code
@@ -1609,6 +2090,10 @@ ZEL_API uint16_t zelExportIntoClipboard(BitmapRecord *bitmap);
  * @retval ZEL_ERR_UNUSABLE (50) @p result is null or the capture cannot be read.
  * @retval ZEL_ERR_MEMORY (5) memory could not be obtained.
  * @retval ZEL_ERR_SYSTEM (255) the rectangle is empty or off the screen, or the screen could not be copied.
+ *
+ * @par Choices
+ * - On Linux the screen has 32 bits per pixel and 96 dpi, and is 0 x 0 without an X display (the capture then
+ *   fails with ZEL_ERR_SYSTEM).
  *
  * @par Example
  * @code
@@ -1652,6 +2137,16 @@ ZEL_API uint16_t zelImportFromHWND(HWND window, const WorkRegion *area, BitmapRe
  *        than 8 bits per component; bitmap unchanged.
  * @retval ZEL_ERR_MEMORY (5) the DIB section or its header could not be obtained; bitmap unchanged.
  *
+ * @par Choices
+ * - On Linux the 8-bit text is Latin-1 (each byte is the code point of its value), whatever the locale, so the
+ *   result does not change with the environment.
+ * - A DIB section that cannot be created draws nothing and returns ZEL_ERR_MEMORY (5); a null face name asks for
+ *   the default face; heights beyond 4096 pixels are drawn at 4096; height 0 uses a 16-pixel cell, as GDI picks a
+ *   default; an angle whose tenths of a degree do not fit 32 bits is first reduced modulo 360 degrees.
+ * - Italic uses the family's italic or oblique face where it has one, else the upright face slanted by about 12
+ *   degrees; bold without a bold face emboldens the regular one (Linux; on Windows the system's text engine does
+ *   the same).
+ *
  * @par Example
  * @code
  * ColorRecord black = {0, 0, 0, 255};
@@ -1688,6 +2183,14 @@ ZEL_API uint16_t zelAddText(BitmapRecord *bitmap, const char *text, const char *
  *        than 8 bits per component; bitmap unchanged.
  * @retval ZEL_ERR_MEMORY (5) the DIB section or its header could not be obtained; bitmap unchanged.
  *
+ * @par Choices
+ * - A DIB section that cannot be created draws nothing and returns ZEL_ERR_MEMORY (5); a null face name asks for
+ *   the default face; heights beyond 4096 pixels are drawn at 4096; height 0 uses a 16-pixel cell, as GDI picks a
+ *   default; an angle whose tenths of a degree do not fit 32 bits is first reduced modulo 360 degrees.
+ * - Italic uses the family's italic or oblique face where it has one, else the upright face slanted by about 12
+ *   degrees; bold without a bold face emboldens the regular one (Linux; on Windows the system's text engine does
+ *   the same).
+ *
  * @par Example
  * @code
  * static const ZELWCHAR text[] = {'H', 0x00e9, 'l', 'l', 'o', 0};   // UTF-16
@@ -1696,7 +2199,7 @@ ZEL_API uint16_t zelAddText(BitmapRecord *bitmap, const char *text, const char *
  * zelAddTextW(image, text, font, 10, 10, 24, 0, 1, 0, 0, 0, 1, &black);   // italic
  * @endcode
  *
- * @image html text-angle.png "zel text upwards --height 20 --at 70,100 --angle 90 --color '#000000' --antialias in.png out.png"
+ * @image html text-angle.png "zel text upwards --height 60 --at 210,300 --angle 90 --color 0,0,0 --antialias in.png out.png"
  */
 ZEL_API uint16_t zelAddTextW(BitmapRecord *bitmap, const ZELWCHAR *text, const ZELWCHAR *fontName, int32_t x,
                              int32_t y, int32_t height, int32_t orientation, int32_t italic, int32_t bold,
@@ -1720,6 +2223,14 @@ ZEL_API uint16_t zelAddTextW(BitmapRecord *bitmap, const ZELWCHAR *text, const Z
  * @param heightOut receives the height in pixels.
  * @retval ZEL_OK success.
  * @retval ZEL_ERR_UNUSABLE (50) @p text, @p width or @p heightOut is null.
+ *
+ * @par Choices
+ * - On Linux the 8-bit text is Latin-1 (each byte is the code point of its value), whatever the locale, so the
+ *   result does not change with the environment.
+ * - heights beyond 4096 pixels are drawn at 4096; height 0 uses a 16-pixel cell, as GDI picks a default.
+ * - Italic uses the family's italic or oblique face where it has one, else the upright face slanted by about 12
+ *   degrees; bold without a bold face emboldens the regular one (Linux; on Windows the system's text engine does
+ *   the same).
  *
  * @par Example
  * @code
@@ -1752,6 +2263,14 @@ ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_
  * @retval ZEL_ERR_SYSTEM (255) every failure: an empty name or one longer than 511 characters, no such file,
  *        not a JPEG file, damaged data, out of memory, the file cannot be written or replaced; the file keeps
  *        its old content.
+ *
+ * @par Choices
+ * - On Linux the new file takes the old file's permission bits; links are followed and the file they name is
+ *   replaced in its own folder; a read-only file or a dangling link gives 255 with the source unchanged.
+ * - The source is checked again right before it is replaced: a file changed meanwhile gives 255 and both files
+ *   stay.
+ * - The decoder's memory is bounded (ZEL_JPEG_MAX_MEMORY, or half the physical memory and at most 4 GiB); a file
+ *   that needs more, or has more than 100 scans, gives 255 before it is decoded.
  *
  * @par Example
  * @code

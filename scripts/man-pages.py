@@ -155,6 +155,13 @@ def function_page(member, header, group, version, siblings):
     returns = [para_text(s) for s in simplesects(detail, "return")]
     notes = [para_text(s) for s in simplesects(detail, "note")]
     see = [para_text(s) for s in simplesects(detail, "see")]
+    # Titled paragraphs other than the example (the choices made where the
+    # rules leave them open, for one): sections of their own.
+    titled = []
+    for sect in simplesects(detail, "par"):
+        title = "".join(sect.find("title").itertext()).strip() if sect.find("title") is not None else ""
+        if title.lower() != "example":
+            titled.append((title, blocks(sect)))
     strip_examples(detail)
     for tag in ("parameterlist", "simplesect"):
         for para in detail.iter("para"):
@@ -193,6 +200,8 @@ def function_page(member, header, group, version, siblings):
         lines.append(".SH NOTES")
         for text in notes:
             lines += [".PP", line_start(text)]
+    for title, body in titled:
+        lines += [".SH " + roff_escape(title.upper())] + body
     if example:
         lines += [".SH EXAMPLE", ".PP",
                   "With \\fIimage\\fR a bitmap loaded by \\fBzelLoadBitmap\\fR(3):",
