@@ -75,9 +75,14 @@ def edges(top):
                 name = m.group(1)
                 # The compilers' search order: beside the file, then the
                 # include folders the build gives (the top, include/, base/).
+                # A header the build writes from a template (zel_version.h
+                # from zel_version.h.in) belongs to the template's room.
                 for candidate in (os.path.normpath(os.path.join(os.path.dirname(f), name)), name,
                                   "include/" + name, "base/" + name):
                     if candidate in known:
+                        break
+                    if candidate + ".in" in known:
+                        candidate += ".in"
                         break
                 else:
                     unresolved.append(f"{f}:{number}: {name}")
@@ -97,7 +102,7 @@ def drawing(found):
              "examples left out); the test suite fails when an arrow runs back up or this",
              "page is out of date. `types` is `include/zel_types.h`, `zel.h` the other",
              "public headers of the extension library, `zelbase.h` the base library's",
-             "public header. The number on an arrow counts the includes.",
+             "public header.",
              "",
              "```mermaid",
              "graph TD"]
@@ -112,8 +117,8 @@ def drawing(found):
     for name in ALLOWED:
         if any(name in pair for pair in found):
             node(name)
-    for (a, b), where in sorted(found.items()):
-        lines.append(f"  {node(a)} -->|{len(where)}| {node(b)}")
+    for a, b in sorted(found):
+        lines.append(f"  {node(a)} --> {node(b)}")
     lines += ["```", ""]
     return "\n".join(lines)
 
