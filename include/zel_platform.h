@@ -244,6 +244,14 @@ enum {
  * than the decoders' memory bound allows for the import's copies (20 bytes a pixel: the decoded pixels, the
  * packed DIB, the bitmap form and the result) is refused before it is decoded.
  * @return one of the ZEL_CLIPBOARD_ values; the value of the last import made in the process (by any thread).
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *pasted = NULL;
+ * if (zelImportFromClipboard(&pasted) != ZEL_OK && zelClipboardImportFailure() == ZEL_CLIPBOARD_TIMEOUT)
+ *     puts("the program that copied the picture did not send it in time");
+ * zelFreeBitmap(pasted);
+ * @endcode
  */
 ZEL_API int zelClipboardImportFailure(void);
 /**
