@@ -31,7 +31,8 @@ struct Step {
 };
 
 const char* const kDescription =
-    "zel: run the zel library's image operations on PNG, JPEG and BMP files.\n"
+    "zel: run the zel library's image operations on PNG, JPEG, BMP, GIF, TIFF and WebP files\n"
+    "(the Windows build: PNG, JPEG and BMP).\n"
     "  zel OPERATION [ARGS...] INPUT OUTPUT\n"
     "  zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]\n"
     "  zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
