@@ -673,6 +673,8 @@ ZEL_API uint16_t zelSwapColors(BitmapRecord *src, BitmapRecord **dst, uint16_t m
  * @code
  * printf("%u colours\n", (unsigned)zelGetNumberOfColorsUsed(image));
  * @endcode
+ *
+ * @image html sample.png "zel colors in.png counts the colours of this picture"
  */
 ZEL_API uint32_t zelGetNumberOfColorsUsed(BitmapRecord *bitmap);
 
@@ -1775,6 +1777,8 @@ ZEL_API uint16_t zelConvertBitmapIntoDIB(BitmapRecord *bitmap, HGLOBAL *dib);
  * HBITMAP section = NULL;
  * if (zelConvertBitmapIntoDIBSection(image, &section) == ZEL_OK) zelDeleteObject(section);   // DeleteObject on Windows
  * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertBitmapIntoDIBSection(BitmapRecord *bitmap, HBITMAP *section);
 /**
@@ -1799,6 +1803,8 @@ ZEL_API uint16_t zelConvertBitmapIntoDIBSection(BitmapRecord *bitmap, HBITMAP *s
  * HBITMAP ddb = NULL;
  * if (zelConvertBitmapIntoDDB(image, &ddb) == ZEL_OK) zelDeleteObject(ddb);
  * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertBitmapIntoDDB(BitmapRecord *bitmap, HBITMAP *ddb);
 /**
@@ -1826,6 +1832,8 @@ ZEL_API uint16_t zelConvertBitmapIntoDDB(BitmapRecord *bitmap, HBITMAP *ddb);
  * HBITMAP ddb = NULL;
  * if (zelConvertBitmapIntoDDBEx(image, &ddb, &white) == ZEL_OK) zelDeleteObject(ddb);
  * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertBitmapIntoDDBEx(BitmapRecord *bitmap, HBITMAP *ddb, const ColorRecord *background);
 /**
@@ -1857,6 +1865,8 @@ ZEL_API uint16_t zelConvertBitmapIntoDDBEx(BitmapRecord *bitmap, HBITMAP *ddb, c
  * HGLOBAL dib = NULL;
  * if (zelLoadBitmapIntoDIB("in.png", &dib, NULL, NULL) == ZEL_OK) zelGlobalFree(dib);
  * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelLoadBitmapIntoDIB(const char *fileName, HGLOBAL *dib, LoadParameters *params, LoadInfo *info);
 /**
@@ -1887,6 +1897,8 @@ ZEL_API uint16_t zelLoadBitmapIntoDIB(const char *fileName, HGLOBAL *dib, LoadPa
  * HBITMAP section = NULL;
  * if (zelLoadBitmapIntoDIBSection("in.png", &section, NULL, NULL) == ZEL_OK) zelDeleteObject(section);
  * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelLoadBitmapIntoDIBSection(const char *fileName, HBITMAP *section, LoadParameters *params,
                                              LoadInfo *info);
@@ -1918,6 +1930,8 @@ ZEL_API uint16_t zelLoadBitmapIntoDIBSection(const char *fileName, HBITMAP *sect
  * HBITMAP ddb = NULL;
  * if (zelLoadBitmapIntoDDB("in.png", &ddb, NULL, NULL) == ZEL_OK) zelDeleteObject(ddb);
  * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelLoadBitmapIntoDDB(const char *fileName, HBITMAP *ddb, LoadParameters *params, LoadInfo *info);
 
@@ -1995,6 +2009,8 @@ ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void *packedDib, BitmapReco
  *     zelGlobalFree(dib);
  * }
  * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertDIBIntoBitmap(HGLOBAL dib, BitmapRecord **result);
 /**
@@ -2022,6 +2038,8 @@ ZEL_API uint16_t zelConvertDIBIntoBitmap(HGLOBAL dib, BitmapRecord **result);
  *     zelDeleteObject(ddb);
  * }
  * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertDDBIntoBitmap(HBITMAP ddb, BitmapRecord **result);
 /**
@@ -2156,6 +2174,8 @@ ZEL_API uint16_t zelImportFromHWND(HWND window, const WorkRegion *area, BitmapRe
  * ColorRecord black = {0, 0, 0, 255};
  * zelAddText(image, "Hello", "DejaVu Sans", 10, 10, 24, 0, 0, 1, 0, 0, 1, &black);   // bold, anti-aliased
  * @endcode
+ *
+ * @image html text.png "zel text zel --height 120 --at 144,90 --color 255,255,255 --bold --antialias in.png out.png"
  */
 ZEL_API uint16_t zelAddText(BitmapRecord *bitmap, const char *text, const char *fontName, int32_t x, int32_t y,
                             int32_t height, int32_t orientation, int32_t italic, int32_t bold, int32_t strikeOut,
@@ -2242,6 +2262,8 @@ ZEL_API uint16_t zelAddTextW(BitmapRecord *bitmap, const ZELWCHAR *text, const Z
  * if (zelGetTextExtent("Hello", "DejaVu Sans", 24, 0, 0, 0, 0, 0, 1, &width, &height) == ZEL_OK)
  *     printf("%d x %d pixels\n", (int)width, (int)height);
  * @endcode
+ *
+ * @image html text.png "zel text-extent zel --height 120 --bold measures the box of this text"
  */
 ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_t height, int32_t orientation,
                                   int32_t italic, int32_t bold, int32_t strikeOut, int32_t underline,
@@ -2290,7 +2312,7 @@ ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_
  *     zelJpegLosslessTransform(name, 1);   // rotated 90 degrees clockwise, in place
  * @endcode
  *
- * @image html jpeg-transform.png "zel dib-roundtrip in.png photo.jpg"
+ * @image html jpeg-transform.png "zel dib-roundtrip in.png photo.jpg, then zel jpeg-transform rotate-90 photo.jpg"
  */
 ZEL_API uint16_t zelJpegLosslessTransform(const ZELWCHAR *fileName, uint16_t code);
 
