@@ -18,11 +18,13 @@ cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
 
 section "reference manual (Doxygen, warnings are errors)"
-cmake -S . -B build/release -DZEL_BUILD_DOCS=ON
+# With the Python package too, for the python3-zel package of the install
+# test, made with Debian's own interpreter (its dist-packages layout).
+cmake -S . -B build/release -DZEL_BUILD_DOCS=ON -DZEL_BUILD_PYTHON=ON -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build build/release --target zel_docs
 bash scripts/gallery.sh build/release/cli/zel --check
 
-section "installed library, Debian package, examples (no LD_LIBRARY_PATH)"
+section "installed library, Debian packages (lintian, a fresh root), examples (no LD_LIBRARY_PATH)"
 bash scripts/test-install.sh build/release
 
 section "Python package"
