@@ -2059,6 +2059,11 @@ ZEL_API uint16_t zelConvertDDBIntoBitmap(HBITMAP ddb, BitmapRecord **result);
  * - A width or height of 0 reads as an empty bitmap with ZEL_OK (a negative width is refused with 50).
  * - On Linux with an X display the clipboard is the desktop's CLIPBOARD selection (image/png or image/bmp from
  *   another program); without one it is an in-process clipboard. Metafile pictures draw nothing on Linux.
+ * - Linux desktop: the PNG or BMP bytes are read by the base library's codecs in memory, as
+ *   zelLoadBitmapFromMemory() reads them (every BMP variant it reads; 16-bit PNGs as it reads them at 8 bits
+ *   per component), within one overall deadline (ZEL_CLIPBOARD_TIMEOUT, default 10 s) and the decoders' memory
+ *   bound, counted from the declared size before anything is decoded; zelClipboardImportFailure() tells why an
+ *   import found no image.
  *
  * @par Example
  * @code
@@ -2087,6 +2092,9 @@ ZEL_API uint16_t zelImportFromClipboard(BitmapRecord **result);
  * - On Linux with an X display the picture goes on the desktop's clipboard, served by one library thread until
  *   another program takes the clipboard (see zelClipboardIsDesktop(), zelClipboardWaitUntilTaken()); without a
  *   display the clipboard is in-process.
+ * - Linux desktop: image/bmp is the packed DIB behind a BMP file header; image/png is that BMP file as the base
+ *   library reads it, encoded in memory (so a 32-bit image whose fourth byte is 0 in every pixel is offered
+ *   opaque, as such a BMP file reads). An empty bitmap is offered as image/bmp only.
  *
  * @par Example
  * @code
