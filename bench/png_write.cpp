@@ -13,6 +13,7 @@
 #include <spng.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -131,6 +132,39 @@ size_t Libpng(const Picture& p, int filters, int level, int strategy = -1) {
     return out.size();
 }
 
+// A pick by trial: bands of 16 rows, one in every 256, are written with
+// libpng's default (every filter, level 6) and with the two faster settings
+// that won on some photos (the up filter at level 3; every filter with
+// Huffman coding only); the picture is written with the fastest setting
+// whose bands came out no bigger than the default's, else the default.
+struct Setting {
+    int filters, level, strategy;
+};
+
+size_t Band(const Picture& p, int y0, int rows, const Setting& s) {
+    Picture band;
+    band.width = p.width;
+    band.height = rows;
+    const size_t rowBytes = static_cast<size_t>(p.width) * 3;
+    band.rgb.assign(p.rgb.begin() + static_cast<long>(y0 * rowBytes),
+                    p.rgb.begin() + static_cast<long>((y0 + rows) * rowBytes));
+    return Libpng(band, s.filters, s.level, s.strategy);
+}
+
+size_t LibpngTrial(const Picture& p) {
+    const Setting fallback{PNG_ALL_FILTERS, 6, -1};
+    const Setting faster[] = {{PNG_ALL_FILTERS, 6, 2 /* Z_HUFFMAN_ONLY */}, {PNG_FILTER_UP, 3, -1}};
+    auto sampled = [&p](const Setting& s) {
+        size_t total = 0;
+        for (int y = 0; y < p.height; y += 256) total += Band(p, y, std::min(16, p.height - y), s);
+        return total;
+    };
+    const size_t reference = sampled(fallback);
+    for (const Setting& s : faster)
+        if (sampled(s) <= reference) return Libpng(p, s.filters, s.level, s.strategy);
+    return Libpng(p, fallback.filters, fallback.level, fallback.strategy);
+}
+
 #ifdef ZEL_HAVE_SPNG
 // libspng with one filter set and one zlib level (its own defaults when
 // filters is negative).
@@ -185,6 +219,7 @@ void Run(benchmark::State& state, size_t (*encode)(const Picture&)) {
 }
 
 void BM_ZelPng(benchmark::State& state) { Run(state, Zel); }
+void BM_LibpngTrial(benchmark::State& state) { Run(state, LibpngTrial); }
 
 template <typename Encoder>
 void RunFiltered(benchmark::State& state, Encoder encode) {
@@ -203,7 +238,7 @@ void BM_Libpng(benchmark::State& state) {
 }
 
 // The fourth argument is the zlib strategy (Z_DEFAULT_STRATEGY 0,
-// Z_FILTERED 1, Z_RLE 3).
+// Z_FILTERED 1, Z_HUFFMAN_ONLY 2, Z_RLE 3).
 void BM_LibpngStrategy(benchmark::State& state) {
     const int strategy = static_cast<int>(state.range(3));
     RunFiltered(state, [strategy](const Picture& p, int filters, int level) {
@@ -224,9 +259,12 @@ void Settings(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_ZelPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LibpngTrial)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Libpng)->Apply(Settings)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LibpngStrategy)
     ->ArgsProduct({{0, 1}, {32, 248}, {4, 5, 6, 9}, {0, 3}})
+    ->ArgsProduct({{0, 1}, {32, 128, 248}, {2, 4, 5}, {1}})
+    ->ArgsProduct({{0}, {32, 128, 248}, {6}, {2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 #ifdef ZEL_HAVE_SPNG
