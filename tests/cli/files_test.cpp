@@ -72,7 +72,8 @@ Bitmap AsRgb(Bitmap b) {
 
 // Files as users have them, made by Pillow: a 16-bit PNG, a palette PNG, a
 // 1-bit PNG whose two colours are not black and white, an animated GIF, TIFF,
-// lossless WebP and a photo with EXIF orientation 6.
+// lossless WebP, a 32-bit BMP whose fourth bytes are all zero (opaque, not
+// invisible) and a photo with EXIF orientation 6.
 const char* const kEverydayFilesScript = R"(
 import struct, zlib
 from PIL import Image
@@ -91,6 +92,9 @@ exif = Image.Exif()
 exif[0x0112] = 6
 im.save("turned.jpg", quality=90, exif=exif.tobytes())
 w, h = 40, 30
+pixels = b"".join(bytes([x * 6, y * 8, (x + y) * 3, 0]) for y in range(h) for x in range(w))
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 32, 0, len(pixels), 2835, 2835, 0, 0)
+open("empty-fourth.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54) + info + pixels)
 raw = b"".join(b"\0" + b"".join(struct.pack(">HHH", x * 1600 + 7, y * 2100 + 300, 65535 - x * 1600)
                                 for x in range(w)) for y in range(h))
 def chunk(t, d):
@@ -142,6 +146,7 @@ TEST_F(Tool, EverydayFilesInGiveThePixelsAndMetadataOut) {
         {"negative", "animated.gif", "animated-out.png", "P", 0, "the first of its 2 images", "", ""},
         {"negative", "picture.tif", "picture-out.tif", "RGB", 0, "", "", ""},
         {"negative", "picture.webp", "picture-out.bmp", "RGB", 0, "", "", ""},
+        {"negative", "empty-fourth.bmp", "empty-fourth-out.png", "RGB", 0, "", "", ""},
         {"negative --auto-orient", "turned.jpg", "upright.png", "RGB", 0, "", "Orientation", "1"},
         {"negative", "turned.jpg", "turned-out.jpg", "RGB", 8, "quality 90", "Orientation", "6"},
     };
