@@ -23,7 +23,7 @@ test_packages=(
 
 # The end-to-end tool benchmark (bench/tool/) compares with vips and ImageMagick;
 # bench_png_write measures libspng.
-bench_packages=(libbenchmark-dev libopencv-dev python3-opencv libspng-dev libvips-tools imagemagick hyperfine)
+bench_packages=(libbenchmark-dev libopencv-dev python3-opencv libspng-dev libvips-tools imagemagick)
 
 packages=("${build_packages[@]}")
 case "${1:-}" in

@@ -115,9 +115,9 @@ measure() {
     fi
     local bytes wall cpu_s
     bytes=$(find "$out" -type f -name "*.$ext" -printf '%s\n' | awk '{s += $1} END {print s}')
-    wall=$(echo "$t1 - $t0" | bc -l)
-    cpu_s=$(echo "($c1 - $c0) / $(getconf CLK_TCK)" | bc -l)
-    if [[ -z $best ]] || (($(echo "$wall < ${best%% *}" | bc -l))); then
+    wall=$(awk -v a="$t0" -v b="$t1" 'BEGIN {print b - a}')
+    cpu_s=$(awk -v a="$c0" -v b="$c1" -v hz="$(getconf CLK_TCK)" 'BEGIN {print (b - a) / hz}')
+    if [[ -z $best ]] || awk -v a="$wall" -v b="${best%% *}" 'BEGIN {exit !(a < b)}'; then
       best="$wall $cpu_s $bytes"
     fi
   done
@@ -144,7 +144,7 @@ for ext in $conversions; do
     row="| JPEG to $name | $label |"
     for tool in $tools; do
       read -r wall cpu_s bytes < <(measure "$tool" "$mode" "$ext")
-      row+=$(printf ' %.1f s (CPU %.1f s, %.0f MB) |' "$wall" "$cpu_s" "$(echo "$bytes / 1000000" | bc -l)")
+      row+=$(printf ' %.1f s (CPU %.1f s, %.0f MB) |' "$wall" "$cpu_s" "$(awk -v b="$bytes" 'BEGIN {print b / 1e6}')")
     done
     echo "$row"
   done
