@@ -64,14 +64,21 @@ void ShiftsSse2(const uint8_t* s, uint8_t* d, size_t n, const ShiftPattern& p) {
 
 #if ZEL_HAVE_AVX2_DISPATCH
 ZEL_TARGET_AVX2 void ShiftsAvx2(const uint8_t* s, uint8_t* d, size_t n, const ShiftPattern& p) {
+    // The pattern is held in registers: the stores through d could alias it,
+    // so read through p it would be loaded again for every block.
+    constexpr size_t kVectors = kShiftBlock / 32;
+    __m256i x[kVectors], add[kVectors], sub[kVectors];
+    for (size_t k = 0; k < kVectors; ++k) {
+        x[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.x + 32 * k));
+        add[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.add + 32 * k));
+        sub[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.sub + 32 * k));
+    }
     size_t j = 0;
     for (; j + kShiftBlock <= n; j += kShiftBlock)
-        for (size_t k = 0; k < kShiftBlock; k += 32) {
-            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j + k));
-            v = _mm256_xor_si256(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(p.x + k)));
-            v = _mm256_adds_epu8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(p.add + k)));
-            v = _mm256_subs_epu8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(p.sub + k)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + k), v);
+        for (size_t k = 0; k < kVectors; ++k) {
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j + 32 * k));
+            v = _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(v, x[k]), add[k]), sub[k]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + 32 * k), v);
         }
     ShiftTail(s, d, j, n, p);
 }
@@ -79,14 +86,19 @@ ZEL_TARGET_AVX2 void ShiftsAvx2(const uint8_t* s, uint8_t* d, size_t n, const Sh
 
 #if ZEL_HAVE_AVX512_DISPATCH
 ZEL_TARGET_AVX512 void ShiftsAvx512(const uint8_t* s, uint8_t* d, size_t n, const ShiftPattern& p) {
+    constexpr size_t kVectors = kShiftBlock / 64;  // nine registers with the three parts
+    __m512i x[kVectors], add[kVectors], sub[kVectors];
+    for (size_t k = 0; k < kVectors; ++k) {
+        x[k] = _mm512_load_si512(p.x + 64 * k);
+        add[k] = _mm512_load_si512(p.add + 64 * k);
+        sub[k] = _mm512_load_si512(p.sub + 64 * k);
+    }
     size_t j = 0;
     for (; j + kShiftBlock <= n; j += kShiftBlock)
-        for (size_t k = 0; k < kShiftBlock; k += 64) {
-            __m512i v = _mm512_loadu_si512(s + j + k);
-            v = _mm512_xor_si512(v, _mm512_load_si512(p.x + k));
-            v = _mm512_adds_epu8(v, _mm512_load_si512(p.add + k));
-            v = _mm512_subs_epu8(v, _mm512_load_si512(p.sub + k));
-            _mm512_storeu_si512(d + j + k, v);
+        for (size_t k = 0; k < kVectors; ++k) {
+            __m512i v = _mm512_loadu_si512(s + j + 64 * k);
+            v = _mm512_subs_epu8(_mm512_adds_epu8(_mm512_xor_si512(v, x[k]), add[k]), sub[k]);
+            _mm512_storeu_si512(d + j + 64 * k, v);
         }
     ShiftTail(s, d, j, n, p);
 }
