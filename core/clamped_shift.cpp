@@ -42,8 +42,9 @@ inline uint8_t Shift(uint8_t v, const ShiftPattern& p, size_t k) {
     return static_cast<uint8_t>(y < 0 ? 0 : y);
 }
 
-void ShiftTail(const uint8_t* s, uint8_t* d, size_t j, size_t n, const ShiftPattern& p) {
-    for (size_t k = 0; j < n; ++j, ++k) d[j] = Shift(s[j], p, k);
+// Bytes j .. n - 1, byte j at pattern position k.
+void ShiftTail(const uint8_t* s, uint8_t* d, size_t j, size_t n, const ShiftPattern& p, size_t k = 0) {
+    for (; j < n; ++j, ++k) d[j] = Shift(s[j], p, k);
 }
 
 #if defined(__SSE2__)
@@ -80,7 +81,16 @@ ZEL_TARGET_AVX2 void ShiftsAvx2(const uint8_t* s, uint8_t* d, size_t n, const Sh
             v = _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(v, x[k]), add[k]), sub[k]);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + 32 * k), v);
         }
-    ShiftTail(s, d, j, n, p);
+    // The last, partial block: whole vectors, then byte by byte.
+    size_t k = 0;
+    for (; j + 32 * (k + 1) <= n; ++k) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j + 32 * k));
+        v = _mm256_xor_si256(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(p.x + 32 * k)));
+        v = _mm256_adds_epu8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(p.add + 32 * k)));
+        v = _mm256_subs_epu8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(p.sub + 32 * k)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + 32 * k), v);
+    }
+    ShiftTail(s, d, j + 32 * k, n, p, 32 * k);
 }
 #endif
 
@@ -100,7 +110,16 @@ ZEL_TARGET_AVX512 void ShiftsAvx512(const uint8_t* s, uint8_t* d, size_t n, cons
             v = _mm512_subs_epu8(_mm512_adds_epu8(_mm512_xor_si512(v, x[k]), add[k]), sub[k]);
             _mm512_storeu_si512(d + j + 64 * k, v);
         }
-    ShiftTail(s, d, j, n, p);
+    // The last, partial block: whole vectors and one masked to the row's end.
+    for (size_t k = 0; j + 64 * k < n; ++k) {
+        const size_t left = n - j - 64 * k;
+        const __mmask64 m = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+        __m512i v = _mm512_maskz_loadu_epi8(m, s + j + 64 * k);
+        v = _mm512_xor_si512(v, _mm512_load_si512(p.x + 64 * k));
+        v = _mm512_adds_epu8(v, _mm512_load_si512(p.add + 64 * k));
+        v = _mm512_subs_epu8(v, _mm512_load_si512(p.sub + 64 * k));
+        _mm512_mask_storeu_epi8(d + j + 64 * k, m, v);
+    }
 }
 #endif
 

@@ -55,8 +55,10 @@ ZEL_TARGET_AVX512 void LookupAvx512(const uint8_t* s, uint8_t* d, size_t n, cons
     }
     const __m512i nibble = _mm512_set1_epi8(0x0F);
     size_t j = 0;
-    for (; j + 64 <= n; j += 64) {
-        const __m512i idx = _mm512_loadu_si512(s + j);
+    // Whole vectors, and the row's end in one masked to it.
+    for (; j < n; j += 64) {
+        const __mmask64 m = n - j >= 64 ? ~__mmask64{0} : (__mmask64{1} << (n - j)) - 1;
+        const __m512i idx = _mm512_maskz_loadu_epi8(m, s + j);
         const __m512i low = _mm512_and_si512(idx, nibble);
         __m512i v[16];
         for (int i = 0; i < 16; ++i) v[i] = _mm512_shuffle_epi8(rows[i], low);
@@ -65,9 +67,8 @@ ZEL_TARGET_AVX512 void LookupAvx512(const uint8_t* s, uint8_t* d, size_t n, cons
             const __mmask64 high = _mm512_test_epi8_mask(idx, _mm512_set1_epi8(static_cast<char>(bit)));
             for (int k = 0; k < count / 2; ++k) v[k] = _mm512_mask_blend_epi8(high, v[2 * k], v[2 * k + 1]);
         }
-        _mm512_storeu_si512(d + j, v[0]);
+        _mm512_mask_storeu_epi8(d + j, m, v[0]);
     }
-    for (; j < n; ++j) d[j] = table[s[j]];
 }
 #endif
 

@@ -25,9 +25,10 @@ struct Shape {
     uint16_t align;
     bool bottomUp;
 };
-// The wider rows hold whole vector blocks of the shift kernels and a tail.
+// The wider rows hold whole vector blocks of the shift kernels and a last,
+// partial block of whole vectors and a tail.
 const Shape kShapes[] = {{1, 1, 1, false},  {5, 3, 1, false},  {13, 7, 4, true},
-                         {17, 4, 8, false}, {32, 2, 4, true},  {131, 3, 4, false}};
+                         {17, 4, 8, false}, {32, 2, 4, true},  {100, 2, 4, false}, {131, 3, 4, false}};
 
 struct RegionCase {
     bool whole;
