@@ -35,6 +35,11 @@ bool SetClampedShift(const uint8_t t[256], int position, int period, ShiftPatter
 
 namespace {
 
+// Every pattern has period 1, 3 or 4, so it repeats every 96 bytes too: three
+// vectors of AVX2.
+constexpr size_t kPatternPeriod = 96;
+static_assert(kShiftBlock % kPatternPeriod == 0 && kPatternPeriod % 12 == 0, "the period of every pattern");
+
 inline uint8_t Shift(uint8_t v, const ShiftPattern& p, size_t k) {
     int y = (v ^ p.x[k]) + p.add[k];
     if (y > 255) y = 255;
@@ -65,9 +70,10 @@ void ShiftsSse2(const uint8_t* s, uint8_t* d, size_t n, const ShiftPattern& p) {
 
 #if ZEL_HAVE_AVX2_DISPATCH
 ZEL_TARGET_AVX2 void ShiftsAvx2(const uint8_t* s, uint8_t* d, size_t n, const ShiftPattern& p) {
-    // The pattern is held in registers: the stores through d could alias it,
-    // so read through p it would be loaded again for every block.
-    constexpr size_t kVectors = kShiftBlock / 32;
+    // The pattern repeats every kPatternPeriod bytes, three vectors, which
+    // are held in registers: the stores through d could alias the pattern, so
+    // read through p it would be loaded again for every block.
+    constexpr size_t kVectors = kPatternPeriod / 32;
     __m256i x[kVectors], add[kVectors], sub[kVectors];
     for (size_t k = 0; k < kVectors; ++k) {
         x[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.x + 32 * k));
@@ -75,13 +81,13 @@ ZEL_TARGET_AVX2 void ShiftsAvx2(const uint8_t* s, uint8_t* d, size_t n, const Sh
         sub[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.sub + 32 * k));
     }
     size_t j = 0;
-    for (; j + kShiftBlock <= n; j += kShiftBlock)
+    for (; j + kPatternPeriod <= n; j += kPatternPeriod)
         for (size_t k = 0; k < kVectors; ++k) {
             __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j + 32 * k));
             v = _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(v, x[k]), add[k]), sub[k]);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + 32 * k), v);
         }
-    // The last, partial block: whole vectors, then byte by byte.
+    // The last, partial period: whole vectors, then byte by byte.
     size_t k = 0;
     for (; j + 32 * (k + 1) <= n; ++k) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j + 32 * k));
