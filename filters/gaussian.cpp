@@ -336,8 +336,17 @@ ZEL_INLINE void ForEachOpen(const uint8_t* flags, size_t begin, size_t end, F f)
 }
 
 // True when x[k] == y[k] for every k < len (the C library's comparison stops
-// at the first difference).
-ZEL_INLINE bool SameBytes(const uint8_t* x, const uint8_t* y, size_t len) { return std::memcmp(x, y, len) == 0; }
+// at the first difference; the first eight bytes are compared in place, which
+// settles most calls on varied content without the call).
+ZEL_INLINE bool SameBytes(const uint8_t* x, const uint8_t* y, size_t len) {
+    if (len >= 8) {
+        uint64_t u, v;
+        std::memcpy(&u, x, sizeof u);
+        std::memcpy(&v, y, sizeof v);
+        if (u != v) return false;
+    }
+    return std::memcmp(x, y, len) == 0;
+}
 
 // True when every window of the components at bytes p .. p + len - 1 is flat
 // in one piece: all n rows over the bytes the windows read repeat the first
