@@ -78,7 +78,7 @@ struct CommandRegistration {
 Command PlainCommand(const char* name, const char* summary, Needs needs,
                      uint16_t (*op)(BitmapRecord*, BitmapRecord**));
 
-// A command with one integer argument ARG in lo .. hi (no check when lo > hi).
+// A command with one integer argument ARG in lo .. hi.
 Command IntCommand(const char* name, const char* summary, const char* arg, const char* argHelp, int lo, int hi,
                    Needs needs, uint16_t (*op)(BitmapRecord*, BitmapRecord**, int32_t));
 
@@ -96,6 +96,19 @@ GlobalOptions& Options();
 void AddGlobalOptions(CLI::App& app);
 
 // Argument helpers.
+// Checks that a number option lies in lo .. hi. The range is the check's
+// description, so --help shows it beside the option's type (INT:-255..255),
+// and a value outside it is refused with "must be -255..255, not 500".
+CLI::Validator IntRange(long long lo, long long hi);
+CLI::Validator RealRange(double lo, double hi);
+// The one of names nearest to word (fewest letters added, dropped, changed or
+// swapped, at most about a third of the word), or "" when none is that near.
+std::string NearestName(const std::string& word, const std::vector<std::string>& names);
+// "unknown command 'WORD'" with the nearest command's name, for the messages
+// about a command that does not exist.
+std::string UnknownCommand(const std::string& word);
+// The example line of a command ("zel blur 40 photo.jpg soft.jpg"), or "".
+std::string CommandExample(const std::string& name);
 // "255,0,0", "255,0,0,128", "#ff0000" / "#ff000080" or a CSS colour name;
 // throws UsageError naming what is wrong.
 ColorRecord ParseColor(const std::string& text);

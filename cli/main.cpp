@@ -3,7 +3,7 @@
 //   zel OPERATION [ARGS...] INPUT OUTPUT
 //   zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]
 //   zel batch OPERATION [ARGS...] (--out DIR | --in-place) FILES...
-//   zel OPERATION --help, zel --help, zel --version
+//   zel help [COMMAND], zel OPERATION --help, zel --help, zel --version
 // Arguments are parsed by CLI11 from each command's one description; options
 // may stand anywhere. No exception leaves main: each kind of failure has its
 // exit code (kExitCodesText).
@@ -33,10 +33,11 @@ struct Step {
 };
 
 const char* const kDescription =
-    "zel: run the zel library's image operations on PNG, JPEG and BMP files.\n"
+    "zel: run the zel library's image operations on image files.\n"
     "  zel OPERATION [ARGS...] INPUT OUTPUT\n"
     "  zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]\n"
     "  zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
+    "  zel help lists every command with an example; zel help COMMAND tells its arguments.\n"
     "A file name - reads standard input or writes standard output (the format from --format or the content).\n"
     "Palette images are filtered, drawn on and toned as RGB or RGBA, 16-bit images as 8-bit, grey images as RGB\n"
     "for hls and sepia (--keep-type runs the library on the loaded type). EXIF, XMP and ICC data are kept\n"
@@ -82,7 +83,7 @@ Step StepOf(const std::string& text) {
     std::vector<std::string> words = ShellWords(text);
     if (words.empty()) throw UsageError{"an empty step"};
     const Command* c = FindCommand(words[0]);
-    if (c == nullptr) throw UsageError{"unknown operation '" + words[0] + "' (zel --help lists them)"};
+    if (c == nullptr) throw UsageError{UnknownCommand(words[0])};
     words.erase(words.begin());
     return Step{c, ParseStep(*c, words)};
 }
@@ -104,7 +105,7 @@ struct BatchOptions {
 void AddBatchOptions(CLI::App& app, BatchOptions& o) {
     app.add_option("--out", o.out, "write the results into this directory (made when missing)");
     app.add_flag("--in-place", o.inPlace, "replace each file (through a temporary file and a rename)");
-    app.add_option("-j,--jobs", o.jobs, "files worked on at once (default: the cores)")->check(CLI::Range(1, 1024));
+    app.add_option("-j,--jobs", o.jobs, "files worked on at once (default: the cores)")->check(IntRange(1, 1024));
 }
 
 // Parses words (in order) on app; help and errors as for the main line.
@@ -132,7 +133,7 @@ int Batch(const std::vector<std::string>& given, BatchOptions& options) {
         rest.erase(rest.begin(), rest.begin() + static_cast<long>(k));
     } else {
         const Command* c = FindCommand(given[0]);
-        if (c == nullptr) throw UsageError{"unknown operation '" + given[0] + "' (zel --help lists them)"};
+        if (c == nullptr) throw UsageError{UnknownCommand(given[0])};
         if (c->io != Io::ImageToImage) throw UsageError{"'" + c->name + "' does not make images: it cannot be batched"};
         tail.description(c->summary);
         steps.push_back(Step{c, c->define(tail)});
@@ -160,16 +161,45 @@ int Batch(const std::vector<std::string>& given, BatchOptions& options) {
     });
 }
 
-// The position of the word batch when it is the command (only global options before it).
-size_t BatchWord(const std::vector<std::string>& args) {
+// The position of the command's name: the first word that is not a global
+// option or its value (args.size() when there is none).
+size_t CommandWord(const std::vector<std::string>& args) {
     const std::set<std::string> withValue = {"--quality", "--compression", "--format", "--threads"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "batch") return i;
-        if (a.empty() || a[0] != '-' || a == "-") return args.size();
+        if (a.empty() || a[0] != '-' || a == "-") return i;
         if (withValue.count(a) != 0) ++i;
     }
     return args.size();
+}
+
+// zel help: every command with its summary and example; zel help COMMAND: its --help.
+int Help(CLI::App& app, const std::vector<std::string>& words) {
+    if (words.size() > 1) throw UsageError{"help takes one command's name: zel help COMMAND"};
+    if (words.size() == 1) {
+        CLI::App* sub = nullptr;
+        try {
+            sub = app.get_subcommand(words[0]);
+        } catch (const CLI::OptionNotFound&) {
+        }
+        if (sub == nullptr || words[0] == "help") throw UsageError{UnknownCommand(words[0])};
+        std::printf("%s", sub->help("zel").c_str());
+        return kExitDone;
+    }
+    std::printf("%s\n\nCommands, each with an example (zel help COMMAND tells its arguments):\n", kDescription);
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+        std::printf("  %-20s %s\n", sub->get_name().c_str(), sub->get_description().c_str());
+        const std::string example = CommandExample(sub->get_name());
+        if (!example.empty()) std::printf("  %-20s   %s\n", "", example.c_str());
+    }
+    std::printf("\n%s\n", kExitCodesText);
+    return kExitDone;
+}
+
+// The footer of a command's --help: its example, then the exit codes.
+std::string Footer(const std::string& name, const std::string& more = std::string()) {
+    const std::string example = CommandExample(name);
+    return more + (example.empty() ? std::string() : "Example: " + example + "\n") + kExitCodesText;
 }
 
 int BatchMain(const std::vector<std::string>& args) {
@@ -201,7 +231,7 @@ int Main(const std::vector<std::string>& args) {
         auto e = std::make_unique<Entry>();
         e->command = &c;
         e->app = app.add_subcommand(c.name, c.summary);
-        e->app->footer(kExitCodesText);
+        e->app->footer(Footer(c.name));
         e->action = c.define(*e->app);
         if (c.io != Io::None)
             e->app->add_option("INPUT", e->input, "image file to read (- for standard input)")->required();
@@ -213,22 +243,27 @@ int Main(const std::vector<std::string>& args) {
     std::string runInput, runOutput;
     std::vector<std::string> runSteps;
     CLI::App* run = app.add_subcommand("run", "run several operations in turn, each one quoted as one argument");
-    run->footer(std::string("Each step is split into words as a shell splits them: "
-                            "'polyline \"10,10 50,80 90,10\"', 'text \"Hello world\" --at 5,5'.\n") +
-                kExitCodesText);
+    run->footer(Footer("run", "Each step is split into words as a shell splits them: "
+                              "'polyline \"10,10 50,80 90,10\"', 'text \"Hello world\" --at 5,5'.\n"));
     run->add_option("INPUT", runInput, "image file to read (- for standard input)")->required();
     run->add_option("OUTPUT", runOutput, "image file to write (- for standard output)")->required();
     run->add_option("STEPS", runSteps, "'OPERATION ARGS', one argument each")->required();
 
     // batch takes an operation's own arguments after its name: its line is
     // parsed by a parser of its own that stops at the operation.
-    const size_t batchAt = BatchWord(args);
-    if (batchAt < args.size()) {
-        std::vector<std::string> rest(args.begin(), args.begin() + static_cast<long>(batchAt));
-        rest.insert(rest.end(), args.begin() + static_cast<long>(batchAt) + 1, args.end());
+    const size_t at = CommandWord(args);
+    const std::string word = at < args.size() ? args[at] : std::string();
+    if (word == "batch") {
+        std::vector<std::string> rest(args.begin(), args.begin() + static_cast<long>(at));
+        rest.insert(rest.end(), args.begin() + static_cast<long>(at) + 1, args.end());
         return BatchMain(rest);
     }
-    app.add_subcommand("batch", "run one operation, or a run chain, over many files (zel batch --help)");
+    app.add_subcommand("batch", "run one operation, or a run chain, over many files (zel batch --help)")
+        ->footer(Footer("batch"));
+    app.add_subcommand("help", "list every command with an example, or tell one command's arguments");
+    if (word == "help") return Help(app, std::vector<std::string>(args.begin() + static_cast<long>(at) + 1, args.end()));
+    // A word that names no command is most likely a typing error.
+    if (!word.empty() && word != "run" && FindCommand(word) == nullptr) throw UsageError{UnknownCommand(word)};
     if (args.empty()) {
         std::fprintf(stderr, "%s", app.help().c_str());
         return kExitUsage;

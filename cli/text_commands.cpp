@@ -22,8 +22,9 @@ std::shared_ptr<TextOptions> AddTextOptions(CLI::App& app) {
     auto o = std::make_shared<TextOptions>();
     app.add_option("TEXT", o->text, "the text, UTF-8 (quote it when it has spaces)")->required();
     app.add_option("--font", o->font, "font face name (UTF-8)");
-    app.add_option("--height", o->height, "cell height in pixels (negative: character height)");
-    app.add_option("--angle", o->angle, "angle in degrees, counter-clockwise");
+    app.add_option("--height", o->height, "cell height in pixels (negative: character height)")
+        ->check(IntRange(-10000, 10000));
+    app.add_option("--angle", o->angle, "angle in degrees, counter-clockwise")->check(IntRange(-360, 360));
     AddColour(app, "--color", &o->color, nullptr, "text colour (default black)");
     app.add_option_function<std::string>(
            "--at",

@@ -29,16 +29,16 @@ ColorRecord ParseOffsets(const std::string& text) {
     return c;
 }
 
-ZEL_COMMAND(IntCommand("brightness", "add AMOUNT to every colour value", "AMOUNT", "e.g. -40 or 25", 1, 0, kColours,
+ZEL_COMMAND(IntCommand("brightness", "add AMOUNT to every colour value", "AMOUNT", "added to every value, e.g. -40 or 25", -255, 255, kColours,
                        zelBrightness));
 ZEL_COMMAND(IntCommand("contrast",
                        "stretch (AMOUNT > 0: AMOUNT .. 255-AMOUNT over 0 .. 255) or squeeze (AMOUNT < 0) the tones",
-                       "AMOUNT", "signed amount", 1, 0, kColours, zelContrast));
+                       "AMOUNT", "signed amount", -255, 255, kColours, zelContrast));
 
 ZEL_COMMAND(Command{"gamma", "gamma correction: value v becomes (v/255)^(1/GAMMA) x 255 (GAMMA > 1 brightens)",
                     Io::ImageToImage, kColours, [](CLI::App& app) -> Action {
                         auto g = std::make_shared<double>(1.0);
-                        app.add_option("GAMMA", *g, "gamma, above 0")->required()->check(CLI::PositiveNumber);
+                        app.add_option("GAMMA", *g, "gamma")->required()->check(RealRange(0.01, 100));
                         return [g](BitmapRecord*& image) {
                             const double v = *g;
                             return IntoNewBitmap(image, [v](BitmapRecord* s, BitmapRecord** d) { return zelGamma(s, d, v); });
@@ -54,9 +54,9 @@ struct AdjustState {
 ZEL_COMMAND(Command{"adjust", "brightness, then contrast, then gamma in one curve", Io::ImageToImage, kColours,
                     [](CLI::App& app) -> Action {
                         auto s = std::make_shared<AdjustState>();
-                        app.add_option("BRIGHTNESS", s->brightness, "added to every value")->required();
-                        app.add_option("CONTRAST", s->contrast, "as for contrast")->required();
-                        app.add_option("GAMMA", s->gamma, "as for gamma")->required()->check(CLI::PositiveNumber);
+                        app.add_option("BRIGHTNESS", s->brightness, "added to every value")->required()->check(IntRange(-255, 255));
+                        app.add_option("CONTRAST", s->contrast, "as for contrast")->required()->check(IntRange(-255, 255));
+                        app.add_option("GAMMA", s->gamma, "as for gamma")->required()->check(RealRange(0.01, 100));
                         return [s](BitmapRecord*& image) {
                             return IntoNewBitmap(image, [&](BitmapRecord* src, BitmapRecord** d) {
                                 return zelAdjust(src, d, s->brightness, s->contrast, s->gamma);
@@ -103,9 +103,9 @@ ZEL_COMMAND(Command{"hls",
                     "images are worked on as RGB",
                     Io::ImageToImage, Needs::Rgb, [](CLI::App& app) -> Action {
                         auto s = std::make_shared<HlsState>();
-                        app.add_option("HUE", s->hue, "hue shift, 100 = a full turn")->required();
-                        app.add_option("LIGHTNESS", s->lightness, "percent")->required();
-                        app.add_option("SATURATION", s->saturation, "percent")->required();
+                        app.add_option("HUE", s->hue, "hue shift, 100 = a full turn")->required()->check(IntRange(-100, 100));
+                        app.add_option("LIGHTNESS", s->lightness, "percent")->required()->check(IntRange(-100, 100));
+                        app.add_option("SATURATION", s->saturation, "percent")->required()->check(IntRange(-100, 100));
                         return [s](BitmapRecord*& image) {
                             return IntoNewBitmap(image, [&](BitmapRecord* src, BitmapRecord** d) {
                                 return zelAdjustHLS(src, d, s->hue, s->lightness, s->saturation);
@@ -123,7 +123,7 @@ ZEL_COMMAND(Command{"sepia",
                     "and tint; grey images are worked on as RGB",
                     Io::ImageToImage, Needs::Rgb, [](CLI::App& app) -> Action {
                         auto s = std::make_shared<SepiaState>();
-                        app.add_option("LEVEL", s->level, "percent")->required();
+                        app.add_option("LEVEL", s->level, "percent")->required()->check(IntRange(0, 100));
                         AddColour(app, "--tint", &s->tint, &s->tinted, "tint colour");
                         return [s](BitmapRecord*& image) {
                             if (!s->tinted)
