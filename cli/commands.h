@@ -119,6 +119,15 @@ CLI::Option* AddColour(CLI::App& app, const std::string& name, ColorRecord* colo
                        const std::string& description);
 // "x,y x,y ..." (commas or spaces between the numbers of a pair are allowed).
 std::vector<ZelPoint> ParsePoints(const std::string& text);
+// Fonts (fonts.cpp): the family names the text renderer can find, sorted; a
+// CLI11 check that --font names one of them (case and blanks ignored), whose
+// error names the nearest and the fonts found; and a note on standard error,
+// once per run for each font and text, of the characters the face that font
+// gives has no glyph for.
+std::vector<std::string> FontFamilies();
+CLI::Validator FontCheck();
+void ReportMissingCharacters(const std::string& family, bool bold, bool italic,
+                             const std::basic_string<ZELWCHAR>& text);
 // Splits a step of `zel run` as a POSIX shell splits words: white space
 // separates, single quotes keep everything, double quotes keep everything but
 // \" \\ \$ \`, a backslash outside quotes keeps the next character.
@@ -221,6 +230,11 @@ std::string IntoDirectory(const std::string& dir, const std::string& path);
 
 // Whether a standard stream is a terminal.
 bool IsTerminal(FILE* stream);
+// The width of the terminal on standard error (COLUMNS, else 80, when unknown).
+int TerminalColumns();
+// "[####......] 12/100 files, 3.4 files/s, about 26 s left", shortened to
+// fit columns - 1 characters.
+std::string ProgressLine(size_t done, size_t total, double seconds, int columns);
 
 }  // namespace zelcli
 
