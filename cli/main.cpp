@@ -182,7 +182,7 @@ int Help(CLI::App& app, const std::vector<std::string>& words) {
             sub = app.get_subcommand(words[0]);
         } catch (const CLI::OptionNotFound&) {
         }
-        if (sub == nullptr || words[0] == "help") throw UsageError{UnknownCommand(words[0])};
+        if (sub == nullptr) throw UsageError{UnknownCommand(words[0])};
         std::printf("%s", sub->help("zel").c_str());
         return kExitDone;
     }
