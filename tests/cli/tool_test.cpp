@@ -211,7 +211,7 @@ TEST_F(Tool, UsageErrorsNameWhatIsWrong) {
         const char* says;
     };
     const Case cases[] = {
-        {"swap-colors 9 sample.png x.png", 2, "not in range 0 to 4"},
+        {"swap-colors 9 sample.png x.png", 2, "must be 0..4, not 9"},
         {"blur 30 sample.png x.png --wdth 3", 2, "--wdth"},
         {"line 0 0 9 9 --color no-such-colour sample.png x.png", 2, "no-such-colour"},
         {"blur 30 nope.jpg x.png", 3, "nope.jpg: no such file"},
