@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/records.h"
 #include "zelbase_test.h"
 
 namespace zelbase {
@@ -93,16 +94,13 @@ uint16_t ConvertBitmap(const WorkBitmap& source, uint16_t pixelType, WorkBitmap*
 bool AllocateWork(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width, int32_t height,
                   uint16_t bitsPerComponent, bool zeroPixels);
 
-// Zeroes the bytes of each row past its pixels (after a decoder filled the
-// rows of a bitmap from AllocateWork without zeroing).
+// Zeroes the bytes of each row past its pixels, and the bits of a PX_BINARY
+// row's last byte past its pixels (after a decoder filled the rows of a
+// bitmap from AllocateWork without zeroing).
 void ZeroRowPadding(WorkBitmap* bitmap);
 
 // zofCopyExtendedData, telling whether every attached block was copied.
 bool CopyExtendedChecked(WorkBitmap* destination, const WorkBitmap* source);
-
-// Between the two records, as the base library fills them.
-void WorkFromRecord(WorkBitmap* w, const BitmapRecord* b);
-void RecordFromWork(BitmapRecord* b, const WorkBitmap* w);
 
 // True when the fields describe pixels that can be read safely.
 bool WorkIsReadable(const WorkBitmap& w);

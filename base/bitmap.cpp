@@ -5,32 +5,24 @@
 #include <cstring>
 
 #include "base_internal.h"
+#include "common/checked_size.h"
+#include "common/pixel_types.h"
+#include "common/records.h"
 
 namespace zelbase {
 
 bool LayoutOf(uint16_t pixelType, uint16_t bitsPerComponent, Layout* layout) {
-    uint16_t components;
-    switch (pixelType) {
-        case PX_BINARY:
-            if (bitsPerComponent != 0 && bitsPerComponent != 1) return false;
-            *layout = {0, 1, 1};
-            return true;
-        case PX_INDEXED:
-            if (bitsPerComponent != 0 && bitsPerComponent != 8) return false;
-            *layout = {1, 1, 8};
-            return true;
-        case PX_GREY: components = 1; break;
-        case PX_RGB:
-        case PX_BGR: components = 3; break;
-        case PX_RGBA:
-        case PX_ABGR:
-        case PX_BGRA:
-        case PX_ARGB: components = 4; break;
-        default: return false;
+    const zel::PixelTypeInfo* info = zel::FindPixelType(pixelType);
+    if (info == nullptr) return false;
+    if (pixelType == PX_BINARY) {
+        if (bitsPerComponent != 0 && bitsPerComponent != 1) return false;
+        *layout = {0, 1, 1};
+        return true;
     }
     if (bitsPerComponent == 0) bitsPerComponent = 8;
-    if (bitsPerComponent != 8 && bitsPerComponent != 16) return false;
-    *layout = {static_cast<uint16_t>(components * (bitsPerComponent / 8)), components, bitsPerComponent};
+    if (bitsPerComponent != 8 && (bitsPerComponent != 16 || pixelType == PX_INDEXED)) return false;
+    *layout = {static_cast<uint16_t>(zel::BytesPerPixelOf(pixelType, bitsPerComponent)), info->components,
+               bitsPerComponent};
     return true;
 }
 
@@ -41,22 +33,18 @@ size_t PixelRowBytes(uint16_t pixelType, uint16_t bytesPerPixel, int32_t width) 
 }
 
 bool LineBytes(uint16_t pixelType, const Layout& layout, int32_t width, uint16_t alignment, int32_t* bytesPerLine) {
-    if (width < 0) return false;
-    const uint64_t a = alignment == 0 ? 1 : alignment;
-    const uint64_t row = pixelType == PX_BINARY ? (static_cast<uint64_t>(width) + 7) / 8
-                                                : static_cast<uint64_t>(width) * layout.bytesPerPixel;
-    const uint64_t padded = (row + a - 1) / a * a;
-    if (padded > static_cast<uint64_t>(INT32_MAX)) return false;
+    uint64_t padded;
+    const uint64_t bitsPerPixel = pixelType == PX_BINARY ? 1 : 8 * uint64_t{layout.bytesPerPixel};
+    if (width < 0 || !zel::AlignedRowBytes(bitsPerPixel, static_cast<uint64_t>(width), alignment, &padded))
+        return false;
     *bytesPerLine = static_cast<int32_t>(padded);
     return true;
 }
 
 bool BufferBytes(int32_t bytesPerLine, int32_t height, size_t* bytes) {
-    if (bytesPerLine < 0 || height < 0) return false;
-    const uint64_t total = static_cast<uint64_t>(bytesPerLine) * static_cast<uint64_t>(height);
-    if (total > SIZE_MAX || total > kMaxPixelBufferBytes) return false;
-    *bytes = static_cast<size_t>(total);
-    return true;
+    return bytesPerLine >= 0 && height >= 0 &&
+           zel::BufferSize(static_cast<uint64_t>(bytesPerLine), static_cast<uint64_t>(height), kMaxPixelBufferBytes,
+                           bytes);
 }
 
 void FillColorMap(uint8_t* map, uint16_t pixelType) {
@@ -76,58 +64,10 @@ uint8_t* NewColorMap(uint16_t pixelType) {
 }
 
 bool ChannelsOf(uint16_t pixelType, Channels* c) {
-    switch (pixelType) {
-        case PX_RGB: *c = {0, 1, 2, -1}; return true;
-        case PX_RGBA: *c = {0, 1, 2, 3}; return true;
-        case PX_BGR: *c = {2, 1, 0, -1}; return true;
-        case PX_ABGR: *c = {3, 2, 1, 0}; return true;
-        case PX_BGRA: *c = {2, 1, 0, 3}; return true;
-        case PX_ARGB: *c = {1, 2, 3, 0}; return true;
-        default: return false;
-    }
-}
-
-void WorkFromRecord(WorkBitmap* w, const BitmapRecord* b) {
-    std::memset(w, 0, sizeof *w);
-    w->Width = b->Width;
-    w->Height = b->Height;
-    w->BytesPerLine = b->BytesPerLine;
-    w->PixelType = b->PixelType;
-    w->BytesPerPixel = b->BytesPerPixel;
-    w->BitsPerComponent = b->BitsPerComponent;
-    w->ComponentsPerPixel = b->ComponentsPerPixel;
-    w->RowAlignment = b->RowAlignment;
-    w->Origin = b->Origin;
-    w->BaseWord1 = b->BaseWord1;
-    w->BaseWord2 = b->BaseWord2;
-    w->ColorCount = static_cast<int16_t>(static_cast<uint16_t>(b->ColorCount & 0xFFFF));
-    w->TransparentColorIndex = b->TransparentColorIndex;
-    w->ColorMap = b->ColorMap;
-    w->Data = b->Data;
-    w->Attached1 = b->Attached1;
-    w->Attached2 = b->Attached2;
-    w->Attached3 = b->Attached3;
-}
-
-void RecordFromWork(BitmapRecord* b, const WorkBitmap* w) {
-    b->PixelType = w->PixelType;
-    b->Origin = w->Origin;
-    b->Width = w->Width;
-    b->Height = w->Height;
-    b->BytesPerLine = w->BytesPerLine;
-    b->RowAlignment = w->RowAlignment;
-    b->BitsPerComponent = w->BitsPerComponent;
-    b->ComponentsPerPixel = w->ComponentsPerPixel;
-    b->BytesPerPixel = w->BytesPerPixel;
-    b->BaseWord1 = static_cast<uint16_t>(w->BaseWord1);
-    b->BaseWord2 = static_cast<uint16_t>(w->BaseWord2);
-    b->TransparentColorIndex = w->TransparentColorIndex;
-    b->ColorCount = w->ColorCount;
-    b->ColorMap = w->ColorMap;
-    b->Data = w->Data;
-    b->Attached1 = w->Attached1;
-    b->Attached2 = w->Attached2;
-    b->Attached3 = w->Attached3;
+    const zel::PixelTypeInfo* info = zel::FindPixelType(pixelType);
+    if (info == nullptr || info->components < 3) return false;
+    *c = {info->red, info->green, info->blue, info->alpha};
+    return true;
 }
 
 bool WorkIsReadable(const WorkBitmap& w) {
@@ -161,7 +101,7 @@ extern "C" ZELBASE_API BitmapRecord* zelAllockBitmapEx(uint16_t pixelType, int32
         return nullptr;
     }
     std::memset(record, 0, sizeof *record);
-    RecordFromWork(record, &w);
+    zel::ToBitmapRecord(record, &w);
     return record;
 }
 

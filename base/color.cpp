@@ -180,7 +180,7 @@ extern "C" ZELBASE_API uint16_t zelChangeColorDepth(BitmapRecord* bitmap, void* 
     (void)reserved2;
     if (bitmap == nullptr || (mode != ZELBASE_DEPTH_RGB && mode != ZELBASE_DEPTH_GREY)) return ZELBASE_ERR_PARAMETER;
     WorkBitmap s;
-    WorkFromRecord(&s, bitmap);
+    zel::ToWorkBitmap(&s, bitmap);
     if (!WorkIsReadable(s)) return ZELBASE_ERR_PARAMETER;
     const uint16_t target = mode == ZELBASE_DEPTH_RGB ? PX_RGB : PX_GREY;
     if (s.PixelType == target && s.BitsPerComponent == 8 && (target == PX_RGB || bitmap->ColorCount == 256) &&
@@ -203,7 +203,7 @@ extern "C" ZELBASE_API uint16_t zelChangeColorDepth(BitmapRecord* bitmap, void* 
     d.Attached2 = bitmap->Attached2;
     d.Attached3 = bitmap->Attached3;
     d.RowAlignment = bitmap->RowAlignment == 0 ? 1 : bitmap->RowAlignment;
-    RecordFromWork(bitmap, &d);
+    zel::ToBitmapRecord(bitmap, &d);
     return 0;
 }
 

@@ -53,9 +53,16 @@ bool AllocateWork(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment,
 
 void ZeroRowPadding(WorkBitmap* b) {
     const size_t used = PixelRowBytes(b->PixelType, b->BytesPerPixel, b->Width);
-    if (b->Data == nullptr || static_cast<size_t>(b->BytesPerLine) <= used) return;
-    for (int32_t y = 0; y < b->Height; ++y)
-        std::memset(b->Data + static_cast<size_t>(y) * b->BytesPerLine + used, 0, b->BytesPerLine - used);
+    if (b->Data == nullptr) return;
+    // The bits of a one-bit row's last byte past its pixels belong to the
+    // padding too (libpng, for one, leaves them as the memory held them).
+    const uint8_t lastByteMask =
+        b->PixelType == PX_BINARY && b->Width % 8 != 0 ? static_cast<uint8_t>(0xFF00u >> (b->Width % 8)) : 0xFF;
+    for (int32_t y = 0; y < b->Height; ++y) {
+        uint8_t* row = b->Data + static_cast<size_t>(y) * b->BytesPerLine;
+        if (used != 0) row[used - 1] &= lastByteMask;
+        if (static_cast<size_t>(b->BytesPerLine) > used) std::memset(row + used, 0, b->BytesPerLine - used);
+    }
 }
 }  // namespace zelbase
 

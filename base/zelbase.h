@@ -133,6 +133,16 @@ ZELBASE_API uint16_t zelAttachData(BitmapRecord *bitmap, int32_t slot, const voi
  */
 ZELBASE_API size_t zelAttachedDataSize(const void *block);
 
+/** @brief File formats of zelSaveBitmap() and zelSaveBitmapToMemory() (the same numbers as LoadInfo::FileFormat). */
+enum {
+    ZELBASE_FORMAT_PNG = 1,  /**< PNG */
+    ZELBASE_FORMAT_JPEG = 2, /**< JPEG */
+    ZELBASE_FORMAT_BMP = 3,  /**< BMP */
+    ZELBASE_FORMAT_GIF = 4,  /**< GIF (giflib) */
+    ZELBASE_FORMAT_TIFF = 5, /**< TIFF (libtiff) */
+    ZELBASE_FORMAT_WEBP = 6  /**< WebP (libwebp) */
+};
+
 /**
  * @brief Loads a PNG, JPEG or BMP file into a new bitmap.
  *
@@ -170,12 +180,7 @@ ZELBASE_API size_t zelAttachedDataSize(const void *block);
  */
 ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, LoadParameters *params,
                                    LoadInfo *info);
-/** @brief File formats of zelSaveBitmap() (the same numbers as LoadInfo::FileFormat). */
-enum {
-    ZELBASE_FORMAT_PNG = 1,  /**< PNG */
-    ZELBASE_FORMAT_JPEG = 2, /**< JPEG */
-    ZELBASE_FORMAT_BMP = 3   /**< BMP */
-};
+
 /**
  * @brief Writes a bitmap to a PNG, JPEG or BMP file, rows in display order.
  *
@@ -206,6 +211,49 @@ enum {
  */
 ZELBASE_API uint16_t zelSaveBitmap(const char *fileName, const BitmapRecord *bitmap, int32_t format,
                                    int32_t quality);
+
+/**
+ * @brief Loads an image from bytes in memory into a new bitmap.
+ *
+ * Exactly as zelLoadBitmap() reads a file holding these bytes: the same
+ * formats, recognised by their first bytes, the same load parameters, the
+ * same information record, the same decoder limits and the same codes (20
+ * does not occur).
+ *
+ * @param bytes the image's bytes, read only (may be null only when @p size is 0).
+ * @param size the number of bytes.
+ * @param bitmap receives the new bitmap, owned by the caller and freed with
+ *        zelFreeBitmap(); null on failure.
+ * @param params null for the defaults, or the load parameters, read only (as zelLoadBitmap()).
+ * @param info null, or a record filled on success (zeroed on failure), as zelLoadBitmap() fills it.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null @p bitmap, null @p bytes with a nonzero @p size, or a RowAlignment above 65535.
+ * @retval ZELBASE_ERR_FILE_FORMAT (21) not a format the library reads (an empty buffer included).
+ * @retval ZELBASE_ERR_FILE_DATA (22) the data are damaged or truncated.
+ * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory, or beyond the decoder limits (as zelLoadBitmap()).
+ */
+ZELBASE_API uint16_t zelLoadBitmapFromMemory(const void *bytes, size_t size, BitmapRecord **bitmap,
+                                             LoadParameters *params, LoadInfo *info);
+
+/**
+ * @brief Encodes a bitmap as the bytes of an image file, in memory.
+ *
+ * The bytes are exactly those zelSaveBitmap() writes to a file for the same
+ * bitmap, format and quality.
+ *
+ * @param bitmap the bitmap, read only; at least 1 x 1 pixels.
+ * @param format one of the ZELBASE_FORMAT_ numbers.
+ * @param quality the JPEG and WebP quality, 1 .. 100 (JPEG: required; WebP: 0 .. 100, see zelSaveBitmap()); ignored by the other formats.
+ * @param bytes receives a new block holding the file's bytes, allocated by
+ *        this library and freed by the caller with zelMemoryFree(); null on failure.
+ * @param size receives the number of bytes (0 on failure).
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unreadable or empty bitmap, an unknown format, a quality out of range, or a bitmap the format cannot hold (as zelSaveBitmap()).
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ */
+ZELBASE_API uint16_t zelSaveBitmapToMemory(const BitmapRecord *bitmap, int32_t format, int32_t quality, void **bytes,
+                                           size_t *size);
 
 /** @brief Modes of zelChangeColorDepth(). */
 enum {

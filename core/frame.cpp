@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "records.h"
+#include "common/records.h"
 #include "zelbase.h"
 
 namespace zel {

@@ -2,7 +2,7 @@
 // The drawing frame: the checks every drawing operation makes first, the clone
 // into the destination, and the conversion of a colour into pen bytes.
 #include "core/heap.h"
-#include "core/records.h"
+#include "common/records.h"
 #include "pen.h"
 #include "zelbase.h"
 

@@ -219,12 +219,14 @@ typedef struct LoadParameters {
 
 /** @brief Information about a loaded file, filled by zelLoadBitmap() when given. */
 typedef struct LoadInfo {
-    int32_t FileFormat;      /**< 1 PNG, 2 JPEG, 3 BMP */
+    int32_t FileFormat;      /**< 1 PNG, 2 JPEG, 3 BMP, 4 GIF, 5 TIFF, 6 WebP (the ZELBASE_FORMAT_ numbers) */
     int32_t Width;           /**< width in pixels */
     int32_t Height;          /**< height in pixels */
     int32_t Components;      /**< components stored in the file */
     int32_t BitsPerComponent;/**< bits per component stored in the file */
-    int32_t Reserved[3];     /**< reserved */
+    int32_t Frames;          /**< images in the file (the frames of an animation, the pages of a TIFF): 1 for a
+                                  single image; above 1 only the first was read */
+    int32_t Reserved[2];     /**< reserved */
 } LoadInfo;
 
 /** @brief A metadata entry handed to EXIFGetOrientation() and EXIFSetOrientation() (24 bytes). */

@@ -8,7 +8,7 @@
 #include "core/engines.h"
 #include "core/heap.h"
 #include "core/parallel.h"
-#include "core/records.h"
+#include "common/records.h"
 #include "tone/color_set.h"
 #include "zel.h"
 

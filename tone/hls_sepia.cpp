@@ -10,7 +10,7 @@
 #include "core/parallel.h"
 #include "filters/simd.h"
 
-#include "core/records.h"
+#include "common/records.h"
 #include "tone/tone.h"
 #include "zel.h"
 #include "zelbase.h"

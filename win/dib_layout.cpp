@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/parallel.h"
-#include "core/records.h"
+#include "common/records.h"
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/records.h"
+#include "common/records.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "win/dib_section.h"

@@ -10,7 +10,7 @@ import zel
 from zel import _lib
 from zel._records import ColorRecord, FilterMatrix, ZelPoint
 
-from conftest import LAYOUTS, random_image, rows_of
+from conftest import LAYOUTS, copy_image, empty_like, random_image, rows_of
 
 # (package function, its arguments, C function, the C arguments after the destination)
 FILTERS = [
@@ -52,15 +52,22 @@ FILTERS = [
 ]
 
 
-def c_args(cname, args):
-    return args
+# Filters that mix neighbouring pixels: on an indexed image the package asks
+# for strict=False before it lets them run on the indices.
+ON_INDICES = {"enhance_detail", "enhance_focus", "focus_restoration", "edge_detect_light", "edge_detect_medium",
+              "edge_detect_heavy", "emboss", "emboss_more", "average", "soften", "blur", "gaussian_blur", "sharpen",
+              "maximum", "minimum", "median_box", "median_cross", "reduce_noise", "drop_shadow"}
 
 
 @pytest.mark.parametrize("layout", LAYOUTS)
 @pytest.mark.parametrize("name,args,cname,cargs", FILTERS, ids=[f"{f[0]}{f[1]}" for f in FILTERS])
-def test_filters_match_the_library(direct, layout, name, args, cname, cargs):
+def test_operations_match_the_library(direct, layout, name, args, cname, cargs):
     a, kw = random_image(layout)
-    code, want = direct.call(cname, a, layout, *cargs, palette=kw.get("palette"))
+    if layout == "P" and name in ON_INDICES:
+        with pytest.raises(zel.PixelTypeError, match="expand_palette"):
+            getattr(zel, name)(a, *args, **kw)
+        kw["strict"] = False
+    code, want = direct.call(cname, a, layout, *cargs)
     fn = getattr(zel, name)
     if code != 0:
         with pytest.raises(zel.ZelError) as e:
@@ -69,15 +76,17 @@ def test_filters_match_the_library(direct, layout, name, args, cname, cargs):
         return
     got = fn(a, *args, **kw)
     assert rows_of(got, layout)[1:] == want[1:]
-    # In place and into out= give the same bytes, when the size is kept.
+    # In place and into out= give the same bytes, when the size is kept; the
+    # palette of an indexed target keeps its length.
     if name != "drop_shadow" or args[2]:
-        arr = got[0] if isinstance(got, tuple) else got
-        b = a.copy()
-        fn(b, *args, inplace=True, **kw)
-        assert rows_of(b, layout)[1:] == want[1:]
-        out = np.zeros_like(arr)
+        b = copy_image(a)
+        assert fn(b, *args, inplace=True, **kw) is b
+        out = empty_like(a)
         assert fn(a, *args, out=out, **kw) is out
-        assert (out == arr).all()
+        for changed in (b, out):
+            view = rows_of(changed, layout)
+            assert view[1:4] == want[1:4]
+            assert want[4].startswith(view[4])
 
 
 def test_sepia_ex_and_balance_and_convolve(direct):
@@ -117,7 +126,7 @@ def test_drawing_matches_the_library(direct, layout):
          (18, 11, 8, ctypes.byref(blue), 1, ctypes.byref(red), 0)),
     ]
     for call, cname, cargs in cases:
-        code, want = direct.call(cname, a, layout, *cargs, palette=kw.get("palette"), drawing=True)
+        code, want = direct.call(cname, a, layout, *cargs, drawing=True)
         assert code == 0, cname
         assert rows_of(call(), layout)[1:] == want[1:], cname
 
@@ -125,7 +134,7 @@ def test_drawing_matches_the_library(direct, layout):
 def test_count_colors(direct):
     for layout in LAYOUTS:
         a, kw = random_image(layout)
-        src = direct.record(a, layout, kw.get("palette"))
+        src = direct.record(a, layout)
         try:
             want = _lib.zelGetNumberOfColorsUsed(src)
         finally:
@@ -155,8 +164,8 @@ def test_packed_dibs_round_trip_every_layout():
         if layout == "1":
             assert (back == a).all()
         elif layout in ("L", "P"):
-            idx, pal = back
-            assert (idx == a).all()
+            # Both come back indexed; the indices are the pixels.
+            assert (back.indices == (a.indices if layout == "P" else a)).all()
         else:
             assert (back == a).all(), layout
 

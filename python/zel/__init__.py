@@ -5,23 +5,35 @@ Every operation of the zel library is a function here: tone and colour
 (``brightness``, ``gamma``, ``equalize``, ``adjust_hls``, ``sepia``,
 ``swap_colors``, ``count_colors`` ...), filters (``gaussian_blur``,
 ``median_box``, ``sharpen``, ``convolve`` ...), drawing (``draw_line``,
-``draw_circle`` ...), text (``add_text``, ``text_extent``), the Windows
-interchange forms (``to_dib``, ``from_dib``, DIB sections, DDBs), the
-clipboard, screen ``capture`` and the lossless ``jpeg_transform``.
+``draw_circle`` ...), text (``add_text``, ``text_extent``), files (``load``,
+``save``), the Windows interchange forms (``to_dib``, ``from_dib``, DIB
+sections, DDBs), the clipboard, screen ``capture`` and the lossless
+``jpeg_transform``.
 
 Arrays of shape (h, w) are grey, (h, w, 3) RGB and (h, w, 4) RGBA; ``order=``
-names another channel order and ``palette=`` makes an (h, w) array indexed.
-Result codes other than 0 raise :class:`ZelError`. The GIL is released during
-every call, so Python threads run zel calls in parallel.
+names another channel order (``order="bgr"`` for cv2's arrays), a
+:class:`Indexed` holds indices and a palette, and Pillow images come back as
+Pillow images. Sources are read where they lie and results are the library's
+own buffers; see ``help(zel.operations)`` for ``out=``, ``inplace=`` and
+``strict=``. Failures raise :class:`ZelError` subclasses that are also the
+fitting builtins (see ``help(zel.errors)``). The GIL is released during every
+call, so Python threads run zel calls in parallel.
 """
+from ._images import Indexed, expand_palette, to_uint8
 from ._lib import LIBRARY_PATH
-from .errors import (FileError, MemoryError_ as OutOfMemoryError, ParameterError, PixelTypeError,
-                     SystemStepError, UnusableError, ZelError, result_text)
+from .errors import (FileError, OutOfMemoryError, ParameterError, PixelTypeError, SystemStepError, UnusableError,
+                     ZelError, result_text)
 from .interchange import (GdiBitmap, capture, clipboard_export, clipboard_import, from_ddb, from_dib,
-                          from_dib_memory, jpeg_transform, load, load_into_ddb, load_into_dib,
-                          load_into_dib_section, save, to_ddb, to_dib, to_dib_section)
-from .operations import *  # noqa: F401,F403  (the operations)
-from .operations import __all__ as _ops_all
+                          from_dib_memory, jpeg_transform, load, load_into_ddb, load_into_dib, load_into_dib_section,
+                          save, to_ddb, to_dib, to_dib_section)
+from .operations import (add_text, add_text_latin1, adjust, adjust_hls, automatic_contrast, automatic_levels, average,
+                         balance, blur, brightness, contrast, convolve, count_colors, draw_circle, draw_line,
+                         draw_point, draw_polygon, draw_polyline, draw_rectangle, drop_shadow, edge_detect_heavy,
+                         edge_detect_light, edge_detect_medium, emboss, emboss_more, enhance_detail, enhance_focus,
+                         equalize, equalize_on_luminance, focus_restoration, gamma, gaussian_blur, log_correction,
+                         maximum, median_box, median_cross, minimum, negative, normalize, reduce_noise, sepia,
+                         sepia_ex, sharpen, soften, swap_colors, text_extent)
+from .operations import __all__ as _operations
 
 __version__ = "1.0.0"
 
@@ -32,7 +44,7 @@ def version() -> str:
 
 
 __all__ = ["ZelError", "ParameterError", "PixelTypeError", "UnusableError", "SystemStepError", "FileError",
-           "OutOfMemoryError", "result_text", "version", "GdiBitmap", "capture", "clipboard_export",
-           "clipboard_import", "from_ddb", "from_dib", "from_dib_memory", "jpeg_transform", "load",
-           "load_into_ddb", "load_into_dib", "load_into_dib_section", "save", "to_ddb", "to_dib",
-           "to_dib_section", "LIBRARY_PATH"] + list(_ops_all)
+           "OutOfMemoryError", "result_text", "version", "Indexed", "expand_palette", "to_uint8", "GdiBitmap",
+           "capture", "clipboard_export", "clipboard_import", "from_ddb", "from_dib", "from_dib_memory",
+           "jpeg_transform", "load", "load_into_ddb", "load_into_dib", "load_into_dib_section", "save", "to_ddb",
+           "to_dib", "to_dib_section", "LIBRARY_PATH"] + list(_operations)

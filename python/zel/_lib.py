@@ -7,6 +7,7 @@ import ctypes.util
 import os
 import sys
 from pathlib import Path
+from typing import Any, List, Optional, Tuple
 
 from ._records import (BitmapRecord, ColorRecord, FilterMatrix, LoadInfo, LoadParameters, ZelBitmapInfo,
                        ZelPoint, WorkRegion)
@@ -20,8 +21,8 @@ class LibraryNotFound(ImportError):
     """The zel shared libraries could not be found or loaded."""
 
 
-def _candidate_dirs() -> list[Path]:
-    dirs = []
+def _candidate_dirs() -> List[Path]:
+    dirs: List[Path] = []
     # 1. Next to the package: zel/_libs (a wheel or a copy that brings its own).
     here = Path(__file__).resolve().parent
     dirs.append(here / "_libs")
@@ -40,7 +41,7 @@ def _candidate_dirs() -> list[Path]:
     return dirs
 
 
-def _find(names: list[str], dirs: list[Path], tried: list[str]) -> Path | None:
+def _find(names: List[str], dirs: List[Path], tried: List[str]) -> Optional[Path]:
     for d in dirs:
         for name in names:
             path = d / name
@@ -50,8 +51,8 @@ def _find(names: list[str], dirs: list[Path], tried: list[str]) -> Path | None:
     return None
 
 
-def _load() -> tuple[ctypes.CDLL, ctypes.CDLL, list[str]]:
-    tried: list[str] = []
+def _load() -> Tuple[Optional[ctypes.CDLL], ctypes.CDLL, List[str]]:
+    tried: List[str] = []
     mode = getattr(ctypes, "RTLD_GLOBAL", 0)
     dirs = _candidate_dirs()
     # The first folder that holds the extension library, and its base library
@@ -76,10 +77,10 @@ def _load() -> tuple[ctypes.CDLL, ctypes.CDLL, list[str]]:
                           ") that hold " + _ZEL_NAMES[0] + " and " + _BASE_NAMES[0])
 
 
-base, lib, _tried = _load()
-if base is None:  # the extension library found its base library by itself
-    base = lib
-LIBRARY_PATH = getattr(lib, "_name", "")
+_base, lib, _tried = _load()
+# Without a base library of its own the extension library found it by itself.
+base: ctypes.CDLL = _base if _base is not None else lib
+LIBRARY_PATH: str = getattr(lib, "_name", "")
 
 P = ctypes.POINTER
 Rec = P(BitmapRecord)
@@ -90,7 +91,7 @@ Handle = ctypes.c_void_p
 Wide = ctypes.c_void_p  # UTF-16 (Linux) or wchar_t (Windows) string, passed as a buffer
 
 
-def _proto(library, name, restype, *argtypes):
+def _proto(library: ctypes.CDLL, name: str, restype: Any, *argtypes: Any) -> Any:
     fn = getattr(library, name)
     fn.restype = restype
     fn.argtypes = list(argtypes)
@@ -99,6 +100,7 @@ def _proto(library, name, restype, *argtypes):
 
 # The base library.
 zelAllockBitmap = _proto(base, "zelAllockBitmap", Rec, u16, i32, i32, u16, ctypes.c_void_p)
+zelAllockBitmapEx = _proto(base, "zelAllockBitmapEx", Rec, u16, i32, i32, u16, u16)
 zelFreeBitmap = _proto(base, "zelFreeBitmap", None, Rec)
 zelCloneBitmap = _proto(base, "zelCloneBitmap", Rec, Rec)
 zelMemoryAlloc = _proto(base, "zelMemoryAlloc", ctypes.c_void_p, ctypes.c_size_t)
@@ -108,16 +110,34 @@ zelSaveBitmap = _proto(base, "zelSaveBitmap", u16, ctypes.c_char_p, Rec, i32, i3
 zelChangeColorDepth = _proto(base, "zelChangeColorDepth", u16, Rec, ctypes.c_void_p, i32, ctypes.c_void_p)
 
 # The 60 operations.
-ONE = ["zelNegative", "zelLogCorrection", "zelNormalize", "zelAutomaticLevels", "zelEqualize",
-       "zelAutomaticContrast", "zelEqualizeOnLuminance", "zelEnhanceDetail", "zelEnhanceFocus",
-       "zelFocusRestoration", "zelEdgeDetectLight", "zelEdgeDetectMedium", "zelEdgeDetectHeavy", "zelEmboss",
-       "zelEmbossMore", "zelReduceNoise"]
-INT = ["zelBrightness", "zelContrast", "zelSepia", "zelAverage", "zelSoften", "zelBlur", "zelGaussianBlur",
-       "zelSharpen", "zelMaximum", "zelMinimum", "zelMedianBox", "zelMedianCross"]
-for _name in ONE:
-    globals()[_name] = _proto(lib, _name, u16, Rec, RecOut)
-for _name in INT:
-    globals()[_name] = _proto(lib, _name, u16, Rec, RecOut, i32)
+zelNegative = _proto(lib, "zelNegative", u16, Rec, RecOut)
+zelLogCorrection = _proto(lib, "zelLogCorrection", u16, Rec, RecOut)
+zelNormalize = _proto(lib, "zelNormalize", u16, Rec, RecOut)
+zelAutomaticLevels = _proto(lib, "zelAutomaticLevels", u16, Rec, RecOut)
+zelEqualize = _proto(lib, "zelEqualize", u16, Rec, RecOut)
+zelAutomaticContrast = _proto(lib, "zelAutomaticContrast", u16, Rec, RecOut)
+zelEqualizeOnLuminance = _proto(lib, "zelEqualizeOnLuminance", u16, Rec, RecOut)
+zelEnhanceDetail = _proto(lib, "zelEnhanceDetail", u16, Rec, RecOut)
+zelEnhanceFocus = _proto(lib, "zelEnhanceFocus", u16, Rec, RecOut)
+zelFocusRestoration = _proto(lib, "zelFocusRestoration", u16, Rec, RecOut)
+zelEdgeDetectLight = _proto(lib, "zelEdgeDetectLight", u16, Rec, RecOut)
+zelEdgeDetectMedium = _proto(lib, "zelEdgeDetectMedium", u16, Rec, RecOut)
+zelEdgeDetectHeavy = _proto(lib, "zelEdgeDetectHeavy", u16, Rec, RecOut)
+zelEmboss = _proto(lib, "zelEmboss", u16, Rec, RecOut)
+zelEmbossMore = _proto(lib, "zelEmbossMore", u16, Rec, RecOut)
+zelReduceNoise = _proto(lib, "zelReduceNoise", u16, Rec, RecOut)
+zelBrightness = _proto(lib, "zelBrightness", u16, Rec, RecOut, i32)
+zelContrast = _proto(lib, "zelContrast", u16, Rec, RecOut, i32)
+zelSepia = _proto(lib, "zelSepia", u16, Rec, RecOut, i32)
+zelAverage = _proto(lib, "zelAverage", u16, Rec, RecOut, i32)
+zelSoften = _proto(lib, "zelSoften", u16, Rec, RecOut, i32)
+zelBlur = _proto(lib, "zelBlur", u16, Rec, RecOut, i32)
+zelGaussianBlur = _proto(lib, "zelGaussianBlur", u16, Rec, RecOut, i32)
+zelSharpen = _proto(lib, "zelSharpen", u16, Rec, RecOut, i32)
+zelMaximum = _proto(lib, "zelMaximum", u16, Rec, RecOut, i32)
+zelMinimum = _proto(lib, "zelMinimum", u16, Rec, RecOut, i32)
+zelMedianBox = _proto(lib, "zelMedianBox", u16, Rec, RecOut, i32)
+zelMedianCross = _proto(lib, "zelMedianCross", u16, Rec, RecOut, i32)
 zelGamma = _proto(lib, "zelGamma", u16, Rec, RecOut, ctypes.c_double)
 zelAdjust = _proto(lib, "zelAdjust", u16, Rec, RecOut, i32, i32, ctypes.c_double)
 zelBalance = _proto(lib, "zelBalance", u16, Rec, RecOut, Color)
@@ -184,7 +204,7 @@ else:
 WCHAR_BYTES = 2  # UTF-16 on both platforms (wchar_t is 16 bits on Windows)
 
 
-def wide(text: str) -> ctypes.Array:
+def wide(text: str) -> Any:
     """A null-terminated UTF-16 buffer of text, kept alive by the caller."""
     data = text.encode("utf-16-le") + b"\0\0"
     return ctypes.create_string_buffer(data, len(data))

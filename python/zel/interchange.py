@@ -11,43 +11,55 @@ import numpy as np
 
 from . import _lib
 from ._colors import ColorLike, parse_color
-from ._images import Closing, Layout, Owned, Wrapped, check_array, expand_palette, is_pil, present, reorder, to_array
-from ._records import BitmapRecord, LoadInfo, LoadParameters, WorkRegion, ZelBitmapInfo
-from .errors import check
+from numpy.typing import NDArray
 
-PathLike = Union[str, os.PathLike]
+from ._images import Indexed, Source, expand_palette, reorder, result_of
+from ._records import BitmapRecord, WorkRegion, ZelBitmapInfo
+from .errors import check, parameter_error
 
-
-def _image_result(ptr, order: Optional[str], keep_palette: bool):
-    """An array (RGB family unless order says otherwise) from a new record,
-    which is freed."""
-    try:
-        arr, layout = to_array(ptr)
-    finally:
-        _lib.zelFreeBitmap(ptr)
-    if layout.palette is not None and not keep_palette:
-        arr, layout = expand_palette(arr, layout)
-    if len(layout.order) >= 3:
-        want = (order or ("RGB" if len(layout.order) == 3 else "RGBA")).upper()
-        if want != layout.order:
-            arr, layout = reorder(arr, layout, want)
-    return present(arr, layout, None, False)
+PathLike = Union[str, "os.PathLike[str]"]
+Image = Union[NDArray[Any], Indexed]
 
 
-_RETURNS = """
-    order: channel order of the returned colour array (default "RGB" or "RGBA").
-    keep_palette: return an indexed result as (indices, palette) instead of RGB."""
+def _image_result(ptr: Any, operation: str, order: Optional[str], keep_palette: bool) -> Image:
+    """An array over a new record of the base library: a colour array in
+    the order asked for (default RGB or RGBA), an indexed result as a
+    zel.Indexed with keep_palette, else expanded to RGB."""
+    arr, layout, palette = result_of(ptr, operation)
+    if palette is not None:
+        indexed = Indexed(arr, palette)
+        return indexed if keep_palette else expand_palette(indexed)
+    if layout.channels >= 3:
+        want = (order or ("RGB" if layout.channels == 3 else "RGBA")).upper()
+        arr, layout = reorder(arr, layout, want)
+    return arr
 
 
-def _out_record():
+def _out_record() -> Any:
     return ctypes.POINTER(BitmapRecord)()
+
+
+class Closing:
+    """Something released by close(), on leaving a with block or when collected."""
+
+    def close(self) -> None:  # pragma: no cover - every subclass has its own
+        raise NotImplementedError
+
+    def __del__(self) -> None:
+        self.close()
+
+    def __enter__(self) -> Any:
+        return self
+
+    def __exit__(self, *exc: Any) -> None:
+        self.close()
 
 
 class GdiBitmap(Closing):
     """A DIB section or device-dependent bitmap handle that zel made; deleted
     by close() (or when collected). ``info`` holds GetObject's facts."""
 
-    def __init__(self, handle: int):
+    def __init__(self, handle: Optional[int]):
         self.handle = handle
         self.info = ZelBitmapInfo()
         _lib.GetObject(handle, ctypes.sizeof(self.info), ctypes.byref(self.info))
@@ -64,7 +76,7 @@ class GdiBitmap(Closing):
     def bits_per_pixel(self) -> int:
         return self.info.bmBitsPixel
 
-    def to_array(self, order: Optional[str] = None, keep_palette: bool = False):
+    def to_array(self, order: Optional[str] = None, keep_palette: bool = False) -> Image:
         """The bitmap's pixels read back (zelConvertDDBIntoBitmap)."""
         return from_ddb(self, order=order, keep_palette=keep_palette)
 
@@ -74,7 +86,7 @@ class GdiBitmap(Closing):
             self.handle = None
 
 
-def _block_bytes(block) -> bytes:
+def _block_bytes(block: Any) -> bytes:
     p = _lib.GlobalLock(block)
     try:
         return ctypes.string_at(p, _lib.GlobalSize(block)) if p else b""
@@ -84,7 +96,7 @@ def _block_bytes(block) -> bytes:
         _lib.GlobalFree(block)
 
 
-def _to_block(data: Any):
+def _to_block(data: Any) -> Any:
     buf = memoryview(data).cast("B")
     block = _lib.GlobalAlloc(0x0042, len(buf))  # movable and zeroed
     if not block:
@@ -96,30 +108,32 @@ def _to_block(data: Any):
     return block
 
 
-def to_dib(image: Any, *, order: Optional[str] = None, palette: Any = None) -> bytes:
+def to_dib(image: Any, *, order: Optional[str] = None) -> bytes:
     """The image as a packed DIB (BITMAPINFOHEADER, colour table, rows), as bytes."""
-    arr, layout = check_array(image, "image", order, palette)
-    src = Wrapped(arr, layout)
+    src = Source(image, "zelConvertBitmapIntoDIB", order)
     block = ctypes.c_void_p()
     check(_lib.zelConvertBitmapIntoDIB(src.pointer(), ctypes.byref(block)), "zelConvertBitmapIntoDIB")
     return _block_bytes(block)
 
 
-def from_dib(data: Any, *, order: Optional[str] = None, keep_palette: bool = False):
+def from_dib(data: Any, *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
     """An image from a packed DIB (bytes-like). The bytes are copied into a
-    global memory block and read through it, so no read goes past them."""
+    global memory block and read through it, so no read goes past them.
+
+    order: channel order of a returned colour array (default "rgb" or "rgba").
+    keep_palette: return an indexed result as a zel.Indexed instead of RGB."""
     block = _to_block(data)
     out = _out_record()
     try:
         check(_lib.zelConvertDIBIntoBitmap(block, ctypes.byref(out)), "zelConvertDIBIntoBitmap")
     finally:
         _lib.GlobalFree(block)
-    return _image_result(out, order, keep_palette)
+    return _image_result(out, "zelConvertDIBIntoBitmap", order, keep_palette)
 
 
-def from_dib_memory(data: Any, *, order: Optional[str] = None, keep_palette: bool = False):
+def from_dib_memory(data: Any, *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
     """zelConvertDIBMemoryIntoBitmap on a copy of the bytes in a global block
-    (the library bounds the read by the block)."""
+    (the library bounds the read by the block). Keywords as from_dib()."""
     block = _to_block(data)
     out = _out_record()
     try:
@@ -130,47 +144,37 @@ def from_dib_memory(data: Any, *, order: Optional[str] = None, keep_palette: boo
             _lib.GlobalUnlock(block)
     finally:
         _lib.GlobalFree(block)
-    return _image_result(out, order, keep_palette)
+    return _image_result(out, "zelConvertDIBMemoryIntoBitmap", order, keep_palette)
 
 
-for _f in (from_dib, from_dib_memory):
-    _f.__doc__ += _RETURNS
-
-
-def to_dib_section(image: Any, *, order: Optional[str] = None, palette: Any = None) -> GdiBitmap:
+def to_dib_section(image: Any, *, order: Optional[str] = None) -> GdiBitmap:
     """A DIB section holding the image's pixels (a GdiBitmap; close() deletes it)."""
-    arr, layout = check_array(image, "image", order, palette)
-    src = Wrapped(arr, layout)
+    src = Source(image, "zelConvertBitmapIntoDIBSection", order)
     h = ctypes.c_void_p()
     check(_lib.zelConvertBitmapIntoDIBSection(src.pointer(), ctypes.byref(h)), "zelConvertBitmapIntoDIBSection")
     return GdiBitmap(h.value)
 
 
-def to_ddb(image: Any, background: Optional[ColorLike] = None, *, order: Optional[str] = None,
-           palette: Any = None) -> GdiBitmap:
+def to_ddb(image: Any, background: Optional[ColorLike] = None, *, order: Optional[str] = None) -> GdiBitmap:
     """A device-dependent bitmap of the image (a GdiBitmap). With background,
     4-channel pixels are blended over that colour by their alpha."""
-    arr, layout = check_array(image, "image", order, palette)
-    src = Wrapped(arr, layout)
+    src = Source(image, "zelConvertBitmapIntoDDB", order)
     h = ctypes.c_void_p()
     if background is None:
         check(_lib.zelConvertBitmapIntoDDB(src.pointer(), ctypes.byref(h)), "zelConvertBitmapIntoDDB")
     else:
-        rec = parse_color(background, "background")
+        rec = parse_color(background, "background", "to_ddb")
         check(_lib.zelConvertBitmapIntoDDBEx(src.pointer(), ctypes.byref(h), ctypes.byref(rec)),
               "zelConvertBitmapIntoDDBEx")
     return GdiBitmap(h.value)
 
 
-def from_ddb(bitmap: Union[GdiBitmap, int], *, order: Optional[str] = None, keep_palette: bool = False):
-    """The pixels of a device-dependent bitmap or DIB section."""
+def from_ddb(bitmap: Union[GdiBitmap, int], *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
+    """The pixels of a device-dependent bitmap or DIB section. Keywords as from_dib()."""
     handle = bitmap.handle if isinstance(bitmap, GdiBitmap) else bitmap
     out = _out_record()
     check(_lib.zelConvertDDBIntoBitmap(handle, ctypes.byref(out)), "zelConvertDDBIntoBitmap")
-    return _image_result(out, order, keep_palette)
-
-
-from_ddb.__doc__ += _RETURNS
+    return _image_result(out, "zelConvertDDBIntoBitmap", order, keep_palette)
 
 
 def _path(path: PathLike) -> bytes:
@@ -178,61 +182,61 @@ def _path(path: PathLike) -> bytes:
 
 
 def load_into_dib(path: PathLike) -> bytes:
-    """A PNG, JPEG or BMP file as a packed DIB (bytes)."""
+    """An image file as a packed DIB (bytes)."""
     block = ctypes.c_void_p()
-    check(_lib.zelLoadBitmapIntoDIB(_path(path), ctypes.byref(block), None, None), "zelLoadBitmapIntoDIB")
+    check(_lib.zelLoadBitmapIntoDIB(_path(path), ctypes.byref(block), None, None), "zelLoadBitmapIntoDIB",
+          os.fspath(path))
     return _block_bytes(block)
 
 
 def load_into_dib_section(path: PathLike) -> GdiBitmap:
-    """A PNG, JPEG or BMP file as a DIB section (GdiBitmap)."""
+    """An image file as a DIB section (GdiBitmap)."""
     h = ctypes.c_void_p()
-    check(_lib.zelLoadBitmapIntoDIBSection(_path(path), ctypes.byref(h), None, None), "zelLoadBitmapIntoDIBSection")
+    check(_lib.zelLoadBitmapIntoDIBSection(_path(path), ctypes.byref(h), None, None), "zelLoadBitmapIntoDIBSection",
+          os.fspath(path))
     return GdiBitmap(h.value)
 
 
 def load_into_ddb(path: PathLike) -> GdiBitmap:
-    """A PNG, JPEG or BMP file as a device-dependent bitmap (GdiBitmap)."""
+    """An image file as a device-dependent bitmap (GdiBitmap)."""
     h = ctypes.c_void_p()
-    check(_lib.zelLoadBitmapIntoDDB(_path(path), ctypes.byref(h), None, None), "zelLoadBitmapIntoDDB")
+    check(_lib.zelLoadBitmapIntoDDB(_path(path), ctypes.byref(h), None, None), "zelLoadBitmapIntoDDB",
+          os.fspath(path))
     return GdiBitmap(h.value)
 
 
-def clipboard_export(image: Any, *, order: Optional[str] = None, palette: Any = None) -> None:
+def clipboard_export(image: Any, *, order: Optional[str] = None) -> None:
     """Puts the image on the clipboard as a packed DIB."""
-    arr, layout = check_array(image, "image", order, palette)
-    src = Wrapped(arr, layout)
+    src = Source(image, "zelExportIntoClipboard", order)
     check(_lib.zelExportIntoClipboard(src.pointer()), "zelExportIntoClipboard")
 
 
-def clipboard_import(*, order: Optional[str] = None, keep_palette: bool = False):
-    """The image on the clipboard (255 raises when there is none)."""
+def clipboard_import(*, order: Optional[str] = None, keep_palette: bool = False) -> Image:
+    """The image on the clipboard (SystemStepError when there is none).
+    Keywords as from_dib()."""
     out = _out_record()
     check(_lib.zelImportFromClipboard(ctypes.byref(out)), "zelImportFromClipboard")
-    return _image_result(out, order, keep_palette)
-
-
-clipboard_import.__doc__ += _RETURNS
+    return _image_result(out, "zelImportFromClipboard", order, keep_palette)
 
 
 def capture(window: Optional[int] = None, area: Optional[Tuple[int, int, int, int]] = None, *,
-            order: Optional[str] = None):
+            order: Optional[str] = None) -> Image:
     """Captures the screen: the whole screen, an X11 window (its id) or an
     area (x, y, width, height) of the screen or of the window's client area.
     Linux needs an X display (DISPLAY)."""
     stand_in = None
     if window is not None:
         if _lib.WindowFromX11 is None:
-            raise TypeError("window: X11 window ids are taken on Linux only")
+            raise TypeError("capture: window: X11 window ids are taken on Linux only")
         stand_in = _lib.WindowFromX11(int(window))
         if not stand_in:
-            raise ValueError(f"window: no X11 window {window} on the display")
+            raise parameter_error("capture", "window", f"no X11 window {window} on the display")
     region = None
     if area is not None:
         try:
             region = WorkRegion(*(int(v) for v in area))
         except TypeError:
-            raise TypeError("area: expected (x, y, width, height)") from None
+            raise TypeError("capture: area: expected (x, y, width, height)") from None
     out = _out_record()
     try:
         check(_lib.zelImportFromHWND(stand_in, ctypes.byref(region) if region else None, ctypes.byref(out)),
@@ -240,7 +244,7 @@ def capture(window: Optional[int] = None, area: Optional[Tuple[int, int, int, in
     finally:
         if stand_in:
             _lib.DestroyWindowStandIn(stand_in)
-    return _image_result(out, order, False)
+    return _image_result(out, "zelImportFromHWND", order, False)
 
 
 # Lossless JPEG transforms by name.
@@ -254,40 +258,48 @@ def jpeg_transform(path: PathLike, transform: Union[str, int]) -> None:
     transform: "rotate-90", "rotate-180", "rotate-270", "flip-vertical",
     "flip-horizontal", "exif" (upright by its EXIF orientation, which becomes
     1) or "rewrite" (optimised tables only); or the code 0 .. 6. Partial edge
-    blocks are trimmed. Raises ZelError(255) on any failure; the file is then
-    as it was."""
+    blocks are trimmed. Raises SystemStepError (255) on any failure; the file
+    is then as it was."""
     if isinstance(transform, str):
         if transform.lower() not in TRANSFORMS:
-            raise ValueError(f"transform: one of {', '.join(TRANSFORMS)}, got {transform!r}")
+            raise parameter_error("jpeg_transform", "transform", f"one of {', '.join(TRANSFORMS)}, got {transform!r}")
         code = TRANSFORMS[transform.lower()]
     else:
         if isinstance(transform, bool) or not isinstance(transform, int) or not 0 <= transform <= 65535:
-            raise ValueError("transform: a name or a code 0 .. 65535")
+            raise parameter_error("jpeg_transform", "transform", "a name or a code 0 .. 65535")
         code = transform
     name = _lib.wide(os.fspath(path))
-    check(_lib.zelJpegLosslessTransform(name, code), "zelJpegLosslessTransform")
+    check(_lib.zelJpegLosslessTransform(name, code), "zelJpegLosslessTransform", os.fspath(path))
 
 
-def load(path: PathLike, *, order: Optional[str] = None, keep_palette: bool = False):
-    """Reads a PNG, JPEG or BMP file into an array (grey stays (h, w))."""
+def load(path: PathLike, *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
+    """Reads an image file through the base library's readers (those of the
+    zel tool). Grey files give (h, w) arrays, colour files (h, w, 3) or
+    (h, w, 4); 16-bit PNG files give uint16 arrays, everything else uint8;
+    1-bit files give boolean arrays. The array is the base library's own
+    buffer. A failure raises FileError naming the file.
+
+    order: channel order of a returned colour array (default "rgb" or "rgba").
+    keep_palette: return a palette file as a zel.Indexed instead of RGB."""
     out = _out_record()
-    check(_lib.zelLoadBitmap(_path(path), ctypes.byref(out), None, None), "zelLoadBitmap")
-    return _image_result(out, order, keep_palette)
+    check(_lib.zelLoadBitmap(_path(path), ctypes.byref(out), None, None), "zelLoadBitmap", os.fspath(path))
+    return _image_result(out, "zelLoadBitmap", order, keep_palette)
 
-
-load.__doc__ += _RETURNS
 
 FORMATS = {".png": 1, ".jpg": 2, ".jpeg": 2, ".bmp": 3}
 
 
-def save(path: PathLike, image: Any, *, quality: int = 92, order: Optional[str] = None, palette: Any = None) -> None:
-    """Writes the image as PNG, JPEG or BMP, chosen by the file's extension.
+def save(path: PathLike, image: Any, *, quality: int = 92, order: Optional[str] = None) -> None:
+    """Writes the image through the base library, as PNG, JPEG or BMP chosen
+    by the file's extension; uint16 arrays (and Pillow I;16 images) make
+    16-bit PNG files. An existing file is replaced only by a complete new
+    one. A failure raises FileError naming the file.
+
     quality: 1 .. 100, for JPEG."""
     ext = os.path.splitext(os.fspath(path))[1].lower()
     if ext not in FORMATS:
-        raise ValueError(f"path: the extension must be one of {', '.join(FORMATS)}")
+        raise parameter_error("save", "path", f"the extension must be one of {', '.join(FORMATS)}")
     if isinstance(quality, bool) or not isinstance(quality, int) or not 1 <= quality <= 100:
-        raise ValueError("quality: 1 .. 100")
-    arr, layout = check_array(image, "image", order, palette)
-    src = Wrapped(arr, layout)
-    check(_lib.zelSaveBitmap(_path(path), src.pointer(), FORMATS[ext], quality), "zelSaveBitmap")
+        raise parameter_error("save", "quality", f"1 .. 100, got {quality!r}")
+    src = Source(image, "zelSaveBitmap", order, sixteen=True)
+    check(_lib.zelSaveBitmap(_path(path), src.pointer(), FORMATS[ext], quality), "zelSaveBitmap", os.fspath(path))

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/engines.h"
-#include "core/records.h"
+#include "common/records.h"
 #include "reference/core_engines.h"
 #include "support/bitmaps.h"
 #include "support/threads.h"

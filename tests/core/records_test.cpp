@@ -2,7 +2,7 @@
 // The two record conversions and the usability check.
 #include <cstring>
 
-#include "core/records.h"
+#include "common/records.h"
 #include "support/bitmaps.h"
 
 namespace {

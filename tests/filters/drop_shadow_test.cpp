@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
+#include "common/records.h"
 #include "filters/drop_shadow.h"
 #include "reference/filters_rank.h"
 #include "support/bitmaps.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/parallel.h"
-#include "core/records.h"
+#include "common/records.h"
 #include "filters/filter_frame.h"
 #include "filters/row_cache.h"
 #include "filters/rank.h"

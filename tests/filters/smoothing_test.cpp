@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/records.h"
+#include "common/records.h"
 #include "filters/simd.h"
 #include "filters/smoothing.h"
 #include "reference/filters_convolution.h"

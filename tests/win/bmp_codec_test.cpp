@@ -37,7 +37,10 @@ Bytes DisplayRow(const BitmapRecord* b, int32_t y) {
     const uint8_t* row = b->Data + static_cast<size_t>(stored) * b->BytesPerLine;
     const size_t n = b->PixelType == PX_BINARY ? (static_cast<size_t>(b->Width) + 7) / 8
                                                : static_cast<size_t>(b->Width) * b->BytesPerPixel;
-    return Bytes(row, row + n);
+    Bytes bytes(row, row + n);
+    // Bits past the last pixel of a one-bit row are padding, not pixels.
+    if (b->PixelType == PX_BINARY && b->Width % 8 != 0) bytes.back() &= static_cast<uint8_t>(0xFF00u >> (b->Width % 8));
+    return bytes;
 }
 
 // Same type, size, colours counted, colour map and displayed pixel bytes.

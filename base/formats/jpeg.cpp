@@ -11,7 +11,7 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "image_io.h"
+#include "formats/codec.h"
 #include "common/decoder_limits.h"
 
 namespace zelbase {
@@ -81,7 +81,7 @@ struct JpegLoad {
 // the ink values as stored by Adobe applications (inverted: 255 = no ink; the
 // Adobe marker says so); files without that marker store plain ink amounts and
 // are inverted first.
-uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo* info) {
+uint16_t DecodeJpeg(const uint8_t* bytes, size_t size, const LoadTarget& target, WorkBitmap* out, LoadInfo* info) {
     // Heap-free state in one object so that nothing changes between setjmp and
     // longjmp in a local variable.
     static_assert(sizeof(JpegLoad) < 4096, "");
@@ -104,19 +104,16 @@ uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInf
     // bound it fails (code 5) instead of allocating.
     s.cinfo.mem->max_memory_to_use = zel::platform::LibjpegMemoryLimit();
     s.cinfo.progress = &progress;
-    jpeg_stdio_src(&s.cinfo, file);
+    jpeg_mem_src(&s.cinfo, bytes, static_cast<unsigned long>(size));
     if (jpeg_read_header(&s.cinfo, TRUE) != JPEG_HEADER_OK) ERREXIT(&s.cinfo, JERR_NO_IMAGE);
     const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
     const bool grey = s.cinfo.jpeg_color_space == JCS_GRAYSCALE;
     s.cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
     const uint16_t type = grey ? PX_GREY : PX_RGB;
-    const uint16_t finalType = target.pixelType != 0 ? target.pixelType : type;
     // The declared frame against the memory bound before anything is
     // allocated: the bitmap, and the coefficients a progressive file keeps
     // while it is decoded.
-    if (!WithinLoadLimit(type, 8, s.cinfo.image_width, s.cinfo.image_height, target.rowAlignment) ||
-        !WithinLoadLimit(finalType, finalType == PX_BINARY ? 1 : 8, s.cinfo.image_width, s.cinfo.image_height,
-                         target.rowAlignment) ||
+    if (!WithinLoadLimit(target, type, 8, s.cinfo.image_width, s.cinfo.image_height) ||
         !WithinMemoryBound(BufferedCoefficientBytes(s.cinfo) +
                            uint64_t(s.cinfo.image_width) * s.cinfo.image_height * (grey ? 1 : 3))) {
         s.tooLarge = true;
@@ -125,13 +122,11 @@ uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInf
     jpeg_start_decompress(&s.cinfo);
     const int expected = grey ? 1 : cmyk ? 4 : 3;
     if (s.cinfo.output_components != expected) ERREXIT(&s.cinfo, JERR_BAD_IN_COLORSPACE);
-    if (!AllocateWork(&s.bitmap, type, target.rowAlignment, static_cast<int32_t>(s.cinfo.output_width),
-                      static_cast<int32_t>(s.cinfo.output_height), 8, false)) {
+    if (AllocateDecoded(target, type, 8, s.cinfo.output_width, s.cinfo.output_height, &s.bitmap) != 0) {
         s.err.outOfMemory = true;
         ERREXIT(&s.cinfo, JERR_OUT_OF_MEMORY);
     }
     WorkBitmap& b = s.bitmap;
-    b.Origin = target.bottomUp ? ZEL_ORIGIN_BOTTOM_UP : 0;
     if (cmyk) {
         s.scratch = static_cast<uint8_t*>(zelMemoryAlloc(static_cast<size_t>(b.Width) * 4 + 1));
         if (s.scratch == nullptr) {
@@ -162,14 +157,12 @@ uint16_t LoadJpeg(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInf
         }
     }
     jpeg_finish_decompress(&s.cinfo);
-    info->FileFormat = ZELBASE_FORMAT_JPEG;
     info->Width = static_cast<int32_t>(s.cinfo.image_width);
     info->Height = static_cast<int32_t>(s.cinfo.image_height);
     info->Components = s.cinfo.num_components;
     info->BitsPerComponent = s.cinfo.data_precision;
     jpeg_destroy_decompress(&s.cinfo);
     zelMemoryFree(s.scratch);
-    ZeroRowPadding(&s.bitmap);
     *out = s.bitmap;
     return 0;
 }
@@ -183,10 +176,47 @@ struct JpegSave {
     uint8_t* row;
 };
 
+// libjpeg's output goes through a buffer of this destination into the sink.
+struct SinkDestination {
+    jpeg_destination_mgr pub;
+    ByteSink* sink;
+    JOCTET buffer[16384];
+};
+
+void InitDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<SinkDestination*>(cinfo->dest);
+    d->pub.next_output_byte = d->buffer;
+    d->pub.free_in_buffer = sizeof d->buffer;
+}
+
+boolean EmptyBuffer(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<SinkDestination*>(cinfo->dest);
+    if (!d->sink->Write(d->buffer, sizeof d->buffer)) {
+        reinterpret_cast<ErrorManager*>(cinfo->err)->outOfMemory = true;
+        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    }
+    InitDestination(cinfo);
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<SinkDestination*>(cinfo->dest);
+    if (!d->sink->Write(d->buffer, sizeof d->buffer - d->pub.free_in_buffer)) {
+        reinterpret_cast<ErrorManager*>(cinfo->err)->outOfMemory = true;
+        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    }
+}
+
 }  // namespace
 
-uint16_t SaveJpeg(FILE* file, const WorkBitmap& b, int quality) {
+uint16_t EncodeJpeg(const WorkBitmap& b, int quality, ByteSink* sink) {
+    if (b.Width > 65500 || b.Height > 65500) return ZELBASE_ERR_PARAMETER;
     JpegSave s;
+    SinkDestination destination;
+    destination.pub.init_destination = InitDestination;
+    destination.pub.empty_output_buffer = EmptyBuffer;
+    destination.pub.term_destination = TermDestination;
+    destination.sink = sink;
     s.rgba = nullptr;
     s.row = nullptr;
     s.cinfo.err = &s.err.pub;
@@ -205,7 +235,7 @@ uint16_t SaveJpeg(FILE* file, const WorkBitmap& b, int quality) {
         s.err.outOfMemory = true;
         ERREXIT(&s.cinfo, JERR_OUT_OF_MEMORY);
     }
-    jpeg_stdio_dest(&s.cinfo, file);
+    s.cinfo.dest = &destination.pub;
     s.cinfo.image_width = static_cast<JDIMENSION>(b.Width);
     s.cinfo.image_height = static_cast<JDIMENSION>(b.Height);
     s.cinfo.input_components = grey ? 1 : 3;
@@ -234,5 +264,15 @@ uint16_t SaveJpeg(FILE* file, const WorkBitmap& b, int quality) {
     zelMemoryFree(s.row);
     return 0;
 }
+
+namespace {
+
+bool SniffJpeg(const uint8_t* bytes, size_t size) {
+    return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+}  // namespace
+
+const Codec kJpegCodec = {ZELBASE_FORMAT_JPEG, SniffJpeg, DecodeJpeg, EncodeJpeg};
 
 }  // namespace zelbase

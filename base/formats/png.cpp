@@ -7,18 +7,37 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "image_io.h"
+#include "formats/codec.h"
 
 namespace zelbase {
 namespace {
 
 struct PngContext {
     bool outOfMemory = false;
-    bool tooLarge = false;
     WorkBitmap bitmap{};        // the bitmap being filled (released on failure)
     png_bytep* rows = nullptr;  // row pointers for libpng
     uint8_t* scratch = nullptr; // one packed file row when writing
+    const uint8_t* input = nullptr;  // the bytes being read, and how many are left
+    size_t left = 0;
+    ByteSink* sink = nullptr;        // where the encoder writes
 };
+
+void PngRead(png_structp png, png_bytep into, png_size_t count) {
+    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (count > ctx->left) png_error(png, "truncated");
+    std::memcpy(into, ctx->input, count);
+    ctx->input += count;
+    ctx->left -= count;
+}
+
+void PngWrite(png_structp png, png_bytep bytes, png_size_t count) {
+    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (!ctx->sink->Write(bytes, count)) {
+        ctx->outOfMemory = true;
+        png_error(png, "memory");
+    }
+}
+void PngFlush(png_structp) {}
 
 void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
@@ -39,8 +58,10 @@ bool LittleEndianHost() {
 
 }  // namespace
 
-uint16_t LoadPng(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo* info) {
+uint16_t DecodePng(const uint8_t* bytes, size_t size, const LoadTarget& target, WorkBitmap* out, LoadInfo* info) {
     PngContext ctx;
+    ctx.input = bytes;
+    ctx.left = size;
     png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &ctx, PngError, PngWarning, &ctx, PngMalloc, PngFree);
     if (png == nullptr) return ZELBASE_ERR_MEMORY;
     png_infop pinfo = png_create_info_struct(png);
@@ -52,9 +73,9 @@ uint16_t LoadPng(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo
         png_destroy_read_struct(&png, &pinfo, nullptr);
         zelMemoryFree(ctx.rows);
         zofFree(&ctx.bitmap);
-        return ctx.tooLarge ? ZELBASE_ERR_MEMORY : ctx.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_DATA;
+        return ctx.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_DATA;
     }
-    png_init_io(png, file);
+    png_set_read_fn(png, &ctx, PngRead);
     png_read_info(png, pinfo);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0, interlace = 0;
@@ -105,16 +126,9 @@ uint16_t LoadPng(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo
     if (interlace != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
     png_read_update_info(png, pinfo);
 
-    const uint16_t finalType = target.pixelType != 0 ? target.pixelType : type;
-    if (!WithinLoadLimit(type, bits, width, height, target.rowAlignment) ||
-        !WithinLoadLimit(finalType, finalType == PX_BINARY ? 1 : 8, width, height, target.rowAlignment)) {
-        ctx.tooLarge = true;
-        png_error(png, "too large");
-    }
-    if (!AllocateWork(&ctx.bitmap, type, target.rowAlignment, static_cast<int32_t>(width), static_cast<int32_t>(height), bits,
-                      false)) {
+    if (AllocateDecoded(target, type, bits, width, height, &ctx.bitmap) != 0) {
         ctx.outOfMemory = true;
-        png_error(png, "memory");
+        png_error(png, "too large or out of memory");
     }
     WorkBitmap& b = ctx.bitmap;
     if (png_get_rowbytes(png, pinfo) != PixelRowBytes(type, b.BytesPerPixel, b.Width)) png_error(png, "row size");
@@ -140,7 +154,6 @@ uint16_t LoadPng(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo
                 }
         }
     }
-    b.Origin = target.bottomUp ? ZEL_ORIGIN_BOTTOM_UP : 0;
     if (b.Height > 0) {
         ctx.rows = static_cast<png_bytep*>(zelMemoryAlloc(sizeof(png_bytep) * static_cast<size_t>(b.Height)));
         if (ctx.rows == nullptr) {
@@ -153,9 +166,7 @@ uint16_t LoadPng(FILE* file, const LoadTarget& target, WorkBitmap* out, LoadInfo
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &pinfo, nullptr);
     zelMemoryFree(ctx.rows);
-    ZeroRowPadding(&ctx.bitmap);
     *out = ctx.bitmap;
-    info->FileFormat = ZELBASE_FORMAT_PNG;
     info->Width = static_cast<int32_t>(width);
     info->Height = static_cast<int32_t>(height);
     info->Components = components;
@@ -221,8 +232,9 @@ void PackRow(const WorkBitmap& b, const uint8_t* row, int colorType, uint8_t* ou
 
 }  // namespace
 
-uint16_t SavePng(FILE* file, const WorkBitmap& b) {
+uint16_t EncodePng(const WorkBitmap& b, int, ByteSink* sink) {
     PngContext ctx;
+    ctx.sink = sink;
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &ctx, PngError, PngWarning, &ctx, PngMalloc, PngFree);
     if (png == nullptr) return ZELBASE_ERR_MEMORY;
     png_infop pinfo = png_create_info_struct(png);
@@ -235,7 +247,7 @@ uint16_t SavePng(FILE* file, const WorkBitmap& b) {
         zelMemoryFree(ctx.scratch);
         return ctx.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_WRITE;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &ctx, PngWrite, PngFlush);
     int colorType, depth = b.BitsPerComponent == 16 ? 16 : 8;
     png_color palette[256];
     int paletteCount = 0;
@@ -302,5 +314,16 @@ uint16_t SavePng(FILE* file, const WorkBitmap& b) {
     zelMemoryFree(ctx.scratch);
     return 0;
 }
+
+namespace {
+
+bool SniffPng(const uint8_t* bytes, size_t size) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return size >= 8 && std::memcmp(bytes, kSignature, 8) == 0;
+}
+
+}  // namespace
+
+const Codec kPngCodec = {ZELBASE_FORMAT_PNG, SniffPng, DecodePng, EncodePng};
 
 }  // namespace zelbase

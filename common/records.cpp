@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "records.h"
+#include "common/records.h"
 
 #include <cstddef>
 #include <cstring>
+
+#include "common/pixel_types.h"
 
 namespace zel {
 
@@ -80,25 +82,6 @@ void ToBitmapRecord(BitmapRecord* b, const WorkBitmap* w) {
     b->Attached1 = w->Attached1;
     b->Attached2 = w->Attached2;
     b->Attached3 = w->Attached3;
-}
-
-int BytesPerPixelOf(uint16_t pixelType, int bitsPerComponent) {
-    const int bytesPerComponent = bitsPerComponent > 8 ? 2 : 1;
-    switch (pixelType) {
-        case PX_GREY:
-        case PX_INDEXED:
-            return bytesPerComponent;
-        case PX_RGB:
-        case PX_BGR:
-            return 3 * bytesPerComponent;
-        case PX_RGBA:
-        case PX_ABGR:
-        case PX_BGRA:
-        case PX_ARGB:
-            return 4 * bytesPerComponent;
-        default:
-            return 0;
-    }
 }
 
 bool RecordIsUsable(const BitmapRecord* b) {

@@ -4,6 +4,7 @@
 // can be read safely at all.
 #pragma once
 
+#include "common/pixel_types.h"
 #include "zel_types.h"
 
 namespace zel {
@@ -15,10 +16,6 @@ void ToWorkBitmap(WorkBitmap* w, const BitmapRecord* b);
 // Writes every carried field of w back into b; Reserved30/72/76 and the padding
 // of b are left as they were.
 void ToBitmapRecord(BitmapRecord* b, const WorkBitmap* w);
-
-// Bytes per pixel of a pixel type at a given depth (0 for PX_BINARY and for
-// unknown types).
-int BytesPerPixelOf(uint16_t pixelType, int bitsPerComponent);
 
 // True when every field the pixel loops rely on is consistent: a known pixel
 // type, non-negative sizes, BytesPerPixel matching the type and depth (0 for
