@@ -21,14 +21,14 @@ BitmapRecord* RecordOwning(WorkBitmap* w) {
         return nullptr;
     }
     std::memset(record, 0, sizeof *record);
-    RecordFromWork(record, w);
+    zel::ToBitmapRecord(record, w);
     return record;
 }
 
 // The readable working view of a record with at least one pixel, or false.
 bool ViewOf(const BitmapRecord* bitmap, WorkBitmap* w) {
     if (bitmap == nullptr) return false;
-    WorkFromRecord(w, bitmap);
+    zel::ToWorkBitmap(w, bitmap);
     return WorkIsReadable(*w) && w->Width > 0 && w->Height > 0;
 }
 
@@ -158,7 +158,7 @@ extern "C" ZELBASE_API uint16_t zelConvertPixelType(const BitmapRecord* bitmap, 
     *result = nullptr;
     WorkBitmap s;
     if (bitmap == nullptr) return ZELBASE_ERR_PARAMETER;
-    WorkFromRecord(&s, bitmap);
+    zel::ToWorkBitmap(&s, bitmap);
     if (!WorkIsReadable(s)) return ZELBASE_ERR_PARAMETER;
     WorkBitmap d;
     const uint16_t code = ConvertBitmap(s, pixelType, &d);
