@@ -3,7 +3,6 @@
 // convert. Each is a thin call of a base library service (zelResizeBitmap,
 // zelCropBitmap, zelTransformBitmap, zelChangeColorDepth, the file codecs);
 // the tool only works out sizes and says what it did.
-#include <cinttypes>
 #include <cstdio>
 #include <mutex>
 

@@ -173,9 +173,27 @@ size_t CommandWord(const std::vector<std::string>& args) {
     return args.size();
 }
 
+// The footer of a command's --help: its example, then the exit codes.
+std::string Footer(const std::string& name, const std::string& more = std::string()) {
+    const std::string example = CommandExample(name);
+    return more + (example.empty() ? std::string() : "Example: " + example + "\n") + kExitCodesText;
+}
+
+int BatchMain(const std::vector<std::string>& args) {
+    CLI::App head("run one operation, or a run chain, over many files", "zel batch");
+    head.footer(std::string(kBatchFooter) + "\n" + Footer("batch"));
+    AddGlobalOptions(head);
+    BatchOptions options;
+    AddBatchOptions(head, options);
+    head.prefix_command();
+    ParseWords(head, args);
+    return Batch(head.remaining(), options);
+}
+
 // zel help: every command with its summary and example; zel help COMMAND: its --help.
 int Help(CLI::App& app, const std::vector<std::string>& words) {
     if (words.size() > 1) throw UsageError{"help takes one command's name: zel help COMMAND"};
+    if (words.size() == 1 && words[0] == "batch") return BatchMain({"--help"});
     if (words.size() == 1) {
         CLI::App* sub = nullptr;
         try {
@@ -194,23 +212,6 @@ int Help(CLI::App& app, const std::vector<std::string>& words) {
     }
     std::printf("\n%s\n", kExitCodesText);
     return kExitDone;
-}
-
-// The footer of a command's --help: its example, then the exit codes.
-std::string Footer(const std::string& name, const std::string& more = std::string()) {
-    const std::string example = CommandExample(name);
-    return more + (example.empty() ? std::string() : "Example: " + example + "\n") + kExitCodesText;
-}
-
-int BatchMain(const std::vector<std::string>& args) {
-    CLI::App head("run one operation, or a run chain, over many files", "zel batch");
-    head.footer(std::string(kBatchFooter) + "\n" + kExitCodesText);
-    AddGlobalOptions(head);
-    BatchOptions options;
-    AddBatchOptions(head, options);
-    head.prefix_command();
-    ParseWords(head, args);
-    return Batch(head.remaining(), options);
 }
 
 int Main(const std::vector<std::string>& args) {

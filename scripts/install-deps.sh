@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages zel needs to build and test (run as root on
 # Debian 12). With --build-only, just what building the library and the tool
-# needs; with --bench, also the side-by-side peer of the benchmarks (OpenCV).
+# needs; with --bench, also the side-by-side peers of the benchmarks (OpenCV, and
+# ImageMagick and vips for the tool's whole-process comparisons).
 set -euo pipefail
 
 build_packages=(
@@ -20,7 +21,7 @@ test_packages=(
   python3-venv python3-pip python3-setuptools python3-wheel python3-numpy python3-pytest python3-distributed
 )
 
-bench_packages=(libbenchmark-dev libopencv-dev)
+bench_packages=(libbenchmark-dev libopencv-dev imagemagick libvips-tools)
 
 packages=("${build_packages[@]}")
 case "${1:-}" in
