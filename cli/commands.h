@@ -107,6 +107,11 @@ std::string NearestName(const std::string& word, const std::vector<std::string>&
 // "unknown command 'WORD'" with the nearest command's name, for the messages
 // about a command that does not exist.
 std::string UnknownCommand(const std::string& word);
+// After CLI11's ExtrasError: the words app (and its chosen subcommands) did
+// not expect, in the order typed (CLI11's own message lists them backwards),
+// with the nearest option for a mistyped one: "unexpected: --wdth 3; did you mean
+// --width?".
+std::string UnexpectedWords(const CLI::App& app);
 // The example line of a command ("zel blur 40 photo.jpg soft.jpg"), or "".
 std::string CommandExample(const std::string& name);
 // "255,0,0", "255,0,0,128", "#ff0000" / "#ff000080" or a CSS colour name;

@@ -113,6 +113,8 @@ void ParseWords(CLI::App& app, const std::vector<std::string>& words) {
     std::vector<std::string> reversed(words.rbegin(), words.rend());
     try {
         app.parse(reversed);
+    } catch (const CLI::ExtrasError&) {
+        throw UsageError{UnexpectedWords(app)};
     } catch (const CLI::ParseError& e) {
         throw ExitNow{app.exit(e) == 0 ? kExitDone : kExitUsage};
     }
@@ -272,6 +274,8 @@ int Main(const std::vector<std::string>& args) {
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
+    } catch (const CLI::ExtrasError&) {
+        throw UsageError{UnexpectedWords(app)};
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }

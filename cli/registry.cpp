@@ -151,6 +151,30 @@ std::string NearestName(const std::string& word, const std::vector<std::string>&
     return best;
 }
 
+namespace {
+
+void OptionNames(const CLI::App& app, std::vector<std::string>* names) {
+    for (const CLI::Option* o : app.get_options())
+        for (const std::string& n : o->get_lnames()) names->push_back("--" + n);
+    for (const CLI::App* sub : app.get_subcommands()) OptionNames(*sub, names);  // the chosen ones
+}
+
+}  // namespace
+
+std::string UnexpectedWords(const CLI::App& app) {
+    const std::vector<std::string> words = app.remaining(true);
+    std::string text = "unexpected:";
+    for (const std::string& w : words) text += " " + w;
+    std::vector<std::string> options;
+    OptionNames(app, &options);
+    for (const std::string& w : words) {
+        if (w.size() < 3 || w.compare(0, 2, "--") != 0) continue;
+        const std::string nearest = NearestName(w.substr(0, w.find('=')), options);
+        if (!nearest.empty()) return text + "; did you mean " + nearest + "?";
+    }
+    return text;
+}
+
 std::string UnknownCommand(const std::string& word) {
     std::vector<std::string> names = {"run", "batch", "help"};
     for (const Command& c : Commands()) names.push_back(c.name);
@@ -406,6 +430,8 @@ Action ParseStep(const Command& command, const std::vector<std::string>& words) 
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         throw UsageError{"'zel " + command.name + " --help' tells its arguments"};
+    } catch (const CLI::ExtrasError&) {
+        throw UsageError{command.name + ": " + UnexpectedWords(app)};
     } catch (const CLI::ParseError& e) {
         throw UsageError{command.name + ": " + e.what()};
     }
