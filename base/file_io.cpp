@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "common/decoder_limits.h"
-#include "file_save.h"
+#include "common/file_save.h"
 #include "formats/codec.h"
 
 namespace zelbase {
@@ -49,11 +49,16 @@ uint16_t AllocateDecoded(const LoadTarget& target, uint16_t pixelType, uint16_t 
     return 0;
 }
 
-bool ByteSink::Write(const void* bytes, size_t count) {
+bool ByteSink::WriteAt(size_t offset, const void* bytes, size_t count) {
     if (failed_) return false;
-    if (count > capacity_ - size_) {
+    if (offset > SIZE_MAX - count) {
+        failed_ = true;
+        return false;
+    }
+    const size_t end = offset + count;
+    if (end > capacity_) {
         size_t capacity = capacity_ == 0 ? 4096 : capacity_;
-        while (capacity - size_ < count) {
+        while (capacity < end) {
             if (capacity > SIZE_MAX / 2) {
                 failed_ = true;
                 return false;
@@ -70,8 +75,9 @@ bool ByteSink::Write(const void* bytes, size_t count) {
         data_ = larger;
         capacity_ = capacity;
     }
-    if (count != 0) std::memcpy(data_ + size_, bytes, count);
-    size_ += count;
+    if (offset > size_) std::memset(data_ + size_, 0, offset - size_);
+    if (count != 0) std::memcpy(data_ + offset, bytes, count);
+    if (end > size_) size_ = end;
     return true;
 }
 
@@ -89,13 +95,18 @@ uint8_t* ByteSink::Release(size_t* size) {
     return block;
 }
 
+uint16_t DecodeUnavailable(const uint8_t*, size_t, const LoadTarget&, WorkBitmap*, LoadInfo*) {
+    return ZELBASE_ERR_UNAVAILABLE;
+}
+uint16_t EncodeUnavailable(const WorkBitmap&, int, ByteSink*) { return ZELBASE_ERR_UNAVAILABLE; }
+
 }  // namespace zelbase
 
 using namespace zelbase;
 
 namespace {
 
-const Codec* const kCodecs[] = {&kPngCodec, &kJpegCodec, &kBmpCodec};
+const Codec* const kCodecs[] = {&kPngCodec, &kJpegCodec, &kBmpCodec, &kGifCodec, &kTiffCodec, &kWebpCodec};
 
 const Codec* CodecOfBytes(const uint8_t* bytes, size_t size) {
     for (const Codec* codec : kCodecs)
@@ -258,7 +269,7 @@ extern "C" ZELBASE_API uint16_t zelLoadBitmapFromMemory(const void* bytes, size_
 }
 
 // The whole file is encoded first: a bitmap the encoder refuses never reaches
-// the file system. It is then written through SaveFileSafely (file_save.h):
+// the file system. It is then written through SaveFileSafely (common/file_save.h):
 // an existing file is replaced only by a complete new one and is never lost
 // on failure.
 extern "C" ZELBASE_API uint16_t zelSaveBitmap(const char* fileName, const BitmapRecord* bitmap, int32_t format,
@@ -268,7 +279,7 @@ extern "C" ZELBASE_API uint16_t zelSaveBitmap(const char* fileName, const Bitmap
     uint16_t code = EncodeToSink(bitmap, format, quality, &sink);
     if (code != 0) return code;
     try {
-        code = SaveFileSafely(fileName, [&](FILE* file) -> uint16_t {
+        code = zel::files::SaveFileSafely(fileName, [&](FILE* file) -> uint16_t {
             return std::fwrite(sink.data(), 1, sink.size(), file) == sink.size() ? 0 : ZELBASE_ERR_FILE_WRITE;
         });
     } catch (...) {  // out of memory for a name

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The allocation-failure seam: every allocation of the base library, and the
-// extension library's own heap use, asks zelTestAllocationAllowed first.
+// extension library's own heap use, asks zelTestAllocationAllowed first; and
+// the file-step seam of the base library's saves.
 #include <atomic>
 
+#include "common/file_save.h"
 #include "zelbase_test.h"
 
 namespace {
@@ -24,3 +26,8 @@ extern "C" ZELBASE_API int32_t zelTestAllocationAllowed(void) {
     const int64_t failAt = g_failAt.load();
     return (failAt != 0 && index == failAt) ? 0 : 1;
 }
+
+// The file-step seam: the steps of the base library's own saves.
+extern "C" ZELBASE_API void zelTestFailFileStep(int64_t n) { zel::files::FailFileStep(n); }
+
+extern "C" ZELBASE_API int64_t zelTestFileStepCount(void) { return zel::files::FileStepCount(); }

@@ -38,8 +38,12 @@ enum {
     ZELBASE_ERR_FILE_FORMAT = 21, /**< not a file format the library reads */
     ZELBASE_ERR_FILE_DATA = 22,   /**< the file is damaged or truncated */
     ZELBASE_ERR_CONVERSION = 23,  /**< the requested pixel type cannot be produced */
-    ZELBASE_ERR_FILE_WRITE = 24   /**< the file could not be written or put in place (a full disk, for
+    ZELBASE_ERR_FILE_WRITE = 24,  /**< the file could not be written or put in place (a full disk, for
                                        example); an existing file of that name is as it was */
+    ZELBASE_ERR_UNAVAILABLE = 25, /**< the format is not available in this build (GIF, TIFF and WebP in
+                                       the Windows build) */
+    ZELBASE_ERR_VARIANT = 26      /**< a variant of a known format that the library does not read (a BMP
+                                       holding JPEG or PNG data) */
 };
 
 /**
@@ -144,7 +148,7 @@ enum {
 };
 
 /**
- * @brief Loads a PNG, JPEG or BMP file into a new bitmap.
+ * @brief Loads a PNG, JPEG, BMP, GIF, TIFF or WebP file into a new bitmap.
  *
  * The format is recognised by the file's first bytes. Natural types: PNG 1-bit
  * grey PX_BINARY, other grey PX_GREY (16-bit files 16 bits per component),
@@ -152,7 +156,13 @@ enum {
  * tRNS entry as TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour
  * and CMYK PX_RGB; BMP as the packed-DIB reader reads the DIB (1 bit
  * PX_BINARY, 4 and 8 bits PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGRA;
- * bit-field masks and the V2 to V5 headers are read, run-length rows are not).
+ * bit-field masks and the V2 to V5 headers are read, run-length rows are not);
+ * GIF PX_INDEXED (the first image on the logical screen, its transparent
+ * index as TransparentColorIndex); TIFF (the first page) 1-bit grey or
+ * palette PX_BINARY with its two colours, 8-bit grey PX_GREY, 8-bit palette
+ * PX_INDEXED, anything else PX_RGB or, with alpha, PX_RGBA; WebP PX_RGB or,
+ * with alpha, PX_RGBA (an animation: its first frame, PX_RGBA).
+ * LoadInfo::Frames counts the frames of an animation and the pages of a TIFF.
  * Decoded buffers above 2^31 bytes, or above the decoders' memory bound, are
  * refused before anything is allocated. The bound is the environment
  * variable ZEL_JPEG_MAX_MEMORY (bytes, optionally with a K, M or G suffix,
@@ -172,7 +182,8 @@ enum {
  * @retval 0 success.
  * @retval ZELBASE_ERR_PARAMETER (16) a null name or @p bitmap, or a RowAlignment above 65535.
  * @retval ZELBASE_ERR_FILE_OPEN (20) the file cannot be opened.
- * @retval ZELBASE_ERR_FILE_FORMAT (21) not a PNG, JPEG or BMP file.
+ * @retval ZELBASE_ERR_FILE_FORMAT (21) not a PNG, JPEG, BMP, GIF, TIFF or WebP file.
+ * @retval ZELBASE_ERR_UNAVAILABLE (25) a GIF, TIFF or WebP file in a build without these formats (Windows).
  * @retval ZELBASE_ERR_FILE_DATA (22) the file is damaged or truncated.
  * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory, or the decoded image is above
@@ -182,7 +193,7 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
                                    LoadInfo *info);
 
 /**
- * @brief Writes a bitmap to a PNG, JPEG or BMP file, rows in display order.
+ * @brief Writes a bitmap to a PNG, JPEG, BMP, GIF, TIFF or WebP file, rows in display order.
  *
  * PNG: PX_GREY as 8-bit grey (fewer levels as their intensities), 16-bit
  * bitmaps as 16-bit PNG, PX_INDEXED as a palette with TransparentColorIndex as
@@ -191,7 +202,14 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  * 16-bit samples scaled to 8 bits. BMP: every pixel type as the packed-DIB
  * writer lays it out (grey and indexed bitmaps as 8-bit rows with their
  * colour table, PX_BINARY as 1-bit rows, colour types as 24- or 32-bit
- * rows); 16-bit bitmaps have no DIB form.
+ * rows); 16-bit bitmaps have no DIB form. GIF: one image; PX_INDEXED with its
+ * colour map and transparent index, PX_GREY as its levels' intensities,
+ * PX_BINARY as its two colours, everything else through the fixed 3-3-2
+ * palette of the PX_INDEXED conversion, alpha dropped; at most 65535 a side.
+ * TIFF (LZW): PX_BINARY as 1-bit (grey for a black/white map, else a
+ * two-entry palette), PX_GREY as 8-bit grey, PX_INDEXED as an 8-bit palette
+ * (no transparent index), colour types as 8-bit RGB or RGBA. WebP: RGB or,
+ * with alpha (or a transparent index), RGBA; at most 16383 a side.
  *
  * An existing file is replaced only by a complete new one: the file is
  * written to a temporary file in the same directory, flushed, synced and
@@ -201,10 +219,12 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  *
  * @param fileName the file name.
  * @param bitmap the bitmap, read only; at least 1 x 1 pixels (JPEG: at most 65500 a side).
- * @param format #ZELBASE_FORMAT_PNG, #ZELBASE_FORMAT_JPEG or #ZELBASE_FORMAT_BMP.
- * @param quality the JPEG quality, 1 .. 100; ignored for PNG and BMP.
+ * @param format one of the ZELBASE_FORMAT_ numbers.
+ * @param quality the JPEG quality, 1 .. 100; the WebP quality, 0 for lossless
+ *        or 1 .. 100 for lossy; ignored for PNG, BMP, GIF and TIFF.
  * @retval 0 success.
- * @retval ZELBASE_ERR_PARAMETER (16) a null name or bitmap, an unreadable or empty bitmap, an unknown format, a JPEG quality outside 1 .. 100, or a BMP of a 16-bit bitmap.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null name or bitmap, an unreadable or empty bitmap, an unknown format, a quality out of range, a BMP of a 16-bit bitmap, or a size the format cannot hold.
+ * @retval ZELBASE_ERR_UNAVAILABLE (25) GIF, TIFF or WebP in a build without these formats (Windows).
  * @retval ZELBASE_ERR_FILE_OPEN (20) the file (or its temporary file) cannot be created or opened.
  * @retval ZELBASE_ERR_FILE_WRITE (24) writing, flushing, syncing, closing or the replacement failed; an existing file is as it was.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory.
@@ -231,6 +251,7 @@ ZELBASE_API uint16_t zelSaveBitmap(const char *fileName, const BitmapRecord *bit
  * @retval ZELBASE_ERR_FILE_FORMAT (21) not a format the library reads (an empty buffer included).
  * @retval ZELBASE_ERR_FILE_DATA (22) the data are damaged or truncated.
  * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
+ * @retval ZELBASE_ERR_UNAVAILABLE (25) a format this build does not have (as zelLoadBitmap()).
  * @retval ZELBASE_ERR_MEMORY (5) out of memory, or beyond the decoder limits (as zelLoadBitmap()).
  */
 ZELBASE_API uint16_t zelLoadBitmapFromMemory(const void *bytes, size_t size, BitmapRecord **bitmap,
@@ -244,12 +265,13 @@ ZELBASE_API uint16_t zelLoadBitmapFromMemory(const void *bytes, size_t size, Bit
  *
  * @param bitmap the bitmap, read only; at least 1 x 1 pixels.
  * @param format one of the ZELBASE_FORMAT_ numbers.
- * @param quality the JPEG and WebP quality, 1 .. 100 (JPEG: required; WebP: 0 .. 100, see zelSaveBitmap()); ignored by the other formats.
+ * @param quality as for zelSaveBitmap(): JPEG 1 .. 100, WebP 0 (lossless) .. 100; ignored by the other formats.
  * @param bytes receives a new block holding the file's bytes, allocated by
  *        this library and freed by the caller with zelMemoryFree(); null on failure.
  * @param size receives the number of bytes (0 on failure).
  * @retval 0 success.
  * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unreadable or empty bitmap, an unknown format, a quality out of range, or a bitmap the format cannot hold (as zelSaveBitmap()).
+ * @retval ZELBASE_ERR_UNAVAILABLE (25) GIF, TIFF or WebP in a build without these formats (Windows).
  * @retval ZELBASE_ERR_MEMORY (5) out of memory.
  */
 ZELBASE_API uint16_t zelSaveBitmapToMemory(const BitmapRecord *bitmap, int32_t format, int32_t quality, void **bytes,

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +39,32 @@ void SetLibraryThreads(int threads) {
 #else
     zelSetThreadCount(threads);
 #endif
+}
+
+std::string BatchOutput(const std::string& dir, const std::string& path) {
+    std::string name = IntoDirectory(dir, path);
+    if (Options().format.empty()) return name;
+    // --format: the name gets that format's extension in place of its own.
+    const size_t dot = name.find_last_of('.'), slash = name.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    return name + FormatExtension(FormatByName(Options().format));
+}
+
+void CheckBatchOutputs(const std::string& dir, const std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(fs::u8path(dir), error);
+    if (error) throw FileError{dir + ": cannot make the directory: " + error.message()};
+    std::set<std::string> outputs;
+    for (const auto& f : files) {
+        const std::string out = BatchOutput(dir, f);
+        if (!outputs.insert(out).second) throw UsageError{"batch: two files would both be written to " + out};
+        // An output that is its own input (--out naming the files' folder)
+        // would replace the file: that is what --in-place is for.
+        if (fs::equivalent(fs::u8path(out), fs::u8path(f), error))
+            throw UsageError{"batch: " + f + " would be replaced by its own result (--out " + dir +
+                             " is its folder): use --in-place to replace the files"};
+    }
 }
 
 std::string IntoDirectory(const std::string& dir, const std::string& path) {

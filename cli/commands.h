@@ -46,12 +46,17 @@ enum class Io {
     None           // zel OP [ARGS]: works on files or the system itself
 };
 
-// What an operation needs of its input, so that it changes colours rather than
-// palette indices (see PrepareInput in image_io.cpp).
+// What an operation needs of its input, so that it runs on every file and
+// changes colours rather than palette indices (see PrepareInput in
+// image_io.cpp). Each step includes the one before.
 enum class Needs {
-    AsLoaded,  // any type the library takes: the type is kept
-    Colours,   // palette images as RGB or RGBA, 16-bit images as 8-bit
-    Rgb        // as Colours, and grey (or 1-bit) images as RGB too (hls, sepia)
+    AsLoaded,   // nothing converted: the command reports on the image as loaded
+    EightBits,  // 16-bit samples as 8 bits (the operation frame refuses more)
+    Tones,      // and 1-bit images as grey (or RGB for a coloured pair): palette images
+                // keep their map, which a tone operation changes
+    Colours,    // and palette images as RGB or RGBA (neighbourhood filters, drawing,
+                // text: they would otherwise work on the indices)
+    Rgb         // and grey images as RGB (hls, sepia)
 };
 
 // Runs the parsed command on image (ImageToImage: may replace it; the old one
@@ -84,9 +89,9 @@ Command IntCommand(const char* name, const char* summary, const char* arg, const
 
 // Options shared by every command (they may stand anywhere on the line).
 struct GlobalOptions {
-    int quality = 92;        // JPEG quality of written files
+    int quality = 0;         // JPEG quality of written files; 0: the source's (a JPEG), else 92
     int compression = -1;    // PNG compression level, -1: the base library's own
-    bool strip = false;      // drop EXIF, XMP and ICC data
+    bool strip = false;      // drop EXIF, XMP, ICC, IPTC data and comments (the density stays)
     bool autoOrient = false; // turn the pixels upright by the EXIF orientation
     bool keepType = false;   // run the library on the loaded pixel type
     std::string format;      // png, jpeg or bmp: for standard input and output
@@ -150,18 +155,42 @@ Action ParseStep(const Command& command, const std::vector<std::string>& words);
 
 // ---- Image files (image_io.cpp, metadata.cpp) ----
 
+// The pixel density of a file: JFIF's units (none: an aspect ratio only, per
+// inch, per centimetre) and PNG's (per metre), each kept as it came.
+struct Density {
+    enum Unit { Absent, Aspect, PerInch, PerCentimetre, PerMetre } unit = Absent;
+    uint32_t x = 0, y = 0;
+};
+
 // Metadata carried from a file to the files written from it.
 struct Metadata {
     std::vector<uint8_t> exif;  // TIFF structure with the "Exif\0\0" signature before it
     std::vector<uint8_t> xmp;   // the XMP packet (without the JPEG namespace signature)
     std::vector<uint8_t> icc;   // the ICC profile
-    bool Empty() const { return exif.empty() && xmp.empty() && icc.empty(); }
+    std::vector<uint8_t> iptc;  // the Photoshop resource block of JPEG's APP13 (IPTC), JPEG to JPEG only
+    std::vector<std::string> comments;  // JPEG COM markers, PNG "Comment" texts
+    // Kept by --strip too: they tell how to show and encode the pixels.
+    Density density;
+    int quality = 0;  // a JPEG source's quality as its tables tell it (1 .. 100), 0 otherwise
+    bool Empty() const { return exif.empty() && xmp.empty() && icc.empty() && iptc.empty() && comments.empty(); }
+    // What --strip keeps: the density and the quality.
+    Metadata Stripped() const {
+        Metadata m;
+        m.density = density;
+        m.quality = quality;
+        return m;
+    }
 };
 int ExifOrientation(const Metadata& meta);  // 1 .. 8, 0 when absent
 void SetExifOrientation(Metadata* meta, int orientation);
 
 enum class FileFormat { Unknown, Png, Jpeg, Bmp };
-const char* FormatName(FileFormat f);
+const char* FormatName(FileFormat f);       // "PNG", ...; "unknown"
+const char* FormatExtension(FileFormat f);  // ".png", ...; "" for Unknown
+// A format by its name or extension ("png", ".jpg", "JPEG"); Unknown when none.
+FileFormat FormatByName(const std::string& name);
+// A format by the base library's number (LoadInfo::FileFormat, ZELBASE_FORMAT_...).
+FileFormat FormatOfBase(int32_t base);
 
 struct LoadedImage {
     BitmapRecord* bitmap = nullptr;
@@ -178,38 +207,62 @@ struct LoadedImage {
 // Directories, devices and missing files throw FileError naming the file.
 constexpr uint64_t kMaxInputBytes = 1ull << 30;
 std::vector<uint8_t> ReadInputFile(const std::string& path);
-// Writes bytes to a file through a temporary file in the same directory and a
-// rename (a target that is not a regular file is written directly), or to
-// standard output for "-". Throws FileError.
+// Writes bytes to a file as the base library writes its files
+// (zel::files::SaveFileSafely: a temporary file beside the target, a link's
+// final target replaced, a target that is not a regular file written
+// directly), or to standard output for "-". Throws FileError, also for a
+// target CheckReplaceable refuses.
 void WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Throws FileError for an existing file the tool will not replace: a
+// read-only one (no write permission for the caller, or for anyone), and one
+// with more than one hard link (replacing it would part the links).
+void CheckReplaceable(const std::string& path);
 
 // Loads an image file (or "-") with its metadata; throws FileError.
 void LoadImage(const std::string& path, LoadedImage* image);
-// Converts image for an operation's needs (palette to RGB or RGBA, 16 to 8
-// bits, grey to RGB), telling so on standard error once per kind; nothing
-// with --keep-type.
+// What a file's header tells: its size and what it stores per pixel.
+struct ImageHeader {
+    int32_t width = 0, height = 0;
+    int32_t components = 0, bits = 0;
+};
+// The format, header and metadata of a file without decoding its pixels
+// (JPEG and PNG: image->bitmap stays null); other formats are loaded whole.
+// Throws FileError.
+void LoadImageHeader(const std::string& path, LoadedImage* image, ImageHeader* header);
+// Converts image for an operation's needs (16 to 8 bits, 1-bit to grey,
+// palette to RGB or RGBA, grey to RGB: see Needs), telling so on standard
+// error once per kind; nothing with --keep-type.
 uint16_t PrepareInput(BitmapRecord*& image, Needs needs);
 // Turns the pixels upright by the EXIF orientation and resets it to 1.
 uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta);
-// Writes image as the format of path's extension (or --format, or fallback for
-// "-"), with meta unless --strip. Throws FileError.
+// Writes image as the format OutputFormat gives, with meta unless --strip.
+// Throws FileError.
 void SaveImage(const std::string& path, const BitmapRecord* image, const Metadata& meta,
                FileFormat fallback = FileFormat::Unknown);
 // The file's bytes of image in format, with kept's metadata; shown names the file in errors.
 std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, const Metadata& kept,
                                  const std::string& shown);
-// The format of an output name by its extension (or --format, or fallback for "-"); throws UsageError.
+// The format of an output: --format when given (a name whose extension says
+// another format is refused), else the name's extension; for "-" without
+// --format, fallback (the input's format) or PNG. Throws UsageError.
 FileFormat OutputFormat(const std::string& path, FileFormat fallback);
 // A new bitmap of src turned by an EXIF orientation (1 .. 8) so that it stands
 // upright; inverse: the other way (upright to stored).
 BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse);
 
-// Metadata through the codecs (metadata.cpp).
-void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta);
-void ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta);
-// The JPEG file's coefficients unchanged, with meta's markers instead of its own.
+// Metadata through the codecs (metadata.cpp), and the header's numbers when
+// header is given; false when the header cannot be read.
+bool ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHeader* header = nullptr);
+bool ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHeader* header = nullptr);
+// The quality (1 .. 100) whose scaled standard luminance table is nearest to
+// this one (64 values in natural order), as libjpeg's quality scaling makes
+// them; 0 for no table.
+int EstimateJpegQuality(const uint16_t* luminance);
+// The JPEG file's coefficients unchanged, with meta's markers instead of its
+// own: JFIF density, EXIF, XMP, ICC, IPTC and comments.
 bool JpegWithMetadata(const std::vector<uint8_t>& jpeg, const Metadata& meta, std::vector<uint8_t>* out);
-// The PNG file's rows re-encoded with meta's chunks and a compression level (-1: default).
+// The PNG file's rows re-encoded with meta's chunks (pHYs, iCCP, eXIf, XMP
+// and comment texts) and a compression level (-1: default).
 bool PngWithMetadata(const std::vector<uint8_t>& png, const Metadata& meta, int compression,
                      std::vector<uint8_t>* out);
 
@@ -232,6 +285,12 @@ int JobCount(int asked);
 void SetLibraryThreads(int threads);
 // DIR joined with the last part of path.
 std::string IntoDirectory(const std::string& dir, const std::string& path);
+// Where batch --out DIR writes the result of path: IntoDirectory, with the
+// extension of --format when it is given.
+std::string BatchOutput(const std::string& dir, const std::string& path);
+// Makes DIR and refuses (UsageError) outputs that clash with each other or
+// that are their own input files.
+void CheckBatchOutputs(const std::string& dir, const std::vector<std::string>& files);
 
 // Whether a standard stream is a terminal.
 bool IsTerminal(FILE* stream);

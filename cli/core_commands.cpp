@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Commands of the core: negative, and information about an image.
+// Commands of the core: negative, and information about an image file.
 #include <cstdio>
 #include <string>
 
@@ -8,7 +8,7 @@
 namespace zelcli {
 namespace {
 
-ZEL_COMMAND(PlainCommand("negative", "invert every pixel", Needs::AsLoaded, zelNegative));
+ZEL_COMMAND(PlainCommand("negative", "invert every pixel", Needs::EightBits, zelNegative));
 
 const char* PixelTypeName(uint16_t type) {
     switch (type) {
@@ -42,48 +42,83 @@ std::string JsonString(const std::string& s) {
     return out + "\"";
 }
 
+// info reads the header and the metadata only (a large photo is not
+// decoded); --decode loads the pixels too for the type, layout and colours.
 ZEL_COMMAND(Command{
-    "info", "print the file format, pixel type, size, layout, colour count, EXIF orientation and ICC profile",
-    Io::ImageOnly, Needs::AsLoaded, [](CLI::App& app) -> Action {
-        auto json = std::make_shared<bool>(false);
-        app.add_flag("--json", *json, "one JSON object, for scripts");
-        return [json](BitmapRecord*& image) -> uint16_t {
-            const LoadedImage* in = CurrentInput();
-            const uint32_t used = zelGetNumberOfColorsUsed(image);
+    "info",
+    "print the file format, size, components, EXIF orientation, ICC profile, XMP, density and JPEG quality from "
+    "the file's header (--decode: also the pixel type, layout and colour count of the loaded pixels)",
+    Io::None, Needs::AsLoaded, [](CLI::App& app) -> Action {
+        struct State {
+            bool json = false, decode = false;
+            std::string input;
+        };
+        auto s = std::make_shared<State>();
+        app.add_flag("--json", s->json, "one JSON object, for scripts");
+        app.add_flag("--decode", s->decode, "load the pixels too: pixel type, layout and the colours used");
+        app.add_option("INPUT", s->input, "image file to read (- for standard input)")->required();
+        return [s](BitmapRecord*&) -> uint16_t {
+            LoadedImage in;
+            ImageHeader header;
+            if (s->decode) LoadImage(s->input, &in);
+            else LoadImageHeader(s->input, &in, &header);
+            BitmapRecord* image = in.bitmap;
+            if (s->decode) {
+                header.width = image->Width;
+                header.height = image->Height;
+                header.components = image->ComponentsPerPixel;
+                header.bits = image->PixelType == PX_BINARY ? 1 : image->BitsPerComponent;
+            }
+            const int orientation = ExifOrientation(in.meta);
+            const size_t icc = in.meta.icc.size();
+            const bool xmp = !in.meta.xmp.empty();
+            const Density& d = in.meta.density;
+            const char* const units[] = {"", "aspect", "per inch", "per centimetre", "per metre"};
+            const uint32_t used = image != nullptr ? zelGetNumberOfColorsUsed(image) : 0;
             const bool counted = used != 0xFFFFFFFFu;
-            const int orientation = in != nullptr ? ExifOrientation(in->meta) : 0;
-            const size_t icc = in != nullptr ? in->meta.icc.size() : 0;
-            const bool xmp = in != nullptr && !in->meta.xmp.empty();
-            const std::string name = in != nullptr ? in->name : "";
-            const char* format = in != nullptr ? FormatName(in->format) : "unknown";
-            const bool bottomUp = (image->Origin & ZEL_ORIGIN_BOTTOM_UP) != 0;
-            if (*json) {
-                std::printf(
-                    "{\"file\": %s, \"format\": \"%s\", \"pixel_type\": \"%s\", \"width\": %d, \"height\": %d, "
-                    "\"bits_per_component\": %u, \"components\": %u, \"bytes_per_pixel\": %u, \"bytes_per_line\": %d, "
-                    "\"origin\": \"%s\", \"palette_entries\": %d, \"colours_used\": %s, \"exif_orientation\": %s, "
-                    "\"icc_profile_bytes\": %zu, \"xmp\": %s}\n",
-                    JsonString(name).c_str(), format, PixelTypeName(image->PixelType), image->Width, image->Height,
-                    image->BitsPerComponent, image->ComponentsPerPixel, image->BytesPerPixel, image->BytesPerLine,
-                    bottomUp ? "bottom-up" : "top-down",
-                    image->PixelType == PX_INDEXED || image->PixelType == PX_BINARY ? image->ColorCount : 0,
-                    counted ? std::to_string(used).c_str() : "null",
-                    orientation != 0 ? std::to_string(orientation).c_str() : "null", icc, xmp ? "true" : "false");
+            if (s->json) {
+                std::printf("{\"file\": %s, \"format\": \"%s\", \"width\": %d, \"height\": %d, \"components\": %d, "
+                            "\"bits_per_component\": %d, \"exif_orientation\": %s, \"icc_profile_bytes\": %zu, "
+                            "\"xmp\": %s, \"jpeg_quality\": %s, \"density\": %s",
+                            JsonString(in.name).c_str(), FormatName(in.format), header.width, header.height,
+                            header.components, header.bits,
+                            orientation != 0 ? std::to_string(orientation).c_str() : "null", icc,
+                            xmp ? "true" : "false",
+                            in.meta.quality != 0 ? std::to_string(in.meta.quality).c_str() : "null",
+                            d.unit == Density::Absent
+                                ? "null"
+                                : ("{\"x\": " + std::to_string(d.x) + ", \"y\": " + std::to_string(d.y) +
+                                   ", \"unit\": \"" + units[d.unit] + "\"}")
+                                      .c_str());
+                if (image != nullptr)
+                    std::printf(", \"pixel_type\": \"%s\", \"bytes_per_pixel\": %u, \"bytes_per_line\": %d, "
+                                "\"origin\": \"%s\", \"palette_entries\": %d, \"colours_used\": %s",
+                                PixelTypeName(image->PixelType), image->BytesPerPixel, image->BytesPerLine,
+                                (image->Origin & ZEL_ORIGIN_BOTTOM_UP) != 0 ? "bottom-up" : "top-down",
+                                image->PixelType == PX_INDEXED || image->PixelType == PX_BINARY ? image->ColorCount : 0,
+                                counted ? std::to_string(used).c_str() : "null");
+                std::printf("}\n");
                 return ZEL_OK;
             }
-            std::printf("%s: %s, %s, %d x %d, %u bits per component, %u bytes per pixel, %d bytes per line, %s\n",
-                        name.c_str(), format, PixelTypeName(image->PixelType), image->Width, image->Height,
-                        image->BitsPerComponent, image->BytesPerPixel, image->BytesPerLine,
-                        bottomUp ? "bottom-up" : "top-down");
-            if (image->PixelType == PX_INDEXED || image->PixelType == PX_BINARY)
-                std::printf("  palette entries: %d\n", image->ColorCount);
-            if (counted) std::printf("  colours used: %u\n", used);
-            else std::printf("  colours used: not counted (out of memory)\n");
+            std::printf("%s: %s, %d x %d, %d component%s of %d bit%s\n", in.name.c_str(), FormatName(in.format),
+                        header.width, header.height, header.components, header.components == 1 ? "" : "s",
+                        header.bits, header.bits == 1 ? "" : "s");
+            if (image != nullptr) {
+                std::printf("  pixels: %s, %u bytes per pixel, %d bytes per line, %s\n", PixelTypeName(image->PixelType),
+                            image->BytesPerPixel, image->BytesPerLine,
+                            (image->Origin & ZEL_ORIGIN_BOTTOM_UP) != 0 ? "bottom-up" : "top-down");
+                if (image->PixelType == PX_INDEXED || image->PixelType == PX_BINARY)
+                    std::printf("  palette entries: %d\n", image->ColorCount);
+                if (counted) std::printf("  colours used: %u\n", used);
+                else std::printf("  colours used: not counted (out of memory)\n");
+            }
             if (orientation != 0) std::printf("  EXIF orientation: %d\n", orientation);
             else std::printf("  EXIF orientation: none\n");
             if (icc != 0) std::printf("  ICC profile: %zu bytes\n", icc);
             else std::printf("  ICC profile: none\n");
             if (xmp) std::printf("  XMP: present\n");
+            if (d.unit != Density::Absent) std::printf("  density: %u x %u %s\n", d.x, d.y, units[d.unit]);
+            if (in.meta.quality != 0) std::printf("  JPEG quality: about %d\n", in.meta.quality);
             return ZEL_OK;
         };
     }});

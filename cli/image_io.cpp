@@ -2,7 +2,8 @@
 // Image files for the tool: reading with bounds and clear refusals, loading
 // and encoding through the base library (PNG, JPEG and BMP), the input
 // conversions the operations need, EXIF orientation, and writing through one
-// place (WriteOutputFile) that replaces a file only when the new one is whole.
+// place (WriteOutputFile, over the base library's SaveFileSafely) that
+// replaces a file only when the new one is whole.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "commands.h"
+#include "common/file_save.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -35,13 +37,58 @@ bool IsTerminal(FILE* stream) {
 #endif
 }
 
+namespace {
+
+// The formats the tool writes: its name, its extensions (the first one is
+// given to new names) and the base library's number.
+struct FormatEntry {
+    FileFormat format;
+    const char* name;
+    const char* extensions[3];
+    int32_t base;
+};
+const FormatEntry kFormats[] = {
+    {FileFormat::Png, "PNG", {".png"}, ZELBASE_FORMAT_PNG},
+    {FileFormat::Jpeg, "JPEG", {".jpg", ".jpeg", ".jpe"}, ZELBASE_FORMAT_JPEG},
+    {FileFormat::Bmp, "BMP", {".bmp", ".dib"}, ZELBASE_FORMAT_BMP},
+};
+
+const FormatEntry* EntryOf(FileFormat f) {
+    for (const FormatEntry& e : kFormats)
+        if (e.format == f) return &e;
+    return nullptr;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+}  // namespace
+
 const char* FormatName(FileFormat f) {
-    switch (f) {
-        case FileFormat::Png: return "PNG";
-        case FileFormat::Jpeg: return "JPEG";
-        case FileFormat::Bmp: return "BMP";
-        default: return "unknown";
-    }
+    const FormatEntry* e = EntryOf(f);
+    return e != nullptr ? e->name : "unknown";
+}
+
+const char* FormatExtension(FileFormat f) {
+    const FormatEntry* e = EntryOf(f);
+    return e != nullptr ? e->extensions[0] : "";
+}
+
+FileFormat FormatByName(const std::string& name) {
+    std::string n = Lower(name);
+    if (!n.empty() && n[0] != '.') n = "." + n;
+    for (const FormatEntry& e : kFormats)
+        for (const char* x : e.extensions)
+            if (x != nullptr && n == x) return e.format;
+    return FileFormat::Unknown;
+}
+
+FileFormat FormatOfBase(int32_t base) {
+    for (const FormatEntry& e : kFormats)
+        if (e.base == base) return e.format;
+    return FileFormat::Unknown;
 }
 
 namespace {
@@ -82,24 +129,11 @@ FileFormat Signature(const std::vector<uint8_t>& b) {
     return FileFormat::Unknown;
 }
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
 std::string Extension(const std::string& path) {
     const size_t dot = path.find_last_of('.');
     const size_t slash = path.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     return Lower(path.substr(dot));
-}
-
-FileFormat FormatByName(const std::string& name) {
-    const std::string n = Lower(name);
-    if (n == "png" || n == ".png") return FileFormat::Png;
-    if (n == "jpeg" || n == "jpg" || n == ".jpg" || n == ".jpeg") return FileFormat::Jpeg;
-    if (n == "bmp" || n == ".bmp") return FileFormat::Bmp;
-    return FileFormat::Unknown;
 }
 
 // A temporary file made by the base library (TMPDIR or /tmp; the user's
@@ -173,6 +207,27 @@ std::vector<uint8_t> ReadInputFile(const std::string& path) {
     return bytes;
 }
 
+void CheckReplaceable(const std::string& path) {
+    StatRecord st;
+    if (StatPath(path, &st) != 0 || !ZEL_S_ISREG(st.st_mode)) return;
+#ifdef _WIN32
+    const bool readOnly = (st.st_mode & _S_IWRITE) == 0;
+#else
+    // No write permission for anyone counts too: root may write anything,
+    // but a file its owner made read-only is kept, as editors keep it.
+    const bool readOnly = (st.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+#endif
+    if (readOnly) throw FileError{path + ": is read-only: not replaced (make it writable first)"};
+#ifndef _WIN32
+    // Replacing the file gives this name a new file and leaves the other
+    // names with the old one; writing into it in place could leave it half
+    // written. The tool does neither.
+    if (st.st_nlink > 1)
+        throw FileError{path + ": has " + std::to_string(st.st_nlink) +
+                        " hard links: not replaced, which would part them (write to another name)"};
+#endif
+}
+
 void WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (path == "-") {
 #ifdef _WIN32
@@ -183,87 +238,23 @@ void WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes)
         return;
     }
     StatRecord st;
-    const bool exists = StatPath(path, &st) == 0;
-    if (exists && ZEL_S_ISDIR(st.st_mode)) throw FileError{path + ": is a directory, not a file"};
-    auto fail = [&](const std::string& what, int error) {
-        return FileError{path + ": " + what + ": " + SystemReason(error)};
-    };
-    if (exists && !ZEL_S_ISREG(st.st_mode)) {
-        // A pipe or a device: written directly, there is nothing to replace.
-        FILE* f = OpenFile(path, "wb");
-        if (f == nullptr) throw fail("cannot be opened for writing", errno);
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-        const int error = errno;
-        if (std::fclose(f) != 0 || !ok) throw fail("write error", error);
-        return;
-    }
-#ifdef _WIN32
-    static std::mutex counterLock;
-    static unsigned counter = 0;
-    unsigned serial;
-    {
-        std::lock_guard<std::mutex> hold(counterLock);
-        serial = ++counter;
-    }
-    const std::string temp = path + ".zel-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(serial);
-    const int fd = _wopen(WidePath(temp).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-    FILE* f = fd < 0 ? nullptr : _fdopen(fd, "wb");
-    if (f == nullptr) {
-        if (fd >= 0) _close(fd);
-        throw fail("no temporary file beside it", errno);
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
-              _commit(_fileno(f)) == 0;
-    int error = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && !MoveFileExW(WidePath(temp).c_str(), WidePath(path).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        error = EACCES;
-    }
-    if (!ok) {
-        _wremove(WidePath(temp).c_str());
-        throw fail("write error", error);
-    }
-#else
-    // A link is followed: its target is replaced in its own directory.
-    std::string target = path;
-    if (exists) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved) != nullptr) target = resolved;
-    }
-    const size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + "/." + base + ".zel-XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0) throw fail("no temporary file beside it", errno);
-    bool ok = true;
-    int error = 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false, error = errno;
-        else done += static_cast<size_t>(n);
-    }
-    // The new file keeps the old one's permission bits; a new file gets 0666 less the umask.
-    mode_t mode = 0;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (ok && fchmod(fd, mode) != 0) ok = false, error = errno;
-    if (ok && fsync(fd) != 0) ok = false, error = errno;
-    if (close(fd) != 0 && ok) ok = false, error = errno;
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false, error = errno;
-    if (!ok) {
-        unlink(temp.c_str());
-        throw fail("write error", error);
-    }
-#endif
+    if (StatPath(path, &st) == 0 && ZEL_S_ISDIR(st.st_mode)) throw FileError{path + ": is a directory, not a file"};
+    CheckReplaceable(path);
+    // The base library's own way of replacing a file: a temporary file beside
+    // the target (a link's final target), put in place only when complete.
+    errno = 0;
+    const uint16_t code = zel::files::SaveFileSafely(
+        path.c_str(),
+        [&](FILE* f) -> uint16_t {
+            return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() ? 0 : zel::files::kCannotWrite;
+        },
+        true);
+    const int error = errno;
+    if (code == zel::files::kCannotOpen)
+        throw FileError{path + ": cannot be created: " + SystemReason(error != 0 ? error : EACCES)};
+    if (code != 0)
+        throw FileError{path + ": write error" + (error != 0 ? ": " + SystemReason(error) : std::string()) +
+                        " (an existing file is as it was)"};
 }
 
 void LoadImage(const std::string& path, LoadedImage* image) {
@@ -294,6 +285,24 @@ void LoadImage(const std::string& path, LoadedImage* image) {
         image->bitmap = nullptr;
         throw FileError{Shown(path) + ": " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
     }
+}
+
+void LoadImageHeader(const std::string& path, LoadedImage* image, ImageHeader* header) {
+    const std::vector<uint8_t> bytes = ReadInputFile(path);
+    image->name = path;
+    image->format = Signature(bytes);
+    bool read = false;
+    if (image->format == FileFormat::Jpeg) read = ReadJpegMetadata(bytes, &image->meta, header);
+    if (image->format == FileFormat::Png) read = ReadPngMetadata(bytes, &image->meta, header);
+    if (image->format == FileFormat::Jpeg || image->format == FileFormat::Png) {
+        if (!read) throw FileError{Shown(path) + ": the " + FormatName(image->format) + " header is damaged"};
+        return;
+    }
+    LoadImage(path, image);
+    header->width = image->bitmap->Width;
+    header->height = image->bitmap->Height;
+    header->components = image->bitmap->ComponentsPerPixel;
+    header->bits = image->bitmap->PixelType == PX_BINARY ? 1 : image->bitmap->BitsPerComponent;
 }
 
 namespace {
@@ -350,6 +359,19 @@ void Replace(BitmapRecord*& image, BitmapRecord* with) {
 
 }  // namespace
 
+namespace {
+
+// Whether a 1-bit image's two colours are greys (no map: black and white).
+bool GreyPair(const BitmapRecord* b) {
+    const uint8_t* m = b->ColorMap;
+    if (m == nullptr) return true;
+    for (int i = 0; i < 2; ++i)
+        if (m[i] != m[256 + i] || m[i] != m[512 + i]) return false;
+    return true;
+}
+
+}  // namespace
+
 uint16_t PrepareInput(BitmapRecord*& image, Needs needs) {
     if (Options().keepType || needs == Needs::AsLoaded || image == nullptr) return ZEL_OK;
     if (image->BitsPerComponent > 8) {
@@ -358,6 +380,18 @@ uint16_t PrepareInput(BitmapRecord*& image, Needs needs) {
         Replace(image, copy);
         Note("16-bit samples reduced to 8 bits for the operation (--keep-type keeps them)");
     }
+    if (needs == Needs::EightBits) return ZEL_OK;
+    if (image->PixelType == PX_BINARY) {
+        // The tone operations and filters refuse 1-bit images and drawing
+        // cannot colour them: they get the image's own two colours as grey
+        // levels, or as RGB when the pair is coloured.
+        const bool grey = GreyPair(image) && needs != Needs::Rgb;
+        const uint16_t code = zelChangeColorDepth(image, nullptr, grey ? ZELBASE_DEPTH_GREY : ZELBASE_DEPTH_RGB, nullptr);
+        if (code != 0) return code;
+        Note(std::string("1-bit image converted to ") + (grey ? "grey" : "RGB") +
+             " for the operation (--keep-type keeps it)");
+    }
+    if (needs == Needs::Tones) return ZEL_OK;
     if (image->PixelType == PX_INDEXED && image->ColorMap != nullptr) {
         BitmapRecord* copy = PaletteToColour(image);
         if (copy == nullptr) return ZEL_ERR_MEMORY;
@@ -365,7 +399,7 @@ uint16_t PrepareInput(BitmapRecord*& image, Needs needs) {
         Note(std::string("palette image converted to ") + (image->PixelType == PX_RGBA ? "RGBA" : "RGB") +
              " so that its colours, not its indices, change (--keep-type keeps the palette)");
     }
-    if (needs == Needs::Rgb && (image->PixelType == PX_GREY || image->PixelType == PX_BINARY)) {
+    if (needs == Needs::Rgb && image->PixelType == PX_GREY) {
         const uint16_t code = zelChangeColorDepth(image, nullptr, ZELBASE_DEPTH_RGB, nullptr);
         if (code != 0) return code;
         Note("grey image converted to RGB for the colour operation");
@@ -442,18 +476,25 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
     // One place encodes every format: the base library's writer, into a
     // temporary file; the metadata step then works on its bytes.
     TemporaryFile temp;
-    const int32_t base = format == FileFormat::Png    ? ZELBASE_FORMAT_PNG
-                         : format == FileFormat::Jpeg ? ZELBASE_FORMAT_JPEG
-                                                      : ZELBASE_FORMAT_BMP;
-    const uint16_t code = zelSaveBitmap(temp.path.c_str(), image, base, Options().quality);
+    const int32_t base = EntryOf(format)->base;
+    // JPEG quality: --quality, else the source's when it was a JPEG, else 92.
+    int quality = Options().quality;
+    if (quality == 0 && format == FileFormat::Jpeg) {
+        quality = kept.quality != 0 ? kept.quality : 92;
+        if (kept.quality != 0)
+            Note("JPEG written at quality " + std::to_string(quality) +
+                 ", the source's as its tables tell it (--quality sets another)");
+    }
+    const uint16_t code = zelSaveBitmap(temp.path.c_str(), image, base, quality == 0 ? 92 : quality);
     if (code != ZEL_OK)
         throw FileError{shown + ": cannot be written: " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
     bytes = ReadInputFile(temp.path);
     std::vector<uint8_t> with;
-    if (format == FileFormat::Jpeg && !kept.Empty()) {
+    const bool density = kept.density.unit != Density::Absent;
+    if (format == FileFormat::Jpeg && (!kept.Empty() || density)) {
         if (!JpegWithMetadata(bytes, kept, &with)) throw FileError{shown + ": the metadata could not be written"};
         bytes.swap(with);
-    } else if (format == FileFormat::Png && (!kept.Empty() || Options().compression >= 0)) {
+    } else if (format == FileFormat::Png && (!kept.Empty() || density || Options().compression >= 0)) {
         if (!PngWithMetadata(bytes, kept, Options().compression, &with))
             throw FileError{shown + ": the metadata could not be written"};
         bytes.swap(with);
@@ -462,21 +503,26 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
 }
 
 FileFormat OutputFormat(const std::string& path, FileFormat fallback) {
-    FileFormat format = FormatByName(Extension(path));
-    if (path == "-") {
-        format = !Options().format.empty() ? FormatByName(Options().format)
-                                           : (fallback != FileFormat::Unknown ? fallback : FileFormat::Png);
+    const FileFormat named = path == "-" ? FileFormat::Unknown : FormatByName(Extension(path));
+    const FileFormat asked = FormatByName(Options().format);
+    if (asked != FileFormat::Unknown) {
+        // --format decides; a name that says another format is a mistake.
+        if (named != FileFormat::Unknown && named != asked)
+            throw UsageError{path + ": the name says " + FormatName(named) + " but --format says " +
+                             FormatName(asked)};
+        return asked;
     }
-    if (format == FileFormat::Unknown)
-        throw UsageError{path + ": unknown output format (use .png, .jpg, .jpeg or .bmp, or - with --format)"};
-    return format;
+    if (named != FileFormat::Unknown) return named;
+    if (path == "-") return fallback != FileFormat::Unknown ? fallback : FileFormat::Png;
+    std::string known;
+    for (const FormatEntry& e : kFormats) known += std::string(known.empty() ? "" : ", ") + e.extensions[0];
+    throw UsageError{path + ": unknown output format (name it " + known + ", or give --format)"};
 }
 
 void SaveImage(const std::string& path, const BitmapRecord* image, const Metadata& meta, FileFormat fallback) {
     const FileFormat format = OutputFormat(path, fallback);
-    const Metadata none;
     const std::vector<uint8_t> bytes =
-        EncodeImage(image, format, Options().strip ? none : meta, path == "-" ? "standard output" : path);
+        EncodeImage(image, format, Options().strip ? meta.Stripped() : meta, path == "-" ? "standard output" : path);
     WriteOutputFile(path, bytes);
 }
 

@@ -39,9 +39,10 @@ const char* const kDescription =
     "  zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
     "  zel help lists every command with an example; zel help COMMAND tells its arguments.\n"
     "A file name - reads standard input or writes standard output (the format from --format or the content).\n"
-    "Palette images are filtered, drawn on and toned as RGB or RGBA, 16-bit images as 8-bit, grey images as RGB\n"
-    "for hls and sepia (--keep-type runs the library on the loaded type). EXIF, XMP and ICC data are kept\n"
-    "(--strip drops them).";
+    "Palette images are filtered and drawn on as RGB or RGBA (tone operations change their palette), 16-bit images\n"
+    "are worked on as 8-bit, 1-bit images as grey where an operation needs it, grey images as RGB for hls and sepia\n"
+    "(--keep-type runs the library on the loaded type). EXIF, XMP, ICC and IPTC data, comments and\n"
+    "the density are kept (--strip drops all but the density); a JPEG is written at its source's quality.";
 
 // Loads input, runs the steps on it and writes output (when given).
 void Process(const std::string& input, const std::string* output, const std::vector<Step>& steps) {
@@ -144,20 +145,14 @@ int Batch(const std::vector<std::string>& given, BatchOptions& options) {
     tail.add_option("FILES", files, "the image files")->required();
     ParseWords(tail, rest);
     if (options.out.empty() == !options.inPlace) throw UsageError{"batch: give either --out DIR or --in-place"};
-    if (!options.out.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::u8path(options.out), error);
-        if (error) throw FileError{options.out + ": cannot make the directory: " + error.message()};
-        std::set<std::string> outputs;
-        for (const auto& f : files)
-            if (!outputs.insert(IntoDirectory(options.out, f)).second)
-                throw UsageError{"batch: two files would both be written to " + IntoDirectory(options.out, f)};
-    }
+    if (options.inPlace && !Options().format.empty())
+        throw UsageError{"batch: --format with --in-place would put another format under the old names (use --out DIR)"};
+    if (!options.out.empty()) CheckBatchOutputs(options.out, files);
     const int jobs = JobCount(options.jobs);
     // Parallel files: one library thread each, unless --threads says otherwise.
     if (jobs > 1 && Options().threads == 0) SetLibraryThreads(1);
     return RunOverFiles("batch", files, jobs, [&](const std::string& file) {
-        const std::string output = options.inPlace ? file : IntoDirectory(options.out, file);
+        const std::string output = options.inPlace ? file : BatchOutput(options.out, file);
         Process(file, &output, steps);
         return file + " -> " + output;
     });

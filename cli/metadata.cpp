@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Metadata carried through the tool with the codecs' own functions: libjpeg's
 // marker saving and writing (EXIF and XMP in APP1, the ICC profile in APP2
-// through jpeg_read_icc_profile / jpeg_write_icc_profile), libpng's iCCP,
-// eXIf and iTXt chunks. JPEG files get their markers by a coefficient copy
+// through jpeg_read_icc_profile / jpeg_write_icc_profile, IPTC in APP13,
+// comments, the JFIF density), libpng's pHYs, iCCP, eXIf, iTXt and tEXt
+// chunks; and the quality a JPEG file was written with, from its tables. JPEG files get their markers by a coefficient copy
 // (no second lossy encoding); PNG files are re-encoded losslessly with the
 // chunks and the chosen compression level.
 #include <csetjmp>
@@ -22,6 +23,15 @@ const char kExifSignature[] = "Exif\0\0";  // 6 bytes
 const char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";  // and its terminating zero: 29 bytes
 const size_t kXmpSignatureBytes = sizeof kXmpSignature;
 const char kXmpKeyword[] = "XML:com.adobe.xmp";
+const char kCommentKeyword[] = "Comment";
+const char kPhotoshopSignature[] = "Photoshop 3.0";  // and its terminating zero: 14 bytes
+
+// The luminance quantisation table of the JPEG standard (its Annex K), in
+// natural order: libjpeg scales it by the quality.
+const uint16_t kStandardLuminance[64] = {
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24,  40,  57,
+    69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35,  55,  64,
+    81, 104, 113, 92, 49, 64,  78,  87,  103, 121, 120, 101, 72, 92, 95, 98,  112, 100, 103, 99};
 
 struct JpegError {
     jpeg_error_mgr manager;
@@ -39,7 +49,25 @@ void InstallJpegErrors(JpegError* error, jpeg_common_struct* info) {
 
 }  // namespace
 
-void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
+int EstimateJpegQuality(const uint16_t* luminance) {
+    if (luminance == nullptr) return 0;
+    int best = 0;
+    long bestError = -1;
+    for (int quality = 1; quality <= 100; ++quality) {
+        // libjpeg's jpeg_quality_scaling and jpeg_add_quant_table (baseline).
+        const long scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
+        long error = 0;
+        for (int i = 0; i < 64; ++i) {
+            long v = (kStandardLuminance[i] * scale + 50) / 100;
+            v = v < 1 ? 1 : v > 255 ? 255 : v;
+            error += std::labs(v - static_cast<long>(luminance[i]));
+        }
+        if (bestError < 0 || error <= bestError) best = quality, bestError = error;  // ties: the higher quality
+    }
+    return best;
+}
+
+bool ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHeader* header) {
     jpeg_decompress_struct info;
     JpegError error;
     InstallJpegErrors(&error, reinterpret_cast<jpeg_common_struct*>(&info));
@@ -48,14 +76,33 @@ void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
     if (setjmp(error.jump) != 0) {
         jpeg_destroy_decompress(&info);
         std::free(icc);
-        return;  // unreadable markers carry nothing; the pixels were judged by the loader
+        return false;  // unreadable markers carry nothing
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_save_markers(&info, JPEG_APP0 + 13, 0xFFFF);
+    jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    if (header != nullptr) {
+        header->width = static_cast<int32_t>(info.image_width);
+        header->height = static_cast<int32_t>(info.image_height);
+        header->components = info.num_components;
+        header->bits = info.data_precision;
+    }
+    if (info.saw_JFIF_marker) {
+        const Density::Unit units[] = {Density::Aspect, Density::PerInch, Density::PerCentimetre};
+        meta->density.unit = info.density_unit <= 2 ? units[info.density_unit] : Density::Aspect;
+        meta->density.x = info.X_density;
+        meta->density.y = info.Y_density;
+    }
+    if (info.quant_tbl_ptrs[0] != nullptr) meta->quality = EstimateJpegQuality(info.quant_tbl_ptrs[0]->quantval);
     for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
+        if (m->marker == JPEG_COM) meta->comments.emplace_back(m->data, m->data + m->data_length);
+        if (m->marker == JPEG_APP0 + 13 && m->data_length >= sizeof kPhotoshopSignature &&
+            std::memcmp(m->data, kPhotoshopSignature, sizeof kPhotoshopSignature) == 0 && meta->iptc.empty())
+            meta->iptc.assign(m->data, m->data + m->data_length);
         if (m->marker != JPEG_APP0 + 1) continue;
         if (m->data_length >= 6 && std::memcmp(m->data, kExifSignature, 6) == 0 && meta->exif.empty())
             meta->exif.assign(m->data, m->data + m->data_length);
@@ -67,6 +114,7 @@ void ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
     std::free(icc);
     icc = nullptr;
     jpeg_destroy_decompress(&info);
+    return true;
 }
 
 bool JpegWithMetadata(const std::vector<uint8_t>& jpeg, const Metadata& meta, std::vector<uint8_t>* out) {
@@ -99,13 +147,31 @@ bool JpegWithMetadata(const std::vector<uint8_t>& jpeg, const Metadata& meta, st
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&src);
     jpeg_copy_critical_parameters(&src, &dst);
     jpeg_mem_dest(&dst, &buffer, &size);
-    // EXIF files start with their APP1 marker, not with a JFIF header.
-    if (exif) dst.write_JFIF_header = FALSE;
+    // A JFIF header where the source had one (its density kept), or where
+    // there is no EXIF block: camera files start with their APP1 marker.
+    dst.write_JFIF_header = meta.density.unit != Density::Absent || !exif ? TRUE : FALSE;
+    if (meta.density.unit != Density::Absent) {
+        const Density& d = meta.density;
+        // Per metre (from PNG) as per inch, rounded; JFIF's fields have 16 bits.
+        const bool metre = d.unit == Density::PerMetre;
+        auto field = [&](uint32_t v) {
+            const uint64_t n = metre ? (uint64_t(v) * 254 + 5000) / 10000 : v;
+            return static_cast<UINT16>(n > 65535 ? 65535 : n);
+        };
+        dst.density_unit = d.unit == Density::Aspect ? 0 : d.unit == Density::PerCentimetre ? 2 : 1;
+        dst.X_density = field(d.x);
+        dst.Y_density = field(d.y);
+    }
     jpeg_write_coefficients(&dst, coefficients);
     if (exif) jpeg_write_marker(&dst, JPEG_APP0 + 1, meta.exif.data(), static_cast<unsigned int>(meta.exif.size()));
     if (xmp) jpeg_write_marker(&dst, JPEG_APP0 + 1, xmpMarker.data(), static_cast<unsigned int>(xmpMarker.size()));
     if (!meta.icc.empty())
         jpeg_write_icc_profile(&dst, meta.icc.data(), static_cast<unsigned int>(meta.icc.size()));
+    if (!meta.iptc.empty() && meta.iptc.size() <= 65533)
+        jpeg_write_marker(&dst, JPEG_APP0 + 13, meta.iptc.data(), static_cast<unsigned int>(meta.iptc.size()));
+    for (const std::string& c : meta.comments)
+        if (c.size() <= 65533)
+            jpeg_write_marker(&dst, JPEG_COM, reinterpret_cast<const JOCTET*>(c.data()), static_cast<unsigned int>(c.size()));
     jpeg_finish_compress(&dst);
     jpeg_finish_decompress(&src);
     out->assign(buffer, buffer + size);
@@ -144,17 +210,23 @@ void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 }  // namespace
 
-void ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
+bool ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHeader* header) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
-    if (png == nullptr) return;
+    if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     PngSource source{&file, 0};
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return;
+        return false;
     }
     png_set_read_fn(png, &source, PngRead);
     png_read_info(png, info);
+    if (header != nullptr) {
+        header->width = static_cast<int32_t>(png_get_image_width(png, info));
+        header->height = static_cast<int32_t>(png_get_image_height(png, info));
+        header->components = png_get_channels(png, info);
+        header->bits = png_get_bit_depth(png, info);
+    }
     png_charp name = nullptr;
     int compression = 0;
     png_bytep profile = nullptr;
@@ -170,12 +242,21 @@ void ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta) {
     png_textp texts = nullptr;
     int count = 0;
     if (png_get_text(png, info, &texts, &count) > 0)
-        for (int i = 0; i < count; ++i)
-            if (std::strcmp(texts[i].key, kXmpKeyword) == 0 && texts[i].text != nullptr) {
-                const size_t n = texts[i].compression >= 1 ? texts[i].itxt_length : texts[i].text_length;
-                meta->xmp.assign(texts[i].text, texts[i].text + n);
-            }
+        for (int i = 0; i < count; ++i) {
+            if (texts[i].text == nullptr) continue;
+            const size_t n = texts[i].compression >= 1 ? texts[i].itxt_length : texts[i].text_length;
+            if (std::strcmp(texts[i].key, kXmpKeyword) == 0) meta->xmp.assign(texts[i].text, texts[i].text + n);
+            if (std::strcmp(texts[i].key, kCommentKeyword) == 0) meta->comments.emplace_back(texts[i].text, n);
+        }
+    png_uint_32 xRes = 0, yRes = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &xRes, &yRes, &unit) != 0) {
+        meta->density.unit = unit == PNG_RESOLUTION_METER ? Density::PerMetre : Density::Aspect;
+        meta->density.x = xRes;
+        meta->density.y = yRes;
+    }
     png_destroy_read_struct(&png, &info, nullptr);
+    return true;
 }
 
 bool PngWithMetadata(const std::vector<uint8_t>& file, const Metadata& meta, int compression,
@@ -189,6 +270,9 @@ bool PngWithMetadata(const std::vector<uint8_t>& file, const Metadata& meta, int
     std::vector<uint8_t> exifTiff;
     if (meta.exif.size() > 6) exifTiff.assign(meta.exif.begin() + 6, meta.exif.end());
     std::string xmp(meta.xmp.begin(), meta.xmp.end());
+    // Made before setjmp: nothing with a destructor may be jumped over.
+    std::vector<png_text> texts;
+    texts.reserve(meta.comments.size() + 1);
     if (in == nullptr || wr == nullptr || inInfo == nullptr || wrInfo == nullptr) {
         png_destroy_read_struct(&in, &inInfo, nullptr);
         png_destroy_write_struct(&wr, &wrInfo);
@@ -228,7 +312,32 @@ bool PngWithMetadata(const std::vector<uint8_t>& file, const Metadata& meta, int
         text.key = const_cast<png_charp>(kXmpKeyword);
         text.text = &xmp[0];
         text.itxt_length = xmp.size();
-        png_set_text(wr, wrInfo, &text, 1);
+        texts.push_back(text);
+    }
+    for (const std::string& c : meta.comments) {
+        // Plain tEXt (Latin-1) for ASCII, iTXt (UTF-8) otherwise.
+        bool ascii = true;
+        for (unsigned char ch : c) ascii = ascii && ch < 0x80 && ch != 0;
+        std::memset(&text, 0, sizeof text);
+        text.compression = ascii ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
+        text.key = const_cast<png_charp>(kCommentKeyword);
+        text.text = const_cast<png_charp>(c.c_str());
+        if (ascii) text.text_length = c.size();
+        else text.itxt_length = c.size();
+        texts.push_back(text);
+    }
+    if (!texts.empty()) png_set_text(wr, wrInfo, texts.data(), static_cast<int>(texts.size()));
+    if (meta.density.unit != Density::Absent) {
+        const Density& d = meta.density;
+        // Per inch and per centimetre as PNG's per metre, rounded.
+        auto perMetre = [&](uint32_t v) -> png_uint_32 {
+            const uint64_t n = d.unit == Density::PerInch ? (uint64_t(v) * 10000 + 127) / 254
+                               : d.unit == Density::PerCentimetre ? uint64_t(v) * 100
+                                                                  : v;
+            return static_cast<png_uint_32>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n);
+        };
+        png_set_pHYs(wr, wrInfo, perMetre(d.x), perMetre(d.y),
+                     d.unit == Density::Aspect ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
     }
     if (compression >= 0) png_set_compression_level(wr, compression);
     png_set_rows(wr, wrInfo, png_get_rows(in, inInfo));

@@ -13,7 +13,7 @@ namespace zelcli {
 
 const char* const kExitCodesText =
     "Every command also takes --quality N (1..100, JPEG), --compression N (0..9, PNG), --strip, --auto-orient,\n"
-    "--keep-type, --format png|jpeg|bmp (for -) and --threads N: zel --help tells them.\n"
+    "--keep-type, --format png|jpeg|bmp|... and --threads N: zel --help tells them.\n"
     "Exit codes: 0 done, 1 an operation failed, 2 usage (bad arguments), 3 a file could not be read or written.";
 
 static std::vector<Command>& Registry() {
@@ -62,15 +62,19 @@ GlobalOptions& Options() {
 
 void AddGlobalOptions(CLI::App& app) {
     GlobalOptions& o = Options();
-    app.add_option("--quality", o.quality, "JPEG quality of written files")->check(IntRange(1, 100));
+    app.add_option("--quality", o.quality,
+                   "JPEG quality of written files (default: the source's when it is a JPEG, else 92)")
+        ->check(IntRange(1, 100));
     app.add_option("--compression", o.compression, "PNG compression level of written files")->check(IntRange(0, 9));
-    app.add_flag("--strip", o.strip, "write no EXIF, XMP or ICC data");
+    app.add_flag("--strip", o.strip, "write no EXIF, XMP, ICC or IPTC data and no comments (the density stays)");
     app.add_flag("--auto-orient", o.autoOrient,
                  "turn the pixels upright by the EXIF orientation first and reset the orientation to 1");
     app.add_flag("--keep-type", o.keepType,
                  "run the operation on the pixel type as loaded (no palette, 16-bit or grey conversion)");
-    app.add_option("--format", o.format, "format of standard input or output (-)")
-        ->check(CLI::IsMember({"png", "jpeg", "jpg", "bmp"}));
+    app.add_option("--format", o.format, "format of the files written (png, jpeg, bmp, ...); the names' extensions otherwise")
+        ->check(CLI::Validator(
+            [](std::string& v) { return FormatByName(v) == FileFormat::Unknown ? "unknown format " + v : ""; },
+            "FORMAT"));
     app.add_option("--threads", o.threads, "threads each operation may use (default: the cores)")
         ->check(IntRange(1, 256));
 }

@@ -8,7 +8,8 @@
 namespace zelcli {
 namespace {
 
-constexpr Needs kColours = Needs::Colours;
+// Tone curves and histogram operations change a palette image's map.
+constexpr Needs kTones = Needs::Tones;
 
 // "R,G,B": three signed offsets of -128 .. 127, the colour balance's argument.
 ColorRecord ParseOffsets(const std::string& text) {
@@ -29,14 +30,14 @@ ColorRecord ParseOffsets(const std::string& text) {
     return c;
 }
 
-ZEL_COMMAND(IntCommand("brightness", "add AMOUNT to every colour value", "AMOUNT", "added to every value, e.g. -40 or 25", -255, 255, kColours,
-                       zelBrightness));
+ZEL_COMMAND(IntCommand("brightness", "add AMOUNT to every colour value", "AMOUNT", "added to every value, e.g. -40 or 25",
+                       -255, 255, kTones, zelBrightness));
 ZEL_COMMAND(IntCommand("contrast",
                        "stretch (AMOUNT > 0: AMOUNT .. 255-AMOUNT over 0 .. 255) or squeeze (AMOUNT < 0) the tones",
-                       "AMOUNT", "signed amount", -255, 255, kColours, zelContrast));
+                       "AMOUNT", "signed amount", -255, 255, kTones, zelContrast));
 
 ZEL_COMMAND(Command{"gamma", "gamma correction: value v becomes (v/255)^(1/GAMMA) x 255 (GAMMA > 1 brightens)",
-                    Io::ImageToImage, kColours, [](CLI::App& app) -> Action {
+                    Io::ImageToImage, kTones, [](CLI::App& app) -> Action {
                         auto g = std::make_shared<double>(1.0);
                         app.add_option("GAMMA", *g, "gamma")->required()->check(RealRange(0.01, 100));
                         return [g](BitmapRecord*& image) {
@@ -45,13 +46,13 @@ ZEL_COMMAND(Command{"gamma", "gamma correction: value v becomes (v/255)^(1/GAMMA
                         };
                     }});
 
-ZEL_COMMAND(PlainCommand("log-correction", "logarithmic tone curve: brightens the shadows", kColours, zelLogCorrection));
+ZEL_COMMAND(PlainCommand("log-correction", "logarithmic tone curve: brightens the shadows", kTones, zelLogCorrection));
 
 struct AdjustState {
     int32_t brightness = 0, contrast = 0;
     double gamma = 1.0;
 };
-ZEL_COMMAND(Command{"adjust", "brightness, then contrast, then gamma in one curve", Io::ImageToImage, kColours,
+ZEL_COMMAND(Command{"adjust", "brightness, then contrast, then gamma in one curve", Io::ImageToImage, kTones,
                     [](CLI::App& app) -> Action {
                         auto s = std::make_shared<AdjustState>();
                         app.add_option("BRIGHTNESS", s->brightness, "added to every value")->required()->check(IntRange(-255, 255));
@@ -64,17 +65,17 @@ ZEL_COMMAND(Command{"adjust", "brightness, then contrast, then gamma in one curv
                         };
                     }});
 
-ZEL_COMMAND(PlainCommand("normalize", "stretch each channel's range of values over 0 .. 255", kColours, zelNormalize));
+ZEL_COMMAND(PlainCommand("normalize", "stretch each channel's range of values over 0 .. 255", kTones, zelNormalize));
 ZEL_COMMAND(PlainCommand("auto-levels", "as normalize, ignoring the darkest and brightest 0.1 % of each channel",
-                         kColours, zelAutomaticLevels));
-ZEL_COMMAND(PlainCommand("equalize", "equalize the histogram of each channel", kColours, zelEqualize));
+                         kTones, zelAutomaticLevels));
+ZEL_COMMAND(PlainCommand("equalize", "equalize the histogram of each channel", kTones, zelEqualize));
 ZEL_COMMAND(PlainCommand("auto-contrast", "centre and stretch the luminance range, the same curve on every channel",
-                         kColours, zelAutomaticContrast));
+                         kTones, zelAutomaticContrast));
 ZEL_COMMAND(PlainCommand("equalize-luminance", "equalize the luminance histogram, the same curve on every channel",
-                         kColours, zelEqualizeOnLuminance));
+                         kTones, zelEqualizeOnLuminance));
 
 ZEL_COMMAND(Command{"balance", "shift red, green and blue by signed offsets, e.g. 20,0,-20", Io::ImageToImage,
-                    kColours, [](CLI::App& app) -> Action {
+                    kTones, [](CLI::App& app) -> Action {
                         auto text = std::make_shared<std::string>();
                         app.add_option("OFFSETS", *text, "R,G,B: three offsets, each -128 .. 127")
                             ->required()
@@ -139,7 +140,7 @@ ZEL_COMMAND(Command{"sepia",
 ZEL_COMMAND(IntCommand("swap-colors",
                        "reorder the colour channels: 0 exchanges green and blue, 1 red and blue, 3 red and green; 2 "
                        "rotates (red takes green, green blue, blue red), 4 the other way",
-                       "MODE", "swap mode", 0, 4, Needs::AsLoaded,
+                       "MODE", "swap mode", 0, 4, Needs::Tones,
                        [](BitmapRecord* s, BitmapRecord** d, int32_t m) {
                            return zelSwapColors(s, d, static_cast<uint16_t>(m));
                        }));

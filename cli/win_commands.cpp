@@ -80,7 +80,7 @@ ZEL_COMMAND(Command{
     "clipboard-export",
     "put the image on the clipboard (CF_DIB on Windows; with an X display on Linux the desktop's clipboard, "
     "served from the background until another program takes it)",
-    Io::ImageOnly, Needs::AsLoaded, [](CLI::App&) -> Action {
+    Io::ImageOnly, Needs::EightBits, [](CLI::App&) -> Action {
         return [](BitmapRecord*& image) -> uint16_t {
 #ifdef _WIN32
             return zelExportIntoClipboard(image);
@@ -114,7 +114,7 @@ ZEL_COMMAND(Command{"clipboard-import", "save the clipboard's bitmap, DIB or met
                     }});
 
 ZEL_COMMAND(Command{"clipboard-roundtrip", "export the image to the clipboard and import it again", Io::ImageToImage,
-                    Needs::AsLoaded, [](CLI::App&) -> Action {
+                    Needs::EightBits, [](CLI::App&) -> Action {
                         return [](BitmapRecord*& image) -> uint16_t {
                             const uint16_t code = zelExportIntoClipboard(image);
                             if (code != ZEL_OK) return code;
@@ -128,7 +128,7 @@ ZEL_COMMAND(Command{"clipboard-roundtrip", "export the image to the clipboard an
                     }});
 
 ZEL_COMMAND(Command{"dib-roundtrip", "convert the image into a packed DIB and read it back", Io::ImageToImage,
-                    Needs::AsLoaded, [](CLI::App&) -> Action {
+                    Needs::EightBits, [](CLI::App&) -> Action {
                         return [](BitmapRecord*& image) -> uint16_t {
                             HGLOBAL dib = nullptr;
                             const uint16_t code = zelConvertBitmapIntoDIB(image, &dib);

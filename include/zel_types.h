@@ -72,10 +72,10 @@ enum {
  * @brief The text of a result code, for messages to a user.
  *
  * A short English sentence for every code the operations of zel and the
- * functions of the base library return (the base library's file codes 20 to 24
+ * functions of the base library return (the base library's file codes 20 to 26
  * included). Header-only, so it adds no export to the libraries.
  *
- * @param code a result code (0, 1, 5, 16, 17, 20, 21, 22, 23, 24, 50, 255).
+ * @param code a result code (0, 1, 5, 16, 17, 20, 21, 22, 23, 24, 25, 26, 50, 255).
  * @return a static string (never null, never to be freed); "Unknown result
  *         code." for any other value.
  */
@@ -92,6 +92,8 @@ static inline const char *zelResultText(uint16_t code)
     case 22: return "The file is damaged or truncated.";
     case 23: return "The requested pixel type cannot be produced from the file.";
     case 24: return "The file could not be written or put in place; an existing file is as it was.";
+    case 25: return "The file's format is not available in this build of the library.";
+    case 26: return "The file holds a variant of its format that the library does not read (a BMP holding JPEG or PNG data).";
     case 50: return "The bitmap or an argument cannot be used at all.";
     case 255: return "A step outside the pixel algorithms failed (JPEG transform, clipboard or window capture).";
     default: return "Unknown result code.";

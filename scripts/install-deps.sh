@@ -8,7 +8,7 @@ set -euo pipefail
 
 build_packages=(
   cmake g++ make pkg-config dpkg-dev
-  libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev libgif-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libx11-dev libxcb1-dev libcli11-dev
 )

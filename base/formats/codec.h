@@ -53,7 +53,10 @@ public:
     ByteSink(const ByteSink&) = delete;
     ByteSink& operator=(const ByteSink&) = delete;
     ~ByteSink() { zelMemoryFree(data_); }
-    bool Write(const void* bytes, size_t count);
+    bool Write(const void* bytes, size_t count) { return WriteAt(size_, bytes, count); }
+    // Writes at an offset (an encoder that seeks back, as libtiff does); a gap
+    // past the end reads as zeros.
+    bool WriteAt(size_t offset, const void* bytes, size_t count);
     bool failed() const { return failed_; }
     const uint8_t* data() const { return data_; }
     size_t size() const { return size_; }
@@ -80,7 +83,21 @@ struct Codec {
 };
 
 // The codecs of every format, in the order their signatures are tried.
-extern const Codec kPngCodec, kJpegCodec, kBmpCodec;
+extern const Codec kPngCodec, kJpegCodec, kBmpCodec, kGifCodec, kTiffCodec, kWebpCodec;
+
+// Decode and Encode of a format compiled out of this build (GIF, TIFF and
+// WebP on Windows): its files are still recognised, and refused with 25.
+uint16_t DecodeUnavailable(const uint8_t*, size_t, const LoadTarget&, WorkBitmap*, LoadInfo*);
+uint16_t EncodeUnavailable(const WorkBitmap&, int, ByteSink*);
+
+// The indices and palette of a bitmap for a palette format (GIF): PX_INDEXED
+// as it is (max(ColorCount, highest index + 1) entries), PX_GREY of 8 bits as
+// its levels with their intensities, PX_BINARY as 0 and 1 with its two
+// colour-map entries; 16-bit grey as 256 levels and every colour type by the
+// fixed 3-3-2 palette of the PX_INDEXED conversion (alpha dropped). *indexed
+// is a new PX_INDEXED bitmap of the same size and origin, its ColorCount the
+// palette's length; 0 or 5.
+uint16_t PaletteImageOf(const WorkBitmap& bitmap, WorkBitmap* indexed);
 
 // Stored row holding display row y (y counted from the top).
 inline int32_t StoredRow(const WorkBitmap& b, int32_t y) {

@@ -305,6 +305,8 @@ TEST(Load, MissingUnknownDamagedAndTruncatedFilesGiveCodes) {
     basetest::WriteFile(path.str(), {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8});
     EXPECT_EQ(LoadCode(path.str()), ZELBASE_ERR_FILE_DATA) << "a BMP file cut short inside its headers";
     basetest::WriteFile(path.str(), {'G', 'I', 'F', '8', '9', 'a', 1, 2, 3, 4});
+    EXPECT_EQ(LoadCode(path.str()), ZELBASE_ERR_FILE_DATA) << "a GIF file cut short inside its headers";
+    basetest::WriteFile(path.str(), {'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 0, 0, 0});
     EXPECT_EQ(LoadCode(path.str()), ZELBASE_ERR_FILE_FORMAT);
 
     for (int format : {ZELBASE_FORMAT_PNG, ZELBASE_FORMAT_JPEG}) {
@@ -402,7 +404,8 @@ TEST(Load, HeadersClaimingHugeImagesAreRefusedAsMemory) {
 TEST(Save, RefusalsAndUnwritablePlaces) {
     Bitmap b = zeltest::RandomBitmap(PX_RGB, 4, 4, 1);
     TempPath path("refused.png");
-    EXPECT_EQ(zelSaveBitmap(path.c_str(), b.get(), 4, 0), ZELBASE_ERR_PARAMETER);
+    EXPECT_EQ(zelSaveBitmap(path.c_str(), b.get(), 7, 0), ZELBASE_ERR_PARAMETER);
+    EXPECT_EQ(zelSaveBitmap(path.c_str(), b.get(), 0, 0), ZELBASE_ERR_PARAMETER);
     EXPECT_EQ(zelSaveBitmap(path.c_str(), b.get(), ZELBASE_FORMAT_JPEG, 0), ZELBASE_ERR_PARAMETER);
     EXPECT_EQ(zelSaveBitmap(path.c_str(), b.get(), ZELBASE_FORMAT_JPEG, 101), ZELBASE_ERR_PARAMETER);
     EXPECT_EQ(zelSaveBitmap(path.c_str(), nullptr, ZELBASE_FORMAT_PNG, 0), ZELBASE_ERR_PARAMETER);

@@ -19,6 +19,10 @@ const Format kFormats[] = {
     {ZELBASE_FORMAT_PNG, 0, "png"},
     {ZELBASE_FORMAT_JPEG, 80, "jpeg"},
     {ZELBASE_FORMAT_BMP, 0, "bmp"},
+    {ZELBASE_FORMAT_GIF, 0, "gif"},
+    {ZELBASE_FORMAT_TIFF, 0, "tiff"},
+    {ZELBASE_FORMAT_WEBP, 0, "webp lossless"},
+    {ZELBASE_FORMAT_WEBP, 75, "webp lossy"},
 };
 
 // The saved block as a vector; the block is freed with zelMemoryFree.

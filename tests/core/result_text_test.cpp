@@ -25,7 +25,9 @@ TEST(ResultText, EveryCodeHasItsOwnSentence) {
                               ZELBASE_ERR_FILE_FORMAT,
                               ZELBASE_ERR_FILE_DATA,
                               ZELBASE_ERR_CONVERSION,
-                              ZELBASE_ERR_FILE_WRITE};
+                              ZELBASE_ERR_FILE_WRITE,
+                              ZELBASE_ERR_UNAVAILABLE,
+                              ZELBASE_ERR_VARIANT};
     const std::string unknown = zelResultText(2);
     std::set<std::string> texts;
     std::set<uint16_t> distinct;
@@ -43,7 +45,7 @@ TEST(ResultText, EveryCodeHasItsOwnSentence) {
     }
     // The base library shares 5 and 16 with the operations: one sentence each.
     EXPECT_EQ(texts.size(), distinct.size());
-    EXPECT_EQ(distinct.size(), 12u);
+    EXPECT_EQ(distinct.size(), 14u);
 }
 
 TEST(ResultText, SpecificMeanings) {
@@ -55,7 +57,7 @@ TEST(ResultText, SpecificMeanings) {
 }
 
 TEST(ResultText, OtherValuesAreUnknown) {
-    for (uint16_t code : {2, 3, 4, 6, 15, 18, 19, 25, 49, 51, 254, 256, 65535}) {
+    for (uint16_t code : {2, 3, 4, 6, 15, 18, 19, 27, 49, 51, 254, 256, 65535}) {
         SCOPED_TRACE(code);
         EXPECT_STREQ(zelResultText(code), "Unknown result code.");
     }

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // SaveFileSafely: a temporary file beside the target, flushed, synced and
 // closed with every error checked, then renamed over the target.
-#include "file_save.h"
+#include "common/file_save.h"
 
 #include <atomic>
 #include <cerrno>
 #include <string>
 
-#include "zelbase.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -21,7 +20,8 @@
 #include <unistd.h>
 #endif
 
-namespace zelbase {
+namespace zel {
+namespace files {
 
 namespace {
 
@@ -54,11 +54,28 @@ bool FinishStream(FILE* file, bool sync) {
     return FileStepAllowed() && closed && ok;
 }
 
-uint16_t WriteDirectly(const char* path, const std::function<uint16_t(FILE*)>& write) {
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return ZELBASE_ERR_FILE_OPEN;
+#ifdef _WIN32
+// A narrow name as the wide name Windows works with: UTF-8 or the ANSI code
+// page (as fopen takes narrow names).
+std::wstring Wide(const std::string& s, bool utf8) {
+    const UINT page = utf8 ? CP_UTF8 : CP_ACP;
+    std::wstring w(s.size() + 1, L'\0');
+    const int n = MultiByteToWideChar(page, 0, s.c_str(), -1, &w[0], static_cast<int>(w.size()));
+    w.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+    return w;
+}
+FILE* OpenForWriting(const std::string& path, bool utf8) { return _wfopen(Wide(path, utf8).c_str(), L"wb"); }
+void RemoveFile(const std::string& path, bool utf8) { _wremove(Wide(path, utf8).c_str()); }
+#else
+FILE* OpenForWriting(const std::string& path, bool) { return std::fopen(path.c_str(), "wb"); }
+void RemoveFile(const std::string& path, bool) { std::remove(path.c_str()); }
+#endif
+
+uint16_t WriteDirectly(const std::string& path, bool utf8, const std::function<uint16_t(FILE*)>& write) {
+    FILE* file = OpenForWriting(path, utf8);
+    if (file == nullptr) return kCannotOpen;
     uint16_t code = write(file);
-    if (!FinishStream(file, false) && code == 0) code = ZELBASE_ERR_FILE_WRITE;
+    if (!FinishStream(file, false) && code == 0) code = kCannotWrite;
     return code;
 }
 
@@ -98,25 +115,25 @@ bool FileStepAllowed() {
     return failAt == 0 || index != failAt;
 }
 
-uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*)>& write) {
+uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*)>& write, bool utf8Name) {
 #ifdef _WIN32
     // Links on Windows (reparse points) are rare for picture files; the name
     // is replaced as given.
     const std::string target = fileName;
     struct _stat64 st;
-    const bool exists = _stat64(target.c_str(), &st) == 0;
-    if (exists && (st.st_mode & _S_IFMT) != _S_IFREG) return WriteDirectly(target.c_str(), write);
+    const bool exists = _wstat64(Wide(target, utf8Name).c_str(), &st) == 0;
+    if (exists && (st.st_mode & _S_IFMT) != _S_IFREG) return WriteDirectly(target, utf8Name, write);
 #else
     struct stat st;
     // What the name reaches, links followed by the system: anything but a
     // regular file is written directly, through the name as given.
-    if (stat(fileName, &st) == 0 && !S_ISREG(st.st_mode)) return WriteDirectly(fileName, write);
+    if (stat(fileName, &st) == 0 && !S_ISREG(st.st_mode)) return WriteDirectly(fileName, utf8Name, write);
     std::string target;
     bool descriptor = false;
-    if (!FollowLinks(fileName, &target, &descriptor)) return ZELBASE_ERR_FILE_OPEN;
-    if (descriptor) return WriteDirectly(fileName, write);
+    if (!FollowLinks(fileName, &target, &descriptor)) return kCannotOpen;
+    if (descriptor) return WriteDirectly(fileName, utf8Name, write);
     const bool exists = stat(target.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return WriteDirectly(target.c_str(), write);
+    if (exists && !S_ISREG(st.st_mode)) return WriteDirectly(target, utf8Name, write);
 #endif
 
     // The temporary file: a new name in the target's directory, created
@@ -133,14 +150,14 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
         temporary = directory + ".zel-save-" + std::to_string(pid) + "-" + std::to_string(g_nameCounter.fetch_add(1)) +
                     ".tmp";
 #ifdef _WIN32
-        fd = _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        fd = _wopen(Wide(temporary, utf8Name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
         // Mode 0666: the umask gives a new file its usual permissions.
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 #endif
-        if (fd < 0 && errno != EEXIST) return ZELBASE_ERR_FILE_OPEN;
+        if (fd < 0 && errno != EEXIST) return kCannotOpen;
     }
-    if (fd < 0) return ZELBASE_ERR_FILE_OPEN;
+    if (fd < 0) return kCannotOpen;
 #ifndef _WIN32
     if (exists) {
         // The old file's permission bits, and its owner and group when the
@@ -152,7 +169,7 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
         if (fchmod(fd, st.st_mode & 07777) != 0) {
             close(fd);
             unlink(temporary.c_str());
-            return ZELBASE_ERR_FILE_OPEN;
+            return kCannotOpen;
         }
     }
     FILE* file = fdopen(fd, "wb");
@@ -165,29 +182,23 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
 #else
         close(fd);
 #endif
-        std::remove(temporary.c_str());
-        return ZELBASE_ERR_MEMORY;
+        RemoveFile(temporary, utf8Name);
+        return kOutOfMemory;
     }
     uint16_t code = write(file);
-    if (!FinishStream(file, true) && code == 0) code = ZELBASE_ERR_FILE_WRITE;
-    if (code == 0 && !FileStepAllowed()) code = ZELBASE_ERR_FILE_WRITE;  // the replacement
+    if (!FinishStream(file, true) && code == 0) code = kCannotWrite;
+    if (code == 0 && !FileStepAllowed()) code = kCannotWrite;  // the replacement
 #ifdef _WIN32
     if (code == 0) {
-        // Narrow names are in the ANSI code page, as fopen takes them.
-        auto wide = [](const std::string& s) {
-            std::wstring w(s.size() + 1, L'\0');
-            const int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], static_cast<int>(w.size()));
-            w.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
-            return w;
-        };
-        if (!MoveFileExW(wide(temporary).c_str(), wide(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            code = ZELBASE_ERR_FILE_WRITE;
+        if (!MoveFileExW(Wide(temporary, utf8Name).c_str(), Wide(target, utf8Name).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            code = kCannotWrite;
     }
 #else
-    if (code == 0 && rename(temporary.c_str(), target.c_str()) != 0) code = ZELBASE_ERR_FILE_WRITE;
+    if (code == 0 && rename(temporary.c_str(), target.c_str()) != 0) code = kCannotWrite;
 #endif
     if (code != 0) {
-        std::remove(temporary.c_str());
+        RemoveFile(temporary, utf8Name);
         return code;
     }
 #ifndef _WIN32
@@ -202,11 +213,12 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
     return 0;
 }
 
-}  // namespace zelbase
-
-extern "C" ZELBASE_API void zelTestFailFileStep(int64_t n) {
-    zelbase::g_stepFailAt.store(n < 0 ? 0 : n);
-    zelbase::g_stepCount.store(0);
+void FailFileStep(int64_t n) {
+    g_stepFailAt.store(n < 0 ? 0 : n);
+    g_stepCount.store(0);
 }
 
-extern "C" ZELBASE_API int64_t zelTestFileStepCount(void) { return zelbase::g_stepCount.load(); }
+int64_t FileStepCount() { return g_stepCount.load(); }
+
+}  // namespace files
+}  // namespace zel

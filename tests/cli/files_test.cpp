@@ -1,0 +1,294 @@
+// SPDX-License-Identifier: MIT
+// The tool's files as a user meets them: every kind of input works with every
+// command, output formats, and the user's files never harmed.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "cli/tool_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zeltest::Bitmap;
+using zeltest::Quote;
+using zeltest::Tool;
+
+// Inputs of the kinds the library's frames refuse or would misread: 16-bit
+// PNGs of each colour type, 1-bit PNG and BMP files, a palette image; and
+// their 8-bit, grey and RGB counterparts as Pillow reads them.
+const char* const kInputsScript = R"(
+import struct, zlib
+from PIL import Image
+im = Image.new("RGB", (40, 30))
+im.putdata([(x * 6, y * 8, (x + y) * 3) for y in range(30) for x in range(40)])
+im.save("rgb.png")
+bw = im.convert("1")
+bw.save("bw.png")
+bw.save("bw.bmp")
+bw.convert("L").save("bw-grey.png")
+pal = im.quantize(16)
+pal.save("pal.png")
+pal.convert("RGB").save("pal-rgb.png")
+def png16(name, colour_type, channels):
+    w, h = 20, 10
+    raw = b""
+    for y in range(h):
+        raw += b"\0" + b"".join(struct.pack(">H", (x * 3001 + y * 517 + c * 7000) % 65536)
+                                for x in range(w) for c in range(channels))
+    def chunk(t, d):
+        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
+    open(name, "wb").write(b"\x89PNG\r\n\x1a\n" +
+                           chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 16, colour_type, 0, 0, 0)) +
+                           chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+png16("grey16.png", 0, 1)
+png16("ga16.png", 4, 2)
+png16("rgb16.png", 2, 3)
+png16("rgba16.png", 6, 4)
+)";
+
+// The value at (x, y) of component c of a bitmap, for the types compared here.
+int Sample(const BitmapRecord* b, int x, int y, int c) {
+    const uint8_t* row = b->Data + static_cast<size_t>(y) * b->BytesPerLine;
+    if (b->PixelType == PX_BINARY) return (row[x / 8] >> (7 - x % 8)) & 1;
+    if (b->BitsPerComponent == 16) {
+        uint16_t v;
+        std::memcpy(&v, row + 2 * (static_cast<size_t>(x) * b->ComponentsPerPixel + c), 2);
+        return v;
+    }
+    return row[static_cast<size_t>(x) * b->BytesPerPixel + c];
+}
+
+// The pixels as RGB, through the base library's own conversion.
+Bitmap AsRgb(Bitmap b) {
+    EXPECT_EQ(zelChangeColorDepth(b.get(), nullptr, ZELBASE_DEPTH_RGB, nullptr), 0);
+    return b;
+}
+
+TEST_F(Tool, EveryKindOfInputWorksWithEveryCommand) {
+    Python(kInputsScript);
+    const char* const inputs[] = {"grey16.png", "ga16.png", "rgb16.png", "rgba16.png", "bw.png", "bw.bmp", "pal.png"};
+    // Every command that takes an image and writes one, with the tone
+    // operations, filters, rank filters, drawing, text and the DIB exchange.
+    const char* const commands[] = {
+        "negative", "brightness 20", "contrast 20", "gamma 1.5", "log-correction", "adjust 10 10 1.2", "normalize",
+        "auto-levels", "equalize", "auto-contrast", "equalize-luminance", "balance 10,0,-10", "hls 10 5 5",
+        "sepia 40", "swap-colors 1", "convolve --matrix 1,1,1,1,1,1,1,1,1", "enhance-detail", "edge-detect-heavy",
+        "emboss", "average 3", "soften 30", "blur 50", "gaussian-blur 5", "sharpen 30", "maximum 3", "minimum 3",
+        "median-box 3", "median-cross 3", "reduce-noise", "drop-shadow 5 3", "point 5 5", "line 0 0 10 10",
+        "rectangle 1 1 5 5", "polyline '1,1 10,1 5,8'", "polygon '1,1 10,1 5,8'", "circle 10 5 4",
+        "text Hi --at 1,1 --height 10", "dib-roundtrip"};
+    for (const char* input : inputs)
+        for (const char* command : commands) {
+            SCOPED_TRACE(std::string(command) + " " + input);
+            std::string err;
+            EXPECT_EQ(Zel(std::string(command) + " " + input + " out.png", &err), 0) << err;
+        }
+}
+
+TEST_F(Tool, InputsAreConvertedAsTheOperationNeedsThem) {
+    Python(kInputsScript);
+    std::string err;
+    // 16-bit: every sample v becomes round(v * 255 / 65535) before the
+    // operation, and the tool says so once however many steps need it.
+    ASSERT_EQ(Zel("run grey16.png neg16.png negative 'brightness 0'", &err), 0);
+    const std::string note = "16-bit samples reduced to 8 bits";
+    ASSERT_NE(err.find(note), std::string::npos) << err;
+    EXPECT_EQ(err.find(note, err.find(note) + 1), std::string::npos) << err;
+    {
+        Bitmap deep = Load("grey16.png"), neg = Load("neg16.png");
+        ASSERT_EQ(neg->BitsPerComponent, 8);
+        for (int y = 0; y < deep->Height; ++y)
+            for (int x = 0; x < deep->Width; ++x)
+                ASSERT_EQ(Sample(neg.get(), x, y, 0), 255 - (Sample(deep.get(), x, y, 0) * 255 + 32767) / 65535)
+                    << x << "," << y;
+    }
+    // A palette image keeps its palette for a tone operation (the map
+    // changes, so the colours change as the RGB image's would), and is
+    // filtered as RGB.
+    ASSERT_EQ(Zel("brightness 40 pal.png pal-bright.png"), 0);
+    ASSERT_EQ(Zel("brightness 40 pal-rgb.png rgb-bright.png"), 0);
+    EXPECT_EQ(Load("pal-bright.png")->PixelType, PX_INDEXED);
+    EXPECT_TRUE(zeltest::SameImage(AsRgb(Load("pal-bright.png")).get(), Load("rgb-bright.png").get()));
+    ASSERT_EQ(Zel("median-box 3 pal.png pal-median.png"), 0);
+    ASSERT_EQ(Zel("median-box 3 pal-rgb.png rgb-median.png"), 0);
+    EXPECT_TRUE(zeltest::SameImage(Load("pal-median.png").get(), Load("rgb-median.png").get()));
+    // 1-bit: the negative is the inverted picture; operations that refuse
+    // 1-bit images get its grey levels.
+    for (const char* file : {"bw.png", "bw.bmp"}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(Zel(std::string("negative ") + file + " bw-neg.png"), 0);
+        Bitmap bw = AsRgb(Load(file)), neg = AsRgb(Load("bw-neg.png"));
+        for (int y = 0; y < bw->Height; ++y)
+            for (int x = 0; x < bw->Width; ++x)
+                ASSERT_EQ(Sample(neg.get(), x, y, 0), 255 - Sample(bw.get(), x, y, 0)) << x << "," << y;
+        ASSERT_EQ(Zel(std::string("blur 50 ") + file + " bw-blur.png", &err), 0);
+        EXPECT_NE(err.find("1-bit image converted to grey"), std::string::npos) << err;
+        ASSERT_EQ(Zel("blur 50 bw-grey.png grey-blur.png"), 0);
+        EXPECT_TRUE(zeltest::SameImage(Load("bw-blur.png").get(), Load("grey-blur.png").get()));
+    }
+}
+
+TEST_F(Tool, FormatOptionDecidesFileOutputsAndBatchNames) {
+    ASSERT_EQ(Zel("make-sample sample.png"), 0);
+    std::string err;
+    ASSERT_EQ(Zel("negative sample.png picture --format jpeg"), 0);
+    LoadInfo info;
+    BitmapRecord* b = nullptr;
+    ASSERT_EQ(zelLoadBitmap(Path("picture").c_str(), &b, nullptr, &info), 0);
+    zelFreeBitmap(b);
+    EXPECT_EQ(info.FileFormat, ZELBASE_FORMAT_JPEG);
+    EXPECT_EQ(Zel("negative sample.png x.jpg --format png", &err), 2);
+    EXPECT_NE(err.find("the name says JPEG but --format says PNG"), std::string::npos) << err;
+    // batch: the outputs take the format's extension and its content.
+    ASSERT_EQ(Zel("make-sample photo.jpg"), 0);
+    ASSERT_EQ(Zel("batch negative --format png --out out photo.jpg sample.png", &err), 0) << err;
+    for (const char* name : {"out/photo.png", "out/sample.png"}) {
+        SCOPED_TRACE(name);
+        b = nullptr;
+        ASSERT_EQ(zelLoadBitmap(Path(name).c_str(), &b, nullptr, &info), 0);
+        zelFreeBitmap(b);
+        EXPECT_EQ(info.FileFormat, ZELBASE_FORMAT_PNG);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "photo.jpg"));
+    EXPECT_EQ(Zel("batch negative --format png --in-place photo.jpg", &err), 2);
+    EXPECT_NE(err.find("--format with --in-place"), std::string::npos) << err;
+}
+
+TEST_F(Tool, TheUsersFilesAreNeverHarmed) {
+    ASSERT_EQ(Zel("make-sample sample.png"), 0);
+    ASSERT_EQ(Zel("make-sample kept.png"), 0);
+    const std::string kept = Read(Path("kept.png"));
+    std::string err;
+    // A read-only file is refused, as cp and editors refuse it (root
+    // included): for one output, in batch --in-place and for jpeg-transform.
+    ASSERT_EQ(chmod(Path("kept.png").c_str(), 0444), 0);
+    ASSERT_EQ(Zel("make-sample kept.jpg"), 0);
+    ASSERT_EQ(chmod(Path("kept.jpg").c_str(), 0444), 0);
+    const std::string keptJpeg = Read(Path("kept.jpg"));
+    const char* const refusals[][2] = {
+        {"negative sample.png kept.png", "kept.png: is read-only"},
+        {"batch negative --in-place kept.png", "kept.png: is read-only"},
+        {"jpeg-transform rotate-90 kept.jpg", "kept.jpg: is read-only"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c[0]);
+        EXPECT_NE(Zel(c[0], &err), 0);
+        EXPECT_NE(err.find(c[1]), std::string::npos) << err;
+    }
+    EXPECT_EQ(Read(Path("kept.png")), kept);
+    EXPECT_EQ(Read(Path("kept.jpg")), keptJpeg);
+    // A hard-linked file keeps its links: both names hold the old file.
+    ASSERT_EQ(Zel("make-sample linked.png"), 0);
+    ASSERT_EQ(link(Path("linked.png").c_str(), Path("other-name.png").c_str()), 0);
+    const std::string linked = Read(Path("linked.png"));
+    EXPECT_EQ(Zel("negative sample.png linked.png", &err), 3);
+    EXPECT_NE(err.find("linked.png: has 2 hard links"), std::string::npos) << err;
+    EXPECT_EQ(Read(Path("linked.png")), linked);
+    EXPECT_EQ(Read(Path("other-name.png")), linked);
+    // A dangling link is followed, as the base library follows it: the file
+    // it names is made and the link stays.
+    fs::create_symlink("made-through-link.png", dir_ / "link.png");
+    ASSERT_EQ(Zel("negative sample.png link.png"), 0);
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
+    EXPECT_TRUE(zeltest::SameImage(Load("made-through-link.png").get(), Load("link.png").get()));
+    // batch --out naming the files' own folder would replace them.
+    fs::create_directories(dir_ / "in");
+    fs::copy_file(dir_ / "sample.png", dir_ / "in" / "a.png");
+    const std::string before = Read(Path("in/a.png"));
+    EXPECT_EQ(Zel("batch negative --out in in/a.png", &err), 2);
+    EXPECT_NE(err.find("use --in-place"), std::string::npos) << err;
+    EXPECT_EQ(Zel("batch negative --out ./in/ in/a.png", &err), 2);
+    EXPECT_EQ(Read(Path("in/a.png")), before);
+    // Nothing is left beside the files.
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".zel"), std::string::npos) << e.path();
+}
+
+TEST_F(Tool, JpegTransformNeedsAJpegAndLeavesUprightFilesAlone) {
+    ASSERT_EQ(Zel("make-sample sample.png"), 0);
+    ASSERT_EQ(Zel("make-sample upright.jpg"), 0);
+    std::string err;
+    EXPECT_EQ(Zel("jpeg-transform rotate-90 sample.png", &err), 3);
+    EXPECT_NE(err.find("sample.png: not a JPEG file"), std::string::npos) << err;
+    // exif on a file whose orientation is 1 leaves its bytes as they are and says so.
+    const std::string upright = Read(Path("upright.jpg"));
+    ASSERT_EQ(Zel("jpeg-transform exif upright.jpg", &err), 0);
+    EXPECT_NE(err.find("upright.jpg: already upright, left as it is"), std::string::npos) << err;
+    EXPECT_EQ(Read(Path("upright.jpg")), upright);
+    // --force rewrites it, as the library call does.
+    ASSERT_EQ(Zel("jpeg-transform exif --force upright.jpg", &err), 0);
+    EXPECT_NE(Read(Path("upright.jpg")), upright);
+}
+
+TEST_F(Tool, WhatTheSourceCarriedIsKeptAndStripLeavesTheDensity) {
+    if (std::string(ZEL_EXIFTOOL_PATH).empty()) GTEST_SKIP() << "no exiftool";
+    Python(R"(
+from PIL import Image
+im = Image.new("RGB", (64, 48))
+im.putdata([(x * 4, y * 5, (x + y) * 2) for y in range(48) for x in range(64)])
+im.save("photo.jpg", quality=75, dpi=(300, 300))
+)");
+    ASSERT_EQ(std::system((Quote(ZEL_EXIFTOOL_PATH) + " -q -overwrite_original -Comment='taken at dawn' "
+                           "-IPTC:Keywords=harbour -XMP:Title='the pier' " + Quote(Path("photo.jpg")))
+                              .c_str()),
+              0);
+    std::string err;
+    ASSERT_EQ(Zel("sharpen 20 photo.jpg out.jpg", &err), 0);
+    ASSERT_EQ(Zel("sharpen 20 photo.jpg out.png"), 0);
+    ASSERT_EQ(Zel("sharpen 20 photo.jpg stripped.jpg --strip"), 0);
+    ASSERT_EQ(Zel("sharpen 20 out.png from-png.jpg"), 0);
+    struct Case {
+        const char* file;
+        const char* tag;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"out.jpg", "Comment", "taken at dawn"}, {"out.jpg", "Keywords", "harbour"},
+        {"out.jpg", "Title", "the pier"},        {"out.jpg", "XResolution", "300"},
+        {"out.jpg", "ResolutionUnit", "1"},      {"out.png", "Comment", "taken at dawn"},
+        {"out.png", "Title", "the pier"},        {"out.png", "PixelsPerUnitX", "11811"},
+        {"out.png", "PixelUnits", "1"},          {"from-png.jpg", "XResolution", "300"},
+        {"from-png.jpg", "Comment", "taken at dawn"},
+        {"stripped.jpg", "Comment", ""},         {"stripped.jpg", "Keywords", ""},
+        {"stripped.jpg", "Title", ""},           {"stripped.jpg", "XResolution", "300"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Exif(c.file, c.tag), c.value) << c.file << " " << c.tag;
+    // A JPEG is written at its source's quality, and says so; --quality
+    // overrides; another source gives 92.
+    EXPECT_NE(err.find("quality 75"), std::string::npos) << err;
+    ASSERT_EQ(Zel("sharpen 20 photo.jpg q75.jpg --quality 75"), 0);
+    EXPECT_EQ(Read(Path("out.jpg")), Read(Path("q75.jpg")));
+    ASSERT_EQ(Zel("sharpen 20 photo.jpg q40.jpg --quality 40"), 0);
+    EXPECT_NE(Read(Path("out.jpg")), Read(Path("q40.jpg")));
+    ASSERT_EQ(Zel("sharpen 20 out.png q92.jpg --quality 92"), 0);
+    EXPECT_EQ(Read(Path("from-png.jpg")), Read(Path("q92.jpg")));
+}
+
+TEST_F(Tool, InfoReadsTheHeaderWithoutDecodingThePixels) {
+    // A photo whose frame header claims 20000 x 20000 pixels over the data of
+    // 64 x 48: decoding it fails (and would cost gigabytes); its header is read.
+    Python(R"(
+from PIL import Image
+Image.new("RGB", (64, 48), (200, 10, 10)).save("small.jpg", quality=80)
+b = bytearray(open("small.jpg", "rb").read())
+at = b.index(b"\xff\xc0")
+b[at + 5:at + 9] = (20000).to_bytes(2, "big") * 2
+open("claims-huge.jpg", "wb").write(b)
+)");
+    std::string out, err;
+    ASSERT_EQ(Zel("info claims-huge.jpg", &err, &out), 0) << err;
+    EXPECT_NE(out.find("JPEG, 20000 x 20000, 3 components of 8 bits"), std::string::npos) << out;
+    EXPECT_NE(out.find("JPEG quality: about 80"), std::string::npos) << out;
+    EXPECT_EQ(Zel("info --decode claims-huge.jpg", &err), 3);
+    ASSERT_EQ(Zel("info --decode --json small.jpg", nullptr, &out), 0);
+    EXPECT_NE(out.find("\"width\": 64, \"height\": 48"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"colours_used\": "), std::string::npos) << out;
+    std::ofstream(Path("cut.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n\0\0";
+    EXPECT_EQ(Zel("info cut.png", &err), 3);
+    EXPECT_NE(err.find("cut.png: the PNG header is damaged"), std::string::npos) << err;
+}
+
+}  // namespace
