@@ -407,42 +407,16 @@ uint16_t PrepareInput(BitmapRecord*& image, Needs needs) {
     return ZEL_OK;
 }
 
+// The base library's turns and flips, by EXIF orientation (the picture as
+// stored, to be shown: 6 is turned a quarter clockwise to stand upright).
 BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse) {
     if (inverse && (orientation == 6 || orientation == 8)) orientation = 14 - orientation;
-    if (src->BytesPerPixel == 0 || orientation < 1 || orientation > 8) return nullptr;
-    const int32_t w = src->Width, h = src->Height;
-    const bool turned = orientation >= 5;
-    BitmapRecord* dst = zelAllockBitmapEx(src->PixelType, turned ? h : w, turned ? w : h, src->RowAlignment,
-                                          src->BitsPerComponent);
-    if (dst == nullptr) return nullptr;
-    dst->Origin = src->Origin;
-    if (src->ColorMap != nullptr && dst->ColorMap != nullptr) {
-        std::memcpy(dst->ColorMap, src->ColorMap, ZEL_COLORMAP_BYTES);
-        dst->ColorCount = src->ColorCount;
-        dst->TransparentColorIndex = src->TransparentColorIndex;
-    }
-    const size_t bpp = src->BytesPerPixel;
-    auto row = [](const BitmapRecord* b, int32_t r) {
-        const int32_t stored = (b->Origin & ZEL_ORIGIN_BOTTOM_UP) ? b->Height - 1 - r : r;
-        return b->Data + static_cast<size_t>(stored) * b->BytesPerLine;
-    };
-    for (int32_t v = 0; v < dst->Height; ++v) {
-        uint8_t* d = const_cast<uint8_t*>(row(dst, v));
-        for (int32_t u = 0; u < dst->Width; ++u) {
-            int32_t x = u, y = v;
-            switch (orientation) {
-                case 2: x = w - 1 - u; break;
-                case 3: x = w - 1 - u, y = h - 1 - v; break;
-                case 4: y = h - 1 - v; break;
-                case 5: x = v, y = u; break;
-                case 6: x = v, y = h - 1 - u; break;
-                case 7: x = w - 1 - v, y = h - 1 - u; break;
-                case 8: x = w - 1 - v, y = u; break;
-                default: break;
-            }
-            std::memcpy(d + u * bpp, row(src, y) + x * bpp, bpp);
-        }
-    }
+    if (orientation < 1 || orientation > 8) return nullptr;
+    if (orientation == 1) return zelCloneBitmap(src);
+    static const int32_t kTransform[9] = {0, 0, ZELBASE_FLIP_HORIZONTAL, ZELBASE_ROTATE_180, ZELBASE_FLIP_VERTICAL,
+                                          ZELBASE_TRANSPOSE, ZELBASE_ROTATE_90, ZELBASE_TRANSVERSE, ZELBASE_ROTATE_270};
+    BitmapRecord* dst = nullptr;
+    zelTransformBitmap(src, kTransform[orientation], &dst);
     return dst;
 }
 
@@ -450,7 +424,7 @@ uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta) {
     const int orientation = ExifOrientation(*meta);
     if (orientation <= 1) return ZEL_OK;
     BitmapRecord* upright = Orient(image, orientation, false);
-    if (upright == nullptr) return image->BytesPerPixel == 0 ? ZEL_ERR_PIXEL_TYPE : ZEL_ERR_MEMORY;
+    if (upright == nullptr) return ZEL_ERR_MEMORY;
     Replace(image, upright);
     SetExifOrientation(meta, 1);
     return ZEL_OK;

@@ -4,41 +4,17 @@
 // in run and in batch; compare's verdicts and numbers; the messages of typing
 // errors, number ranges and fonts; the progress line; zel help and its
 // examples, and the README's list of them.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
-#include <sstream>
 
-#include "support/bitmaps.h"
-#include "zel.h"
-#include "zelbase.h"
+#include "tool_fixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using zeltest::Bitmap;
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zeltest::Quote;
 
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -46,18 +22,8 @@ size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-class Commands : public ::testing::Test {
+class Commands : public zeltest::Tool {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zel-commands-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
     // Runs a shell line in the test's folder with "zel" standing for the tool;
     // its exit code, standard output and standard error.
     int Shell(const std::string& line, std::string* out = nullptr, std::string* err = nullptr) {
@@ -69,18 +35,12 @@ protected:
         if (err != nullptr) *err = Read(Path("stderr.txt"));
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    int Zel(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
+    int Run(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
         return Shell("zel " + args, out, err);
-    }
-    Bitmap Load(const std::string& name) {
-        BitmapRecord* b = nullptr;
-        EXPECT_EQ(zelLoadBitmap(Path(name).c_str(), &b, nullptr, nullptr), 0) << name;
-        return Bitmap(b);
     }
     void Save(const std::string& name, const BitmapRecord* b, int32_t format = ZELBASE_FORMAT_PNG) {
         ASSERT_EQ(zelSaveBitmap(Path(name).c_str(), b, format, 90), 0) << name;
     }
-    fs::path dir_;
 };
 
 TEST_F(Commands, GeometryCommandsAreTheBaseLibraryCallsAloneInRunAndInBatch) {
@@ -114,7 +74,7 @@ TEST_F(Commands, GeometryCommandsAreTheBaseLibraryCallsAloneInRunAndInBatch) {
     Bitmap in = Load("in.png");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        ASSERT_EQ(Zel(std::string(c.args) + " in.png out.png"), 0);
+        ASSERT_EQ(Run(std::string(c.args) + " in.png out.png"), 0);
         Bitmap out = Load("out.png");
         ASSERT_EQ(out->Width, c.width);
         ASSERT_EQ(out->Height, c.height);
@@ -123,9 +83,9 @@ TEST_F(Commands, GeometryCommandsAreTheBaseLibraryCallsAloneInRunAndInBatch) {
         Bitmap owned(want);
         EXPECT_TRUE(zeltest::SameImage(out.get(), want));
         // The same step in a chain and over files gives the same bytes.
-        ASSERT_EQ(Zel("run in.png chained.png " + Quote(c.args)), 0);
+        ASSERT_EQ(Run("run in.png chained.png " + Quote(c.args)), 0);
         EXPECT_EQ(Read(Path("chained.png")), Read(Path("out.png")));
-        ASSERT_EQ(Zel(std::string("batch ") + c.args + " --out batched in.png"), 0);
+        ASSERT_EQ(Run(std::string("batch ") + c.args + " --out batched in.png"), 0);
         EXPECT_EQ(Read(Path("batched/in.png")), Read(Path("out.png")));
     }
 }
@@ -138,26 +98,26 @@ TEST_F(Commands, GeometryFollowsThePictureWhateverTheFileFormatAndType) {
     Save("in.bmp", rgb.get(), ZELBASE_FORMAT_BMP);
     for (const char* step : {"crop 1 2 5 3", "flip vertical", "rotate 90", "resize --size 4x11", "grey"}) {
         SCOPED_TRACE(step);
-        ASSERT_EQ(Zel(std::string(step) + " in.png from-png.png"), 0);
-        ASSERT_EQ(Zel(std::string(step) + " in.bmp from-bmp.png"), 0);
+        ASSERT_EQ(Run(std::string(step) + " in.png from-png.png"), 0);
+        ASSERT_EQ(Run(std::string(step) + " in.bmp from-bmp.png"), 0);
         std::string out;
-        EXPECT_EQ(Zel("compare from-png.png from-bmp.png", &out), 0) << out;
+        EXPECT_EQ(Run("compare from-png.png from-bmp.png", &out), 0) << out;
     }
     // Palette images are resampled as their colours; --keep-type keeps the palette.
     Bitmap indexed = zeltest::RandomBitmap(PX_INDEXED, 8, 6, 9);
     Save("palette.png", indexed.get());
     std::string err;
-    ASSERT_EQ(Zel("resize --size 4x3 palette.png small.png", nullptr, &err), 0);
+    ASSERT_EQ(Run("resize --size 4x3 palette.png small.png", nullptr, &err), 0);
     EXPECT_NE(err.find("palette image resampled as RGB"), std::string::npos) << err;
     EXPECT_EQ(Load("small.png")->PixelType, PX_RGB);
-    ASSERT_EQ(Zel("resize --size 4x3 --keep-type palette.png kept.png"), 0);
+    ASSERT_EQ(Run("resize --size 4x3 --keep-type palette.png kept.png"), 0);
     EXPECT_EQ(Load("kept.png")->PixelType, PX_INDEXED);
-    ASSERT_EQ(Zel("rotate 270 palette.png turned.png"), 0);
+    ASSERT_EQ(Run("rotate 270 palette.png turned.png"), 0);
     EXPECT_EQ(Load("turned.png")->PixelType, PX_INDEXED);
     // grey keeps an alpha channel: grey colours, the same alpha.
     Bitmap rgba = zeltest::RandomBitmap(PX_RGBA, 5, 4, 3);
     Save("alpha.png", rgba.get());
-    ASSERT_EQ(Zel("grey alpha.png grey.png"), 0);
+    ASSERT_EQ(Run("grey alpha.png grey.png"), 0);
     Bitmap grey = Load("grey.png");
     ASSERT_EQ(grey->PixelType, PX_RGBA);
     for (int y = 0; y < 4; ++y)
@@ -174,7 +134,7 @@ TEST_F(Commands, CropAndResizeSayWhatTheyCannotDo) {
     Bitmap rgb = zeltest::RandomBitmap(PX_RGB, 8, 6, 2);
     Save("in.png", rgb.get());
     std::string err;
-    ASSERT_EQ(Zel("crop 5 4 10 10 in.png cut.png", nullptr, &err), 0);
+    ASSERT_EQ(Run("crop 5 4 10 10 in.png cut.png", nullptr, &err), 0);
     EXPECT_NE(err.find("reaches outside the 8 x 6 image: cut to 3 x 2"), std::string::npos) << err;
     EXPECT_EQ(Load("cut.png")->Width, 3);
     struct Case {
@@ -194,7 +154,7 @@ TEST_F(Commands, CropAndResizeSayWhatTheyCannotDo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        EXPECT_EQ(Zel(c.args, nullptr, &err), 2);
+        EXPECT_EQ(Run(c.args, nullptr, &err), 2);
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
     }
 }
@@ -204,7 +164,7 @@ TEST_F(Commands, CompareTellsIdenticalPicturesFromDifferentOnes) {
     Save("a.png", a.get());
     Save("a.bmp", a.get(), ZELBASE_FORMAT_BMP);  // another format, other row order, same picture
     std::string out, err;
-    EXPECT_EQ(Zel("compare a.png a.bmp", &out), 0);
+    EXPECT_EQ(Run("compare a.png a.bmp", &out), 0);
     EXPECT_NE(out.find("identical: 8 x 6"), std::string::npos) << out;
     // Two pixels changed: red by 10 at (1, 0), blue by 3 at (7, 5).
     Bitmap b = zeltest::Clone(a.get());
@@ -213,7 +173,7 @@ TEST_F(Commands, CompareTellsIdenticalPicturesFromDifferentOnes) {
     p = zeltest::PixelAt(b.get(), 7, 5);
     p[2] = static_cast<uint8_t>(p[2] < 128 ? p[2] + 3 : p[2] - 3);
     Save("b.png", b.get());
-    EXPECT_EQ(Zel("compare a.bmp b.png --diff where.png", &out), 1);
+    EXPECT_EQ(Run("compare a.bmp b.png --diff where.png", &out), 1);
     EXPECT_NE(out.find("differ: 2 of 48 pixels (4.17 %)"), std::string::npos) << out;
     EXPECT_NE(out.find("largest difference: red 10, green 0, blue 3"), std::string::npos) << out;
     char psnr[32];
@@ -232,14 +192,14 @@ TEST_F(Commands, CompareTellsIdenticalPicturesFromDifferentOnes) {
     Save("deep-a.png", deep.get());
     deep->Data[0] ^= 1;
     Save("deep-b.png", deep.get());
-    EXPECT_EQ(Zel("compare deep-a.png deep-b.png", &out), 1);
+    EXPECT_EQ(Run("compare deep-a.png deep-b.png", &out), 1);
     EXPECT_NE(out.find("largest difference: grey 1"), std::string::npos) << out;
     // Sizes, missing files.
     Bitmap small = zeltest::RandomBitmap(PX_RGB, 4, 6, 4);
     Save("small.png", small.get());
-    EXPECT_EQ(Zel("compare a.png small.png", &out), 1);
+    EXPECT_EQ(Run("compare a.png small.png", &out), 1);
     EXPECT_NE(out.find("differ in size: 8 x 6 and 4 x 6"), std::string::npos) << out;
-    EXPECT_EQ(Zel("compare a.png nope.png", &out, &err), 3);
+    EXPECT_EQ(Run("compare a.png nope.png", &out, &err), 3);
     EXPECT_NE(err.find("nope.png"), std::string::npos) << err;
 }
 
@@ -270,12 +230,12 @@ TEST_F(Commands, TyposAndNumbersOutOfRangeAreAnsweredPrecisely) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         std::string err;
-        EXPECT_EQ(Zel(c.args, nullptr, &err), 2);
+        EXPECT_EQ(Run(c.args, nullptr, &err), 2);
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
     }
     // Every number any command takes shows its range in its help.
     std::string list;
-    ASSERT_EQ(Zel("help", &list), 0);
+    ASSERT_EQ(Run("help", &list), 0);
     list = list.substr(list.find("Commands, each"));
     const std::regex name("^  ([a-z0-9-]+) ");
     std::istringstream lines(list);
@@ -285,7 +245,7 @@ TEST_F(Commands, TyposAndNumbersOutOfRangeAreAnsweredPrecisely) {
         if (!std::regex_search(line, m, name)) continue;
         ++commands;
         std::string help;
-        ASSERT_EQ(Zel("help " + m[1].str(), &help), 0) << m[1];
+        ASSERT_EQ(Run("help " + m[1].str(), &help), 0) << m[1];
         const std::regex unranged("\\b(INT|FLOAT|UINT|NUMBER)\\b(?!:)");
         EXPECT_FALSE(std::regex_search(help, unranged)) << m[1] << ":\n" << help;
     }
@@ -297,18 +257,18 @@ TEST_F(Commands, FontsAreCheckedAndMissingGlyphsToldOnce) {
     Save("a.png", rgb.get());
     Save("b.png", rgb.get());
     std::string fonts, err;
-    ASSERT_EQ(Zel("fonts", &fonts), 0);
+    ASSERT_EQ(Run("fonts", &fonts), 0);
     ASSERT_NE(fonts.find("DejaVu Sans\n"), std::string::npos) << fonts;
-    EXPECT_EQ(Zel("text hi --font 'DejaVu Sanz' a.png x.png", nullptr, &err), 2);
+    EXPECT_EQ(Run("text hi --font 'DejaVu Sanz' a.png x.png", nullptr, &err), 2);
     EXPECT_NE(err.find("no font 'DejaVu Sanz'; did you mean DejaVu Sans? Fonts found: "), std::string::npos) << err;
     EXPECT_NE(err.find("DejaVu Sans Mono"), std::string::npos) << err;
     // Case and blanks do not matter, as in the renderer's matching.
-    EXPECT_EQ(Zel("text hi --font 'dejavusans' a.png x.png"), 0);
+    EXPECT_EQ(Run("text hi --font 'dejavusans' a.png x.png"), 0);
     // Two characters DejaVu has no glyph for, in a batch of two files: told once.
-    EXPECT_EQ(Zel("batch text 'ok \xE4\xB8\xAD\xE6\x96\x87' --out o a.png b.png", nullptr, &err), 0);
+    EXPECT_EQ(Run("batch text 'ok \xE4\xB8\xAD\xE6\x96\x87' --out o a.png b.png", nullptr, &err), 0);
     EXPECT_EQ(Count(err, "has no glyph for 2 characters of the text: U+4E2D \xE4\xB8\xAD, U+6587 \xE6\x96\x87"), 1u)
         << err;
-    EXPECT_EQ(Zel("text 'plain text' a.png x.png", nullptr, &err), 0);
+    EXPECT_EQ(Run("text 'plain text' a.png x.png", nullptr, &err), 0);
     EXPECT_EQ(err.find("no glyph"), std::string::npos) << err;
 }
 
@@ -341,15 +301,15 @@ TEST_F(Commands, TheProgressLineFitsTheTerminalAndIsOffWithoutOne) {
         EXPECT_GT(bars, 0u) << drawn;
     }
     std::string err;
-    ASSERT_EQ(Zel("batch blur 20 --out o" + files, nullptr, &err), 0);
+    ASSERT_EQ(Run("batch blur 20 --out o" + files, nullptr, &err), 0);
     EXPECT_EQ(err.find('\r'), std::string::npos);
     EXPECT_NE(err.find("[12/12]"), std::string::npos) << err;
 }
 
 TEST_F(Commands, HelpListsEveryCommandWithAnExampleThatWorks) {
     std::string help, list;
-    ASSERT_EQ(Zel("--help", &help), 0);
-    ASSERT_EQ(Zel("help", &list), 0);
+    ASSERT_EQ(Run("--help", &help), 0);
+    ASSERT_EQ(Run("help", &list), 0);
     list = list.substr(list.find("Commands, each"));
     const std::string readme = Read(ZEL_README_PATH);
     // The commands of --help, each in zel help with an example line under it.
@@ -371,9 +331,9 @@ TEST_F(Commands, HelpListsEveryCommandWithAnExampleThatWorks) {
     }
     EXPECT_EQ(listed, examples.size());
     // Every example runs on a photo; those that need a desktop are left out.
-    ASSERT_EQ(Zel("make-sample photo.jpg"), 0);
-    ASSERT_EQ(Zel("make-sample photo.png"), 0);
-    ASSERT_EQ(Zel("blur 30 photo.png edited.png"), 0);
+    ASSERT_EQ(Run("make-sample photo.jpg"), 0);
+    ASSERT_EQ(Run("make-sample photo.png"), 0);
+    ASSERT_EQ(Run("blur 30 photo.png edited.png"), 0);
     for (const auto& [name, example] : examples) {
         if (name == "capture" || name.rfind("clipboard-", 0) == 0) continue;
         SCOPED_TRACE(example);
