@@ -6,6 +6,7 @@
 
 #include "base_internal.h"
 #include "common/checked_size.h"
+#include "common/parallel.h"
 #include "common/pixel_types.h"
 #include "common/records.h"
 
@@ -121,6 +122,25 @@ extern "C" ZELBASE_API void zelFreeBitmap(BitmapRecord* bitmap) {
     zelMemoryFree(bitmap);
 }
 
+namespace {
+
+// The pixel buffer's copy, in row bands over the pool (common/parallel.h): the
+// buffer was allocated uncleared on the calling thread, and each band copies
+// (and first touches) its own rows.
+void CopyInBands(uint8_t* to, const uint8_t* from, int32_t bytesPerLine, int32_t height) {
+    const size_t row = static_cast<size_t>(bytesPerLine);
+    zel::ParallelRows(height, zel::MinRowsPerBand(bytesPerLine), [&](int64_t first, int64_t last) {
+        std::memcpy(to + static_cast<size_t>(first) * row, from + static_cast<size_t>(first) * row,
+                    static_cast<size_t>(last - first) * row);
+    });
+}
+
+}  // namespace
+
+extern "C" ZELBASE_API void zelSetBaseThreadCount(int32_t count) { zel::SetThreadCount(count); }
+
+extern "C" ZELBASE_API void zelTestSplitAllWork(int32_t on) { zel::SetSplitAllWork(on != 0); }
+
 // Every field is copied; the pixel buffer (Height x BytesPerLine bytes), the
 // colour map and the attached blocks are copied into blocks of their own. Any
 // failed allocation releases what was made and gives null.
@@ -138,7 +158,7 @@ extern "C" ZELBASE_API BitmapRecord* zelCloneBitmap(const BitmapRecord* bitmap) 
     if (bitmap->Data != nullptr) {
         copy->Data = static_cast<uint8_t*>(zelMemoryAlloc(bytes));
         if (copy->Data == nullptr) failed = true;
-        else if (bytes != 0) std::memcpy(copy->Data, bitmap->Data, bytes);
+        else if (bytes != 0) CopyInBands(copy->Data, bitmap->Data, bitmap->BytesPerLine, bitmap->Height);
     }
     if (!failed && bitmap->ColorMap != nullptr) {
         copy->ColorMap = static_cast<uint8_t*>(zelMemoryAlloc(ZEL_COLORMAP_BYTES));

@@ -111,6 +111,17 @@ ZELBASE_API void zelFreeBitmap(BitmapRecord *bitmap);
  *         null when @p bitmap is null or unreadable or memory runs out.
  */
 ZELBASE_API BitmapRecord *zelCloneBitmap(const BitmapRecord *bitmap);
+/**
+ * @brief Sets how many threads the base library may split a large copy over (the pixels of zelCloneBitmap()), for the
+ *        calls that start afterwards.
+ *
+ * The count otherwise comes from the environment variable ZEL_THREADS (read once: a whole number from 1 to 256; any
+ * other value is ignored) or, without it, from the cores the process may use, at most 32. Copies of less than about
+ * 256 KiB stay on the calling thread. The copy is the same whatever the count; its one allocation is made on the
+ * calling thread before the bands start. The extension library's thread setter sets this count too.
+ * @param count 1 to copy on the calling thread, up to 256; 0 or less returns to the default.
+ */
+ZELBASE_API void zelSetBaseThreadCount(int32_t count);
 
 /**
  * @brief Stores a copy of caller data in attached-data slot 1, 2 or 3 of a record.

@@ -31,6 +31,10 @@ ZELBASE_API int32_t zelTestAllocationAllowed(void);
  * failing off); zelTestFileStepCount tells how many were counted since. */
 ZELBASE_API void zelTestFailFileStep(int64_t n);
 ZELBASE_API int64_t zelTestFileStepCount(void);
+/* Test seam: while on (nonzero), the base library cuts any copy of two rows or
+ * more into as many bands as it has threads (zelSetBaseThreadCount), so that
+ * small test bitmaps take the same paths as large ones. */
+ZELBASE_API void zelTestSplitAllWork(int32_t on);
 
 #ifdef __cplusplus
 }

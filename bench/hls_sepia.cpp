@@ -13,7 +13,7 @@
 #include <cstring>
 #include <random>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "zel.h"
 #include "zelbase.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "zel.h"
 #include "zelbase.h"
 

@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "core/frame.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "filters/filter_frame.h"
 #include "zel.h"
 #include "zelbase.h"
@@ -49,7 +49,7 @@ uint16_t FrameFloor(BitmapRecord* src, BitmapRecord** dst) {
         auto copy = [](const zel::FilterRows& rows, uint8_t* out) {
             std::memcpy(out + rows.begin, rows.slot[1] + rows.begin + rows.b, rows.end - rows.begin);
         };
-        return zel::RunFilterFrame(S, D, region, 3, true, copy, 0, zel::KernelRows::PerCall);
+        return zel::RunFilterFrame(S, D, region, 3, copy, 0, zel::KernelRows::PerCall);
     });
 }
 

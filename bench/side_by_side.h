@@ -18,7 +18,7 @@
 #include <string>
 #include <random>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "peer_bench.h"
 #include "zel.h"
 #include "zelbase.h"
@@ -73,6 +73,7 @@ inline double Now() { return std::chrono::duration<double>(std::chrono::steady_c
 inline void RunPair(benchmark::State& state, uint16_t type, int threads, const ZelCall& zel, const CvCall& peer, double goal) {
     BitmapRecord* src = PhotoSource(type);
     zel::SetThreadCount(threads);
+    zelSetBaseThreadCount(threads);  // the clone's copy, for the clone frame's operations
     double zelBest = 1e9, cvBest = 1e9, cvReusedBest = 1e9;
 #ifdef ZEL_HAVE_OPENCV
     cv::setNumThreads(threads == 0 ? -1 : threads);
@@ -118,6 +119,7 @@ inline void RunPair(benchmark::State& state, uint16_t type, int threads, const Z
         if (zelBest / cvBest > goal) state.SetLabel("ABOVE GOAL");
     }
     zel::SetThreadCount(0);
+    zelSetBaseThreadCount(0);
 }
 
 // Registers the pairs that `pairs` adds, for each of the types, at one

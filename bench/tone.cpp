@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/heap.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "tone/color_set.h"
 #include "zel.h"
 #include "zelbase.h"

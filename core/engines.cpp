@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/parallel.h"
+#include "core/clamped_shift.h"
 #include "frame.h"
-#include "parallel.h"
 #include "zelbase.h"
 
 namespace zel {
@@ -84,6 +85,13 @@ void MapPixels(const WorkBitmap* S, WorkBitmap* O, const WorkRegion& r, const ui
     const size_t left = static_cast<size_t>(r.Left) * bpp;
     const size_t n = static_cast<size_t>(r.Width) * bpp;
     const int first = bpp == 4 ? FirstColorByte(O->PixelType) : 0;
+    // Tables that are clamped shifts (the negative, the balance) are applied
+    // as vector arithmetic; alpha positions keep their bytes (shift zero).
+    ShiftPattern shifts{};
+    const int period = bpp == 4 ? 4 : (bpp == 3 ? 3 : 1);
+    bool shifted = true;
+    for (int k = 0; k < (period == 1 ? 1 : 3) && shifted; ++k)
+        shifted = SetClampedShift(t[k], (period == 4 ? first : 0) + k, period, &shifts);
     // With a destination every row is written (rows outside the region are
     // copied); in place only the region's rows are visited.
     const int64_t rows = apart ? O->Height : r.Height;
@@ -102,6 +110,10 @@ void MapPixels(const WorkBitmap* S, WorkBitmap* O, const WorkRegion& r, const ui
             }
             const uint8_t* s = srow + left;
             uint8_t* d = orow + left;
+            if (shifted) {
+                ApplyShifts(s, d, n, shifts);
+                continue;
+            }
             switch (bpp) {
                 case 4: MapQuads(s, d, static_cast<size_t>(r.Width), first, t); break;
                 case 3: MapBytes<3>(s, d, n, t); break;

@@ -196,7 +196,7 @@ extern "C" ZEL_API uint16_t zelDrawCircleColor(BitmapRecord* bitmap, int32_t x, 
     if (code != ZEL_OK) return code;
     if ((code = CheckStyle(lineWidth, line, lineStyle)) != ZEL_OK) return code;
     BitmapRecord* target;
-    if ((code = DrawingTarget(bitmap, dst, &target)) != ZEL_OK) return code;
+    if ((code = zel::CloneTarget(bitmap, dst, &target)) != ZEL_OK) return code;
     // A negative radius has no steps: nothing is drawn and the result is 0.
     Pen pen;
     if (fill != nullptr) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The drawing frame: the checks every drawing operation makes first, the clone
-// into the destination, and the conversion of a colour into pen bytes.
+// The drawing frame: the checks every drawing operation makes first and the
+// conversion of a colour into pen bytes (the clone into the destination is the
+// clone frame's, core/clone_frame.h).
 #include "core/heap.h"
 #include "common/records.h"
 #include "pen.h"
@@ -14,19 +15,6 @@ uint16_t CheckDrawable(const BitmapRecord* bitmap) {
     if (!RecordIsUsable(bitmap)) return ZEL_ERR_UNUSABLE;
     if (bitmap->BitsPerComponent > 8) return ZEL_ERR_UNUSABLE;
     if (bitmap->PixelType == PX_BINARY) return ZEL_ERR_UNUSABLE;
-    return ZEL_OK;
-}
-
-uint16_t DrawingTarget(BitmapRecord* bitmap, BitmapRecord** destination, BitmapRecord** target) {
-    if (destination == nullptr) {
-        *target = bitmap;
-        return ZEL_OK;
-    }
-    // Always a full clone when a destination is given; the source stays as it is.
-    BitmapRecord* copy = zelCloneBitmap(bitmap);
-    *destination = copy;
-    if (copy == nullptr) return ZEL_ERR_MEMORY;
-    *target = copy;
     return ZEL_OK;
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/clone_frame.h"
 #include "zel_types.h"
 
 namespace zel {
@@ -86,10 +87,10 @@ inline uint16_t CheckStyle(uint32_t width, const ColorRecord* color, int32_t sty
     return ZEL_OK;
 }
 
-// The target of the drawing: with a destination, a clone of the source stored
-// through the destination (also when the clone is null: result 5); without one,
-// the source itself.
-uint16_t DrawingTarget(BitmapRecord* bitmap, BitmapRecord** destination, BitmapRecord** target);
+// The target of the drawing is the clone frame's (core/clone_frame.h
+// CloneTarget): with a destination, a clone of the source stored through the
+// destination (also when the clone is null: result 5); without one, the source
+// itself.
 
 // The colour as pen bytes of the target; 50 when the base library cannot
 // convert it (an indexed target without a colour map or without entries in

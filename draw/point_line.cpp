@@ -10,7 +10,7 @@ extern "C" ZEL_API uint16_t zelDrawPointColor(BitmapRecord* bitmap, int32_t x, i
     uint16_t code = CheckDrawable(bitmap);
     if (code != ZEL_OK) return code;
     BitmapRecord* target;
-    if ((code = DrawingTarget(bitmap, dst, &target)) != ZEL_OK) return code;
+    if ((code = zel::CloneTarget(bitmap, dst, &target)) != ZEL_OK) return code;
     Pen pen;
     if ((code = MakePen(target, color, &pen)) != ZEL_OK) return code;
     DrawPenDot(target, x, y, pen, width, 0, 0);
@@ -24,7 +24,7 @@ extern "C" ZEL_API uint16_t zelDrawLineColor(BitmapRecord* bitmap, int32_t x0, i
     if (code != ZEL_OK) return code;
     if ((code = CheckStyle(width, color, style)) != ZEL_OK) return code;
     BitmapRecord* target;
-    if ((code = DrawingTarget(bitmap, dst, &target)) != ZEL_OK) return code;
+    if ((code = zel::CloneTarget(bitmap, dst, &target)) != ZEL_OK) return code;
     Pen pen;
     if ((code = MakePen(target, color, &pen)) != ZEL_OK) return code;
     DrawSegment(target, x0, y0, x1, y1, width, pen, EffectiveStyle(width, style));

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/heap.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "pen.h"
 #include "shapes.h"
 #include "zel.h"
@@ -121,7 +121,7 @@ extern "C" ZEL_API uint16_t zelDrawPolylineColor(BitmapRecord* bitmap, const Zel
     if (code != ZEL_OK) return code;
     if ((code = CheckPoints(points, count, lineWidth, line, lineStyle)) != ZEL_OK) return code;
     BitmapRecord* target;
-    if ((code = DrawingTarget(bitmap, dst, &target)) != ZEL_OK) return code;
+    if ((code = zel::CloneTarget(bitmap, dst, &target)) != ZEL_OK) return code;
     if (line == nullptr) return ZEL_OK;
     Pen pen;
     if ((code = MakePen(target, line, &pen)) != ZEL_OK) return code;
@@ -136,7 +136,7 @@ extern "C" ZEL_API uint16_t zelDrawPolygonColor(BitmapRecord* bitmap, const ZelP
     if (code != ZEL_OK) return code;
     if ((code = CheckPoints(points, count, lineWidth, line, lineStyle)) != ZEL_OK) return code;
     BitmapRecord* target;
-    if ((code = DrawingTarget(bitmap, dst, &target)) != ZEL_OK) return code;
+    if ((code = zel::CloneTarget(bitmap, dst, &target)) != ZEL_OK) return code;
     const size_t n = static_cast<size_t>(count);
     Pen pen;
     if (fill != nullptr) {

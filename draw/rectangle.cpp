@@ -2,7 +2,7 @@
 // zelDrawRectangleColor: a fill of spans, then four sides.
 #include <algorithm>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "pen.h"
 #include "shapes.h"
 #include "zel.h"
@@ -35,7 +35,7 @@ extern "C" ZEL_API uint16_t zelDrawRectangleColor(BitmapRecord* bitmap, int32_t 
     if (code != ZEL_OK) return code;
     if ((code = CheckStyle(lineWidth, line, lineStyle)) != ZEL_OK) return code;
     BitmapRecord* target;
-    if ((code = DrawingTarget(bitmap, dst, &target)) != ZEL_OK) return code;
+    if ((code = zel::CloneTarget(bitmap, dst, &target)) != ZEL_OK) return code;
 
     // No check of width or height: 0 reaches one column to the left, a negative
     // width w covers x + w - 1 .. x. In 64 bits, so corners never wrap.

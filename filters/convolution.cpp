@@ -37,7 +37,7 @@ ZEL_INLINE uint8_t Clamp255(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 :
 // One preset, its weights known at compile time: the sums of all presets stay
 // within -2550 .. 2550 and the loop vectorises with narrow lanes.
 template <int I>
-ZEL_INLINE void PresetRow(const FilterRows& rows, uint8_t* __restrict out, void*) {
+ZEL_INLINE void PresetRow(const FilterRows& rows, uint8_t* __restrict out) {
     constexpr PresetKernel K = kPresets[I];
     const size_t b = static_cast<size_t>(rows.b);
     const uint8_t* __restrict a = rows.slot[0];
@@ -52,14 +52,14 @@ ZEL_INLINE void PresetRow(const FilterRows& rows, uint8_t* __restrict out, void*
     }
 }
 
-ZEL_INLINE void EnhanceDetailRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<0>(r, o, c); }
-ZEL_INLINE void EnhanceFocusRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<1>(r, o, c); }
-ZEL_INLINE void FocusRestorationRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<2>(r, o, c); }
-ZEL_INLINE void EdgeLightRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<3>(r, o, c); }
-ZEL_INLINE void EdgeMediumRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<4>(r, o, c); }
-ZEL_INLINE void EdgeHeavyRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<5>(r, o, c); }
-ZEL_INLINE void EmbossRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<6>(r, o, c); }
-ZEL_INLINE void EmbossMoreRow(const FilterRows& r, uint8_t* o, void* c) { PresetRow<7>(r, o, c); }
+ZEL_INLINE void EnhanceDetailRow(const FilterRows& r, uint8_t* o) { PresetRow<0>(r, o); }
+ZEL_INLINE void EnhanceFocusRow(const FilterRows& r, uint8_t* o) { PresetRow<1>(r, o); }
+ZEL_INLINE void FocusRestorationRow(const FilterRows& r, uint8_t* o) { PresetRow<2>(r, o); }
+ZEL_INLINE void EdgeLightRow(const FilterRows& r, uint8_t* o) { PresetRow<3>(r, o); }
+ZEL_INLINE void EdgeMediumRow(const FilterRows& r, uint8_t* o) { PresetRow<4>(r, o); }
+ZEL_INLINE void EdgeHeavyRow(const FilterRows& r, uint8_t* o) { PresetRow<5>(r, o); }
+ZEL_INLINE void EmbossRow(const FilterRows& r, uint8_t* o) { PresetRow<6>(r, o); }
+ZEL_INLINE void EmbossMoreRow(const FilterRows& r, uint8_t* o) { PresetRow<7>(r, o); }
 
 ZEL_DISPATCH_ROW_KERNEL(EnhanceDetailKernel, EnhanceDetailRow)
 ZEL_DISPATCH_ROW_KERNEL(EnhanceFocusKernel, EnhanceFocusRow)
@@ -82,8 +82,7 @@ struct MatrixContext {
 // Sums weight by weight over a chunk of the row into a 32-bit accumulator that
 // stays in the first-level cache, then divides and clamps.
 // |sum| <= 49 x 255 x 32768 < 2^31.
-ZEL_INLINE void MatrixRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
-    const MatrixContext& M = *static_cast<const MatrixContext*>(context);
+ZEL_INLINE void MatrixRow(const FilterRows& rows, uint8_t* __restrict out, const MatrixContext& M) {
     const size_t b = static_cast<size_t>(rows.b);
     constexpr size_t kChunk = 1024;
     for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
@@ -120,7 +119,7 @@ ZEL_INLINE void MatrixRow(const FilterRows& rows, uint8_t* __restrict out, void*
     }
 }
 
-ZEL_DISPATCH_ROW_KERNEL(MatrixKernel, MatrixRow)
+ZEL_DISPATCH_TYPED_ROW_KERNEL(MatrixKernel, MatrixContext, MatrixRow)
 
 }  // namespace
 
@@ -131,20 +130,20 @@ uint16_t ConvolveAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* regio
     // divide: both are refused as bad parameters (as is a missing matrix)
     // rather than read past the record or divide by zero.
     const bool valid = matrix != nullptr && matrix->Size >= 1 && matrix->Size <= 7 && matrix->Divisor != 0;
+    const uint16_t code = CheckFilterParameters(S, valid);
+    if (code != ZEL_OK) return code;
     MatrixContext M;
     std::memset(&M, 0, sizeof M);
-    M.n = valid ? matrix->Size : 1;
-    if (valid) {
-        int64_t reach = 0;
-        for (int32_t i = 0; i < M.n * M.n; ++i) {
-            M.weight[i] = matrix->Matrix[i];
-            reach += M.weight[i] < 0 ? -M.weight[i] : M.weight[i];
-        }
-        M.divisor = matrix->Divisor;
-        M.bias = matrix->Bias;
-        M.singlePrecision = reach * 255 < (int64_t{1} << 24);
+    M.n = matrix->Size;
+    int64_t reach = 0;
+    for (int32_t i = 0; i < M.n * M.n; ++i) {
+        M.weight[i] = matrix->Matrix[i];
+        reach += M.weight[i] < 0 ? -M.weight[i] : M.weight[i];
     }
-    return RunFilterFrame(S, D, region, M.n, valid, MatrixKernel(), &M, 0, KernelRows::PerCall);
+    M.divisor = matrix->Divisor;
+    M.bias = matrix->Bias;
+    M.singlePrecision = reach * 255 < (int64_t{1} << 24);
+    return RunFilterFrame(S, D, region, M.n, MatrixKernel(), &M, 0, KernelRows::PerCall);
 }
 
 uint16_t PresetAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, Preset preset) {
@@ -161,7 +160,8 @@ uint16_t PresetAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region,
         case Preset::Count: break;
     }
     if (kernel == nullptr) return ZEL_ERR_PARAMETER;
-    return RunFilterFrame(S, D, region, 3, true, kernel, nullptr, 0, KernelRows::PerCall);
+    const uint16_t code = CheckFilterParameters(S, true);
+    return code != ZEL_OK ? code : RunFilterFrame(S, D, region, 3, kernel, nullptr, 0, KernelRows::PerCall);
 }
 
 }  // namespace zel

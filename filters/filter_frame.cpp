@@ -5,7 +5,7 @@
 
 #include "core/frame.h"
 #include "core/heap.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "row_cache.h"
 #include "zelbase.h"
 
@@ -27,7 +27,7 @@ struct BandJob {
     const WorkBitmap* S;
     WorkBitmap* R;
     FilterRowKernel kernel;
-    void* context;
+    const void* context;
     KernelRows reading;
     int32_t n;
     int32_t top;
@@ -109,10 +109,14 @@ int32_t FilterBandCount(int64_t rows, size_t rowBytes, int32_t n, size_t bandByt
     return bands < 1 ? 1 : static_cast<int32_t>(bands);
 }
 
-uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n, bool parameterValid,
-                        FilterRowKernel kernel, void* context, size_t scratchBytes, KernelRows reading) {
+uint16_t CheckFilterParameters(const WorkBitmap* S, bool parameterValid) {
     if (S->PixelType == PX_BINARY) return ZEL_ERR_PIXEL_TYPE;
     if (!parameterValid) return ZEL_ERR_PARAMETER;
+    return ZEL_OK;
+}
+
+uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n, FilterRowKernel kernel,
+                        const void* context, size_t scratchBytes, KernelRows reading) {
 
     WorkRegion work;
     if (zofGetClippingRect(S, region, &work) != ZEL_OK) return ZEL_ERR_PARAMETER;

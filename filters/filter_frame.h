@@ -5,7 +5,10 @@
 // A filter only computes output components from the edge-replicated window
 // rows the frame hands it; the frame does everything else, in this order:
 //   1. PX_BINARY source: 17.
-//   2. The filter's own parameter check failed (parameterValid false): 16.
+//   2. The filter's own parameter check failed: 16.
+//   Steps 1 and 2 are CheckFilterParameters, which every filter calls first,
+//   before it builds its kernel's context from the parameters; RunFilterFrame
+//   starts at step 3.
 //   3. Work region from zofGetClippingRect(S, region): anything but 0 gives 16.
 //   4. Result bitmap R: zofAllockEx with the source's pixel type, row alignment,
 //      width, height and bits per component; failure gives 1.
@@ -39,6 +42,8 @@
 // How a filter plugs in (rank filters the same way as convolutions):
 //
 //   uint16_t MaximumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n) {
+//       const uint16_t code = CheckFilterParameters(S, n >= 2 && n <= 15);
+//       if (code != 0) return code;
 //       auto kernel = [](const FilterRows& rows, uint8_t* out) {
 //           for (size_t p = rows.begin; p < rows.end; ++p) {
 //               uint8_t m = 0;
@@ -47,7 +52,7 @@
 //               out[p] = m;
 //           }
 //       };
-//       return RunFilterFrame(S, D, region, n, n >= 2 && n <= 15, kernel);
+//       return RunFilterFrame(S, D, region, n, kernel);
 //   }
 //
 // A kernel that keeps state from row to row (running column sums, column
@@ -95,7 +100,9 @@ struct FilterRows {
 
 // Computes out[p] for every p in [rows.begin, rows.end); `out` is the start of
 // output row rows.y of the result bitmap.
-using FilterRowKernel = void (*)(const FilterRows& rows, uint8_t* out, void* context);
+// The context is the kernel's own parameters, read only (filters/simd.h
+// hands it to the kernel bodies as their own typed structure).
+using FilterRowKernel = void (*)(const FilterRows& rows, uint8_t* out, const void* context);
 
 // How a kernel reads its window rows (see above).
 enum class KernelRows {
@@ -108,23 +115,26 @@ enum class KernelRows {
                      // as for Carried, rows.leaving null
 };
 
-// Runs the frame with window size n (1 .. 64). parameterValid is the filter's
-// own range check (step 2); scratchBytes the size of the kernel's scratch
+// Steps 1 and 2 of the frame: 17 for a PX_BINARY source, else 16 when
+// parameterValid (the filter's own check of its parameters) is false, else 0.
+uint16_t CheckFilterParameters(const WorkBitmap* S, bool parameterValid);
+
+// Runs the frame from step 3 with window size n (1 .. 64), for a source and
+// parameters that CheckFilterParameters accepted. scratchBytes the size of the kernel's scratch
 // block (0 for none; SIZE_MAX when its computation overflowed, which fails
 // with 1 at step 7). The kernel and its context are used from several threads
 // at once (each band with its own scratch block): they must not change
 // anything but the output row and the scratch block.
-uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n, bool parameterValid,
-                        FilterRowKernel kernel, void* context, size_t scratchBytes = 0,
-                        KernelRows reading = KernelRows::Carried);
+uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n, FilterRowKernel kernel,
+                        const void* context, size_t scratchBytes = 0, KernelRows reading = KernelRows::Carried);
 
 // The same with any callable kernel(const FilterRows&, uint8_t* out).
 template <typename K>
-uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n, bool parameterValid,
-                        K& kernel, size_t scratchBytes = 0, KernelRows reading = KernelRows::Carried) {
+uint16_t RunFilterFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t n, const K& kernel,
+                        size_t scratchBytes = 0, KernelRows reading = KernelRows::Carried) {
     return RunFilterFrame(
-        S, D, region, n, parameterValid,
-        [](const FilterRows& rows, uint8_t* out, void* context) { (*static_cast<K*>(context))(rows, out); },
+        S, D, region, n,
+        [](const FilterRows& rows, uint8_t* out, const void* context) { (*static_cast<const K*>(context))(rows, out); },
         &kernel, scratchBytes, reading);
 }
 

@@ -476,154 +476,190 @@ ZEL_INLINE void AllTaps(float* __restrict acc, size_t len, const GaussianKernel&
     }
 }
 
-// Stage 1 for one output row, chunk by chunk: the vertical pass fills a local
-// run of column sums (the chunk plus the n - 1 pixels its windows reach), the
-// horizontal pass reads it while it is in the first-level cache.
+// The row's window rows in single precision (when K.ring): converted once,
+// when they enter the window, into a ring of n rows in the scratch block after
+// the row state. Returns the ring (null without one) and sets *start to the
+// ring position of window row 0.
+ZEL_INLINE float* AdvanceRing(const FilterRows& rows, const GaussianKernel& K, RowState* state, int32_t* start) {
+    *start = 0;
+    if (!K.ring) return nullptr;
+    float* ring = reinterpret_cast<float*>(static_cast<uint8_t*>(rows.scratch) + kStateBytes);
+    const int32_t n = K.n;
+    const size_t b = static_cast<size_t>(rows.b);
+    const size_t rowLen = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
+    const size_t lo = rows.begin, hi = rows.end + static_cast<size_t>(n - 1) * b;
+    auto convert = [&](float* __restrict to, const uint8_t* __restrict from) {
+        for (size_t c = lo; c < hi; ++c) to[c] = static_cast<float>(from[c]);
+    };
+    if (rows.first) {
+        for (int32_t r = 0; r < n; ++r) convert(ring + static_cast<size_t>(r) * rowLen, rows.slot[r]);
+    } else {
+        // The row that left was window row 0; the entering row takes its place.
+        const int32_t entering = state->ringStart;
+        *start = (entering + 1) % n;
+        convert(ring + static_cast<size_t>(entering) * rowLen, rows.slot[n - 1]);
+    }
+    state->ringStart = *start;
+    return ring;
+}
+
+// Stage 0 on the chunk c0 .. c0 + clen - 1, block by block: blocks of uniform
+// colour (backgrounds, panels, clipped highlights), whose every window is flat
+// at its own component's level, take their results from the table. Sets
+// [*from, *to) to the part of the chunk, from its first block that is not
+// uniform to its last, that the other stages compute (empty when none).
 template <bool kShuffle>
-ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
-    const GaussianKernel& K = *static_cast<const GaussianKernel*>(context);
+ZEL_INLINE void FlatBlocks(const FilterRows& rows, const GaussianKernel& K, size_t c0, size_t clen,
+                           uint8_t* __restrict out, size_t* from, size_t* to) {
+    *from = clen;
+    *to = 0;
+    for (size_t q = 0; q < clen; q += kUniformBlock) {
+        const size_t m = clen - q < kUniformBlock ? clen - q : kUniformBlock;
+        if (UniformWindows(rows, c0 + q, m)) {
+            FlatLevels<kShuffle>(K, rows.slot[0] + c0 + q, out + c0 + q, m);
+        } else {
+            *from = *from < q ? *from : q;
+            *to = q + m;
+        }
+    }
+}
+
+// Stage 1 on the components p0 .. p0 + len - 1: the separable estimate (the
+// vertical pass fills a local run of column sums, the chunk plus the n - 1
+// pixels its windows reach; the horizontal pass reads it while it is in the
+// first-level cache) and its decision. Stores the integer part of the lower
+// bound into dst, marks in `open` the components whose bounds straddle an
+// integer, and returns how many are open.
+ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& K, const float* ring, int32_t start,
+                                  size_t p0, size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = K.n;
     const size_t reach = static_cast<size_t>(n - 1) * b;
+    float col[kChunk + (kMaxGaussianSize - 1) * 4];
+    float acc[kChunk];
+    if (ring != nullptr) {
+        const size_t rowLen = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
+        const float* taps[kMaxGaussianSize];
+        for (int32_t r = 0; r < n; ++r) taps[r] = ring + static_cast<size_t>((start + r) % n) * rowLen + p0;
+        AllTaps(col, len + reach, K, taps);
+    } else {
+        const uint8_t* taps[kMaxGaussianSize];
+        for (int32_t r = 0; r < n; ++r) taps[r] = rows.slot[r] + p0;
+        AllTaps(col, len + reach, K, taps);
+    }
+    {
+        const float* taps[kMaxGaussianSize];
+        for (int32_t s = 0; s < n; ++s) taps[s] = col + static_cast<size_t>(s) * b;
+        AllTaps(acc, len, K, taps);
+    }
     const float scaleLo = K.scaleLo, scaleHi = K.scaleHi;
-    // The scratch block: the row state, then (when K.ring) the window rows in
-    // single precision, converted once when they enter the window, a ring of
-    // n rows.
+    uint32_t count = 0;
+    for (size_t i = 0; i < len; ++i) {
+        const int32_t lo = static_cast<int32_t>(acc[i] * scaleLo);
+        const int32_t hi = static_cast<int32_t>(acc[i] * scaleHi);
+        dst[i] = static_cast<uint8_t>(lo);
+        open[i] = static_cast<uint8_t>(lo != hi);
+        count += open[i];
+    }
+    return count;
+}
+
+// Stage 2: the few open components (photographs), one by one.
+ZEL_INLINE void FewUndecided(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
+                             uint8_t* __restrict dst, const uint8_t* open) {
+    ForEachOpen(open, 0, len, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, true); });
+}
+
+// Stage 3: many open components, in the order of the header comment.
+template <bool kShuffle>
+ZEL_INLINE void ManyUndecided(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
+                              size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
+    const size_t b = static_cast<size_t>(rows.b);
+    // Where every row repeats its pixels, the first pixel's components give
+    // the whole chunk.
+    if (len > b && RowsRepeatPixels(rows, p0, len)) {
+        for (size_t i = 0; i < b; ++i) dst[i] = ExactComponent(rows, K, p0 + i, true);
+        for (size_t done = b; done < len; done *= 2)  // the pattern doubled until it fills the chunk
+            std::memcpy(dst + done, dst, len - done < done ? len - done : done);
+        return;
+    }
+    // Where the window rows are those of the previous output row moved by
+    // nothing or by a pixel (horizontal and diagonal ramps, content constant
+    // down the columns), the previous row's results repeat.
+    if (previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open)) return;
+    // Otherwise the flat windows of the chunk at once, then the rest group by
+    // group, several open components of a group sharing one vector literal
+    // sum.
+    uint8_t lo[kChunk], hi[kChunk];
+    WindowRange(rows, p0, len, lo, hi);
+    uint8_t level[kChunk];
+    FlatLevels<kShuffle>(K, lo, level, len);
+    for (size_t i = 0; i < len; ++i) {
+        const uint8_t take = static_cast<uint8_t>(0 - (open[i] & (lo[i] == hi[i])));
+        dst[i] = static_cast<uint8_t>((level[i] & take) | (dst[i] & ~take));
+        open[i] = static_cast<uint8_t>(open[i] & ~take);
+    }
+    for (size_t g = 0; g < len; g += kGroup) {
+        const size_t gend = len - g < kGroup ? len : g + kGroup;
+        uint32_t left = 0;
+        for (size_t i = g; i < gend; ++i) left += open[i];
+        if (left == 0) continue;
+        if (left >= kGroupThreshold) {
+            LiteralGroup(rows, K, p0 + g, gend - g, dst + g);
+            continue;
+        }
+        ForEachOpen(open, g, gend, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, false); });
+    }
+}
+
+// One output row, chunk by chunk through the stages of the header comment.
+template <bool kShuffle>
+ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, const GaussianKernel& K) {
     RowState* state = static_cast<RowState*>(rows.scratch);
     const uint8_t* previous = rows.first ? nullptr : state->previousOut;
     state->previousOut = out;
-    float* ring = K.ring ? reinterpret_cast<float*>(static_cast<uint8_t*>(rows.scratch) + kStateBytes) : nullptr;
-    const size_t rowLen = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
     int32_t start = 0;
-    if (ring != nullptr) {
-        int32_t* position = &state->ringStart;
-        const size_t lo = rows.begin, hi = rows.end + reach;
-        auto convert = [&](float* __restrict to, const uint8_t* __restrict from) {
-            for (size_t c = lo; c < hi; ++c) to[c] = static_cast<float>(from[c]);
-        };
-        if (rows.first) {
-            for (int32_t r = 0; r < n; ++r) convert(ring + static_cast<size_t>(r) * rowLen, rows.slot[r]);
-        } else {
-            // The row that left was window row 0; the entering row takes its place.
-            const int32_t entering = *position;
-            start = (entering + 1) % n;
-            convert(ring + static_cast<size_t>(entering) * rowLen, rows.slot[n - 1]);
-        }
-        *position = start;
-    }
+    const float* ring = AdvanceRing(rows, K, state, &start);
     for (size_t c0 = rows.begin; c0 < rows.end; c0 += kChunk) {
         const size_t clen = rows.end - c0 < kChunk ? rows.end - c0 : kChunk;
-        // Areas of uniform colour (backgrounds, panels, clipped highlights),
-        // block by block: every window of such a block is flat at its own
-        // component's level. The rest of the chunk, from its first block that
-        // is not uniform to its last, goes through the stages.
-        size_t from = clen, to = 0;
-        for (size_t q = 0; q < clen; q += kUniformBlock) {
-            const size_t m = clen - q < kUniformBlock ? clen - q : kUniformBlock;
-            if (UniformWindows(rows, c0 + q, m)) {
-                FlatLevels<kShuffle>(K, rows.slot[0] + c0 + q, out + c0 + q, m);
-            } else {
-                from = from < q ? from : q;
-                to = q + m;
-            }
-        }
+        size_t from, to;
+        FlatBlocks<kShuffle>(rows, K, c0, clen, out, &from, &to);  // stage 0
         if (from >= to) continue;
         const size_t p0 = c0 + from, len = to - from;
-        float col[kChunk + (kMaxGaussianSize - 1) * 4];
-        float acc[kChunk];
-        if (ring != nullptr) {
-            const float* taps[kMaxGaussianSize];
-            for (int32_t r = 0; r < n; ++r) taps[r] = ring + static_cast<size_t>((start + r) % n) * rowLen + p0;
-            AllTaps(col, len + reach, K, taps);
-        } else {
-            const uint8_t* taps[kMaxGaussianSize];
-            for (int32_t r = 0; r < n; ++r) taps[r] = rows.slot[r] + p0;
-            AllTaps(col, len + reach, K, taps);
-        }
-        {
-            const float* taps[kMaxGaussianSize];
-            for (int32_t s = 0; s < n; ++s) taps[s] = col + static_cast<size_t>(s) * b;
-            AllTaps(acc, len, K, taps);
-        }
-        // Stage 1's decision; `open` marks the components it left undecided.
         uint8_t* __restrict dst = out + p0;
         uint8_t open[kChunk];
-        uint32_t count = 0;
-        for (size_t i = 0; i < len; ++i) {
-            const int32_t lo = static_cast<int32_t>(acc[i] * scaleLo);
-            const int32_t hi = static_cast<int32_t>(acc[i] * scaleHi);
-            dst[i] = static_cast<uint8_t>(lo);
-            open[i] = static_cast<uint8_t>(lo != hi);
-            count += open[i];
-        }
+        const uint32_t count = EstimateChunk(rows, K, ring, start, p0, len, dst, open);  // stage 1
         if (count == 0) continue;
-        if (count < kChunkThreshold) {
-            // Isolated undecided components (photographs): one by one.
-            ForEachOpen(open, 0, len, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, true); });
-            continue;
-        }
-        // Many. Where every row repeats its pixels, the first pixel's
-        // components give the whole chunk.
-        if (len > b && RowsRepeatPixels(rows, p0, len)) {
-            for (size_t i = 0; i < b; ++i) dst[i] = ExactComponent(rows, K, p0 + i, true);
-            for (size_t done = b; done < len; done *= 2)  // the pattern doubled until it fills the chunk
-                std::memcpy(dst + done, dst, len - done < done ? len - done : done);
-            continue;
-        }
-        // Where the window rows are those of the previous output row moved by
-        // nothing or by a pixel (horizontal and diagonal ramps, content
-        // constant down the columns), the previous row's results repeat.
-        if (previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open))
-            continue;
-        // Otherwise the flat windows of the chunk at once, then the rest group by
-        // group, several undecided components of a group sharing one vector
-        // literal sum.
-        uint8_t lo[kChunk], hi[kChunk];
-        WindowRange(rows, p0, len, lo, hi);
-        uint8_t level[kChunk];
-        FlatLevels<kShuffle>(K, lo, level, len);
-        for (size_t i = 0; i < len; ++i) {
-            const uint8_t take = static_cast<uint8_t>(0 - (open[i] & (lo[i] == hi[i])));
-            dst[i] = static_cast<uint8_t>((level[i] & take) | (dst[i] & ~take));
-            open[i] = static_cast<uint8_t>(open[i] & ~take);
-        }
-        for (size_t g = 0; g < len; g += kGroup) {
-            const size_t gend = len - g < kGroup ? len : g + kGroup;
-            uint32_t left = 0;
-            for (size_t i = g; i < gend; ++i) left += open[i];
-            if (left == 0) continue;
-            if (left >= kGroupThreshold) {
-                LiteralGroup(rows, K, p0 + g, gend - g, dst + g);
-                continue;
-            }
-            ForEachOpen(open, g, gend, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, false); });
-        }
+        if (count < kChunkThreshold)
+            FewUndecided(rows, K, p0, len, dst, open);  // stage 2
+        else
+            ManyUndecided<kShuffle>(rows, K, previous, p0, len, dst, open);  // stage 3
     }
 }
 
-ZEL_INLINE void GaussianRowBase(const FilterRows& rows, uint8_t* out, void* context) {
-    GaussianRow<false>(rows, out, context);
+ZEL_INLINE void GaussianRowBase(const FilterRows& rows, uint8_t* out, const GaussianKernel& K) {
+    GaussianRow<false>(rows, out, K);
 }
-ZEL_INLINE void GaussianRowAvx2(const FilterRows& rows, uint8_t* out, void* context) {
-    GaussianRow<true>(rows, out, context);
+ZEL_INLINE void GaussianRowVector(const FilterRows& rows, uint8_t* out, const GaussianKernel& K) {
+    GaussianRow<true>(rows, out, K);
 }
 
-ZEL_DISPATCH_ROW_KERNEL_PAIR(GaussianRowKernel, GaussianRowBase, GaussianRowAvx2)
+ZEL_DISPATCH_TYPED_ROW_KERNEL_PAIR(GaussianRowKernel, GaussianKernel, GaussianRowBase, GaussianRowVector)
 
 }  // namespace
 
 uint16_t GaussianBlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    const bool valid = size >= 2 && size <= kMaxGaussianSize;
-    const int32_t n = valid ? size : 2;
+    const uint16_t code = CheckFilterParameters(S, size >= 2 && size <= kMaxGaussianSize);
+    if (code != ZEL_OK) return code;
     GaussianKernel K;
-    if (valid && S->PixelType != PX_BINARY) BuildKernel(&K, n);
+    BuildKernel(&K, size);
     // The ring of single-precision rows saves a conversion per row and tap; it
     // is used while it stays within kRingLimit (n rows of floats: 115 KB for a
     // 4096-pixel grey row and size 7), wider rows convert on the fly.
-    size_t ring = ScratchPerCacheByte(S, n, sizeof(float) * static_cast<size_t>(n));
+    size_t ring = ScratchPerCacheByte(S, size, sizeof(float) * static_cast<size_t>(size));
     if (ring > kRingLimit) ring = 0;
     K.ring = ring != 0;
-    return RunFilterFrame(S, D, region, n, valid, GaussianRowKernel(), &K, kStateBytes + ring);
+    return RunFilterFrame(S, D, region, size, GaussianRowKernel(), &K, kStateBytes + ring);
 }
 
 }  // namespace zel

@@ -11,7 +11,7 @@
 namespace zel {
 namespace {
 
-ZEL_INLINE void ReduceNoiseRow(const FilterRows& rows, uint8_t* out, void*) {
+ZEL_INLINE void ReduceNoiseRow(const FilterRows& rows, uint8_t* out) {
     const size_t b = static_cast<size_t>(rows.b);
     // Every component reads column offsets 0 .. 4 pixels of the padded rows;
     // offset 2 is the component itself.
@@ -39,7 +39,8 @@ ZEL_DISPATCH_ROW_KERNEL(ReduceNoiseKernel, ReduceNoiseRow)
 }  // namespace
 
 uint16_t ReduceNoiseAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) {
-    return RunFilterFrame(S, D, region, 5, true, ReduceNoiseKernel(), nullptr, 0, KernelRows::PerCall);
+    const uint16_t code = CheckFilterParameters(S, true);
+    return code != ZEL_OK ? code : RunFilterFrame(S, D, region, 5, ReduceNoiseKernel(), nullptr, 0, KernelRows::PerCall);
 }
 
 }  // namespace zel

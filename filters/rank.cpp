@@ -27,7 +27,7 @@
 // chosen index.
 //
 // The byte loops are compiled for the x86-64 baseline and for AVX2 and chosen
-// at run time (filters/simd.h); both give the same bytes.
+// at run time (filters/simd.h); every variant gives the same bytes.
 #include "rank.h"
 
 #include <cstring>
@@ -137,7 +137,7 @@ ZEL_INLINE void DirectExtremeRow(const FilterRows& rows, uint8_t* __restrict out
 }
 
 template <typename Op>
-ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
+ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out) {
     switch (rows.n) {
         case 2: return SmallExtremeRow<Op, 2>(rows, out);
         case 3: return SmallExtremeRow<Op, 3>(rows, out);
@@ -210,8 +210,8 @@ ZEL_INLINE void ExtremeRow(const FilterRows& rows, uint8_t* out, void*) {
     Combine<Op>(cur, cur + shift, out + rows.begin, count);
 }
 
-ZEL_INLINE void MaximumBody(const FilterRows& rows, uint8_t* out, void* c) { ExtremeRow<Larger>(rows, out, c); }
-ZEL_INLINE void MinimumBody(const FilterRows& rows, uint8_t* out, void* c) { ExtremeRow<Smaller>(rows, out, c); }
+ZEL_INLINE void MaximumBody(const FilterRows& rows, uint8_t* out) { ExtremeRow<Larger>(rows, out); }
+ZEL_INLINE void MinimumBody(const FilterRows& rows, uint8_t* out) { ExtremeRow<Smaller>(rows, out); }
 ZEL_DISPATCH_ROW_KERNEL(MaximumKernel, MaximumBody)
 ZEL_DISPATCH_ROW_KERNEL(MinimumKernel, MinimumBody)
 
@@ -223,7 +223,7 @@ ZEL_DISPATCH_ROW_KERNEL(MinimumKernel, MinimumBody)
 enum class Window { Cross, Box, SortedColumns };
 
 template <int Size, Window W>
-ZEL_INLINE void NetworkMedianRow(const FilterRows& rows, uint8_t* out, void*) {
+ZEL_INLINE void NetworkMedianRow(const FilterRows& rows, uint8_t* out) {
     const size_t b = static_cast<size_t>(rows.b);
     const size_t length = rows.end - rows.begin;
     if constexpr (W == Window::Cross) {
@@ -246,22 +246,32 @@ ZEL_INLINE void NetworkMedianRow(const FilterRows& rows, uint8_t* out, void*) {
     }
 }
 
+template <int Size, Window W>
+void NetworkMedianBase(const FilterRows& rows, uint8_t* out, const void*) {
+    NetworkMedianRow<Size, W>(rows, out);
+}
 #if ZEL_HAVE_AVX2_DISPATCH
 template <int Size, Window W>
-ZEL_TARGET_AVX2 void NetworkMedianAvx2(const FilterRows& rows, uint8_t* out, void* c) {
-    NetworkMedianRow<Size, W>(rows, out, c);
+ZEL_TARGET_AVX2 void NetworkMedianAvx2(const FilterRows& rows, uint8_t* out, const void*) {
+    NetworkMedianRow<Size, W>(rows, out);
 }
 #endif
+#if ZEL_HAVE_AVX512_DISPATCH
 template <int Size, Window W>
-void NetworkMedianBase(const FilterRows& rows, uint8_t* out, void* c) {
-    NetworkMedianRow<Size, W>(rows, out, c);
+ZEL_TARGET_AVX512 void NetworkMedianAvx512(const FilterRows& rows, uint8_t* out, const void*) {
+    NetworkMedianRow<Size, W>(rows, out);
 }
+#endif
 template <int Size, Window W>
 FilterRowKernel NetworkMedianKernel() {
-#if ZEL_HAVE_AVX2_DISPATCH
-    if (CpuHasAvx2()) return NetworkMedianAvx2<Size, W>;
-#endif
+#if ZEL_HAVE_AVX512_DISPATCH
+    return PickSimd<FilterRowKernel>(NetworkMedianBase<Size, W>, NetworkMedianAvx2<Size, W>,
+                                     NetworkMedianAvx512<Size, W>);
+#elif ZEL_HAVE_AVX2_DISPATCH
+    return PickSimd<FilterRowKernel>(NetworkMedianBase<Size, W>, NetworkMedianAvx2<Size, W>, nullptr);
+#else
     return NetworkMedianBase<Size, W>;
+#endif
 }
 
 // The box median's network for each size up to kLargestNetworkBox (3 has its
@@ -312,7 +322,7 @@ ZEL_INLINE uint8_t Middle(uint8_t a, uint8_t b, uint8_t c) { return Hi(Lo(a, b),
 const size_t kMedian3x3Chunk = 1024;
 const size_t kMedian3x3Scratch = 3 * (kMedian3x3Chunk + 8);
 
-ZEL_INLINE void Median3x3Row(const FilterRows& rows, uint8_t* out, void*) {
+ZEL_INLINE void Median3x3Row(const FilterRows& rows, uint8_t* out) {
     const size_t b = static_cast<size_t>(rows.b);
     uint8_t* __restrict lo = static_cast<uint8_t*>(rows.scratch);
     uint8_t* __restrict mid = lo + kMedian3x3Chunk + 8;
@@ -344,9 +354,10 @@ ZEL_DISPATCH_ROW_KERNEL(Median3x3Kernel, Median3x3Row)
 struct HistogramContext {
     int32_t k;
 };
-void HistogramMedianKernel(const FilterRows& rows, uint8_t* out, void* context) {
-    HistogramMedianRow(rows, out, static_cast<const HistogramContext*>(context)->k);
+ZEL_INLINE void HistogramMedianBody(const FilterRows& rows, uint8_t* out, const HistogramContext& h) {
+    HistogramMedianRow(rows, out, h.k);
 }
+ZEL_DISPATCH_TYPED_ROW_KERNEL(HistogramMedianKernel, HistogramContext, HistogramMedianBody)
 
 
 }  // namespace
@@ -355,38 +366,37 @@ void HistogramMedianKernel(const FilterRows& rows, uint8_t* out, void* context) 
 // blocks of suffix extremes from row to row, each column piece its own
 // (indexed from the piece's first byte).
 uint16_t ExtremeFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size, FilterRowKernel kernel) {
-    const bool valid = RankSizeValid(size);
-    if (valid && size <= kLargestDirectExtreme)
-        return RunFilterFrame(S, D, region, size, true, kernel, nullptr, 0, KernelRows::PerCall);
-    return RunFilterFrame(S, D, region, size, valid, kernel, nullptr, valid ? ExtremeScratch(S, size) : 0,
-                          KernelRows::CarriedByPiece);
+    if (size <= kLargestDirectExtreme) return RunFilterFrame(S, D, region, size, kernel, nullptr, 0, KernelRows::PerCall);
+    return RunFilterFrame(S, D, region, size, kernel, nullptr, ExtremeScratch(S, size), KernelRows::CarriedByPiece);
 }
 
 uint16_t MaximumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    return ExtremeFrame(S, D, region, size, MaximumKernel());
+    const uint16_t code = CheckFilterParameters(S, RankSizeValid(size));
+    return code != ZEL_OK ? code : ExtremeFrame(S, D, region, size, MaximumKernel());
 }
 
 uint16_t MinimumAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    return ExtremeFrame(S, D, region, size, MinimumKernel());
+    const uint16_t code = CheckFilterParameters(S, RankSizeValid(size));
+    return code != ZEL_OK ? code : ExtremeFrame(S, D, region, size, MinimumKernel());
 }
 
 // The networks and the 3 x 3 median look at each call's window alone; the
 // histograms carry their column counts from row to row.
 uint16_t MedianBoxAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    if (!RankSizeValid(size)) return RunFilterFrame(S, D, region, size, false, Median3x3Kernel(), nullptr);
+    const uint16_t code = CheckFilterParameters(S, RankSizeValid(size));
+    if (code != ZEL_OK) return code;
     if (size == 3)
-        return RunFilterFrame(S, D, region, size, true, Median3x3Kernel(), nullptr, kMedian3x3Scratch,
-                              KernelRows::PerCall);
+        return RunFilterFrame(S, D, region, size, Median3x3Kernel(), nullptr, kMedian3x3Scratch, KernelRows::PerCall);
     if (size <= kLargestNetworkBox)
-        return RunFilterFrame(S, D, region, size, true, BoxNetworkKernel(size), nullptr, 0, KernelRows::PerCall);
-    HistogramContext h{size * size / 2};
-    return RunFilterFrame(S, D, region, size, true, HistogramMedianKernel, &h, HistogramMedianScratch(S, size));
+        return RunFilterFrame(S, D, region, size, BoxNetworkKernel(size), nullptr, 0, KernelRows::PerCall);
+    const HistogramContext h{size * size / 2};
+    return RunFilterFrame(S, D, region, size, HistogramMedianKernel(), &h, HistogramMedianScratch(S, size));
 }
 
 uint16_t MedianCrossAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    const bool valid = RankSizeValid(size);
-    return RunFilterFrame(S, D, region, size, valid, valid ? CrossNetworkKernel(size) : Median3x3Kernel(), nullptr, 0,
-                          KernelRows::PerCall);
+    const uint16_t code = CheckFilterParameters(S, RankSizeValid(size));
+    if (code != ZEL_OK) return code;
+    return RunFilterFrame(S, D, region, size, CrossNetworkKernel(size), nullptr, 0, KernelRows::PerCall);
 }
 
 }  // namespace zel

@@ -1,70 +1,55 @@
 // SPDX-License-Identifier: MIT
-// Kernels of the filters are written as plain loops over the byte positions of
-// a row, which the compiler vectorises. Each is instantiated twice: once for
-// the x86-64 baseline and once for AVX2, chosen at run time, so the library
-// runs on every x86-64 processor and uses the wider vectors where they exist.
-// Both instantiations compute the same integer (or exactly checked) results.
+// Row kernels of the filters are written as plain loops over the byte
+// positions of a row, which the compiler vectorises. Each is instantiated for
+// every level of common/simd.h (baseline, AVX2, AVX-512) and the frame is
+// handed the one ActiveSimd() picks when the operation starts. Every
+// instantiation computes the same integer (or exactly checked) results.
+//
+// The bodies are always-inline functions (ZEL_INLINE), so that each variant
+// compiles its own copy:
+//   ZEL_DISPATCH_ROW_KERNEL(name, body)             body(rows, out)
+//   ZEL_DISPATCH_TYPED_ROW_KERNEL(name, C, body)    body(rows, out, const C& context)
+//   ZEL_DISPATCH_TYPED_ROW_KERNEL_PAIR(name, C, base, vec)
+//       the same with a body of its own for the baseline and for the vector
+//       levels, for kernels that use operations only AVX2 and above have
+//       (byte shuffles).
+// Each defines `name()`, giving the FilterRowKernel for the active level; the
+// frame's untyped context pointer is turned into the kernel's own structure
+// here and nowhere else.
 #pragma once
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)) && !defined(__clang_analyzer__)
-#define ZEL_HAVE_AVX2_DISPATCH 1
-#define ZEL_TARGET_AVX2 __attribute__((target("avx2")))
-#define ZEL_INLINE inline __attribute__((always_inline))
+#include "common/simd.h"
+#include "filter_frame.h"
+
+#define ZEL_ROW_KERNEL_FN(name, suffix, target, call) \
+    static target void name##suffix(const ::zel::FilterRows& rows, uint8_t* out, const void* c) { \
+        (void)c;                                                                                   \
+        call;                                                                                      \
+    }
+#if ZEL_HAVE_AVX512_DISPATCH
+#define ZEL_ROW_KERNEL_AVX512(name, call) ZEL_ROW_KERNEL_FN(name, Avx512, ZEL_TARGET_AVX512, call)
+#define ZEL_ROW_KERNEL_AVX512_OR_NULL(name) name##Avx512
 #else
-#define ZEL_HAVE_AVX2_DISPATCH 0
-#define ZEL_TARGET_AVX2
-#define ZEL_INLINE inline
+#define ZEL_ROW_KERNEL_AVX512(name, call)
+#define ZEL_ROW_KERNEL_AVX512_OR_NULL(name) nullptr
 #endif
-
-// Tells the vectoriser that the loop that follows has no dependences between
-// its iterations through memory (the pointers it writes never overlap those it
-// reads).
-#if defined(__clang__)
-#define ZEL_IVDEP _Pragma("clang loop vectorize(assume_safety)")
-#elif defined(__GNUC__)
-#define ZEL_IVDEP _Pragma("GCC ivdep")
-#else
-#define ZEL_IVDEP
-#endif
-
-#include <atomic>
-
-namespace zel {
-
-// Test seam: makes the dispatch pick the baseline kernels, so that the tests
-// compare both instantiations with the reference on a machine with AVX2.
-inline std::atomic<bool>& BaselineKernelsOnly() {
-    static std::atomic<bool> only{false};
-    return only;
-}
-
-inline bool CpuHasAvx2() {
 #if ZEL_HAVE_AVX2_DISPATCH
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && !BaselineKernelsOnly().load(std::memory_order_relaxed);
+#define ZEL_ROW_KERNEL_SET(name, base_call, vec_call)                                        \
+    ZEL_ROW_KERNEL_FN(name, Base, , base_call)                                               \
+    ZEL_ROW_KERNEL_FN(name, Avx2, ZEL_TARGET_AVX2, vec_call)                                 \
+    ZEL_ROW_KERNEL_AVX512(name, vec_call)                                                    \
+    static ::zel::FilterRowKernel name() {                                                   \
+        return ::zel::PickSimd<::zel::FilterRowKernel>(name##Base, name##Avx2,               \
+                                                       ZEL_ROW_KERNEL_AVX512_OR_NULL(name)); \
+    }
 #else
-    return false;
-#endif
-}
-
-}  // namespace zel
-
-// Defines `name(args)` that runs `body_fn(args)` compiled for AVX2 when the
-// processor has it and for the baseline otherwise. body_fn must be an
-// always-inline function (ZEL_INLINE) so that it is compiled into each variant.
-// ZEL_DISPATCH_ROW_KERNEL_PAIR is the same with a body of its own for each
-// variant (base_fn for the baseline, avx2_fn for AVX2), for kernels that use
-// operations only AVX2 has (byte shuffles) where the baseline takes another way.
-#if ZEL_HAVE_AVX2_DISPATCH
-#define ZEL_DISPATCH_ROW_KERNEL_PAIR(name, base_fn, avx2_fn)                                     \
-    static ZEL_TARGET_AVX2 void name##Avx2(const ::zel::FilterRows& rows, uint8_t* out, void* c) { \
-        avx2_fn(rows, out, c);                                                                   \
-    }                                                                                            \
-    static void name##Base(const ::zel::FilterRows& rows, uint8_t* out, void* c) { base_fn(rows, out, c); } \
-    static ::zel::FilterRowKernel name() { return ::zel::CpuHasAvx2() ? name##Avx2 : name##Base; }
-#else
-#define ZEL_DISPATCH_ROW_KERNEL_PAIR(name, base_fn, avx2_fn)                                     \
-    static void name##Base(const ::zel::FilterRows& rows, uint8_t* out, void* c) { base_fn(rows, out, c); } \
+#define ZEL_ROW_KERNEL_SET(name, base_call, vec_call) \
+    ZEL_ROW_KERNEL_FN(name, Base, , base_call)        \
     static ::zel::FilterRowKernel name() { return name##Base; }
 #endif
-#define ZEL_DISPATCH_ROW_KERNEL(name, body_fn) ZEL_DISPATCH_ROW_KERNEL_PAIR(name, body_fn, body_fn)
+
+#define ZEL_DISPATCH_ROW_KERNEL(name, body) ZEL_ROW_KERNEL_SET(name, body(rows, out), body(rows, out))
+#define ZEL_DISPATCH_TYPED_ROW_KERNEL_PAIR(name, Context, base, vec)                 \
+    ZEL_ROW_KERNEL_SET(name, base(rows, out, *static_cast<const Context*>(c)), \
+                       vec(rows, out, *static_cast<const Context*>(c)))
+#define ZEL_DISPATCH_TYPED_ROW_KERNEL(name, Context, body) ZEL_DISPATCH_TYPED_ROW_KERNEL_PAIR(name, Context, body, body)

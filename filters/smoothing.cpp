@@ -30,8 +30,7 @@ struct AverageContext {
     float area;  // n x n
 };
 
-ZEL_INLINE void AverageRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
-    const AverageContext& A = *static_cast<const AverageContext*>(context);
+ZEL_INLINE void AverageRow(const FilterRows& rows, uint8_t* __restrict out, const AverageContext& A) {
     uint16_t* __restrict col = static_cast<uint16_t*>(rows.scratch);
     const size_t b = static_cast<size_t>(rows.b);
     const size_t n = static_cast<size_t>(rows.n);
@@ -87,7 +86,7 @@ ZEL_INLINE void AverageRow(const FilterRows& rows, uint8_t* __restrict out, void
     }
 }
 
-ZEL_DISPATCH_ROW_KERNEL(AverageKernel, AverageRow)
+ZEL_DISPATCH_TYPED_ROW_KERNEL(AverageKernel, AverageContext, AverageRow)
 
 // ---- soften and blur --------------------------------------------------------
 // k = 25 + ((100 - p) x 3175) / 100 is the centre weight. Soften weighs the
@@ -99,8 +98,7 @@ struct WeightingContext {
 };
 
 template <bool kBlur>
-ZEL_INLINE void WeightingRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
-    const WeightingContext& W = *static_cast<const WeightingContext*>(context);
+ZEL_INLINE void WeightingRow(const FilterRows& rows, uint8_t* __restrict out, const WeightingContext& W) {
     const size_t b = static_cast<size_t>(rows.b);
     const uint8_t* __restrict nr = rows.slot[0];
     const uint8_t* __restrict mr = rows.slot[1];
@@ -117,10 +115,10 @@ ZEL_INLINE void WeightingRow(const FilterRows& rows, uint8_t* __restrict out, vo
     }
 }
 
-ZEL_INLINE void SoftenRow(const FilterRows& r, uint8_t* o, void* c) { WeightingRow<false>(r, o, c); }
-ZEL_INLINE void BlurRow(const FilterRows& r, uint8_t* o, void* c) { WeightingRow<true>(r, o, c); }
-ZEL_DISPATCH_ROW_KERNEL(SoftenKernel, SoftenRow)
-ZEL_DISPATCH_ROW_KERNEL(BlurKernel, BlurRow)
+ZEL_INLINE void SoftenRow(const FilterRows& r, uint8_t* o, const WeightingContext& c) { WeightingRow<false>(r, o, c); }
+ZEL_INLINE void BlurRow(const FilterRows& r, uint8_t* o, const WeightingContext& c) { WeightingRow<true>(r, o, c); }
+ZEL_DISPATCH_TYPED_ROW_KERNEL(SoftenKernel, WeightingContext, SoftenRow)
+ZEL_DISPATCH_TYPED_ROW_KERNEL(BlurKernel, WeightingContext, BlurRow)
 
 // ---- sharpen ----------------------------------------------------------------
 // v = (100 P - (p x S8) / 8) / w with w = 100 - p (1 at p = 100). The
@@ -130,8 +128,7 @@ struct SharpenContext {
     float w;
 };
 
-ZEL_INLINE void SharpenRow(const FilterRows& rows, uint8_t* __restrict out, void* context) {
-    const SharpenContext& C = *static_cast<const SharpenContext*>(context);
+ZEL_INLINE void SharpenRow(const FilterRows& rows, uint8_t* __restrict out, const SharpenContext& C) {
     const size_t b = static_cast<size_t>(rows.b);
     const uint8_t* __restrict nr = rows.slot[0];
     const uint8_t* __restrict mr = rows.slot[1];
@@ -147,7 +144,7 @@ ZEL_INLINE void SharpenRow(const FilterRows& rows, uint8_t* __restrict out, void
     }
 }
 
-ZEL_DISPATCH_ROW_KERNEL(SharpenKernel, SharpenRow)
+ZEL_DISPATCH_TYPED_ROW_KERNEL(SharpenKernel, SharpenContext, SharpenRow)
 
 // Above 100 the centre weight of soften and blur turns negative (and the
 // divisor of soften reaches 0 at 126), and the divisor of sharpen negative;
@@ -160,31 +157,34 @@ int32_t CentreWeight(int32_t percent) { return 25 + ((100 - percent) * 3175) / 1
 }  // namespace
 
 uint16_t AverageAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size) {
-    const bool valid = size >= 2 && size <= 15;
-    const int32_t n = valid ? size : 2;
-    AverageContext A{static_cast<float>(n * n)};
-    return RunFilterFrame(S, D, region, n, valid, AverageKernel(), &A, ScratchPerCacheByte(S, n, sizeof(uint16_t)));
+    const uint16_t code = CheckFilterParameters(S, size >= 2 && size <= 15);
+    if (code != ZEL_OK) return code;
+    const AverageContext A{static_cast<float>(size * size)};
+    return RunFilterFrame(S, D, region, size, AverageKernel(), &A, ScratchPerCacheByte(S, size, sizeof(uint16_t)));
 }
 
 uint16_t SoftenAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t percent) {
-    const bool valid = PercentInRange(percent);
-    const int32_t k = valid ? CentreWeight(percent) : 0;
-    WeightingContext W{k, static_cast<float>(k + 800)};
-    return RunFilterFrame(S, D, region, 3, valid, SoftenKernel(), &W, 0, KernelRows::PerCall);
+    const uint16_t code = CheckFilterParameters(S, PercentInRange(percent));
+    if (code != ZEL_OK) return code;
+    const int32_t k = CentreWeight(percent);
+    const WeightingContext W{k, static_cast<float>(k + 800)};
+    return RunFilterFrame(S, D, region, 3, SoftenKernel(), &W, 0, KernelRows::PerCall);
 }
 
 uint16_t BlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t percent) {
-    const bool valid = PercentInRange(percent);
-    const int32_t k = valid ? CentreWeight(percent) : 0;
-    WeightingContext W{k, static_cast<float>(k + 1200)};
-    return RunFilterFrame(S, D, region, 3, valid, BlurKernel(), &W, 0, KernelRows::PerCall);
+    const uint16_t code = CheckFilterParameters(S, PercentInRange(percent));
+    if (code != ZEL_OK) return code;
+    const int32_t k = CentreWeight(percent);
+    const WeightingContext W{k, static_cast<float>(k + 1200)};
+    return RunFilterFrame(S, D, region, 3, BlurKernel(), &W, 0, KernelRows::PerCall);
 }
 
 uint16_t SharpenAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t percent) {
-    const bool valid = PercentInRange(percent);
-    const int32_t w = !valid ? 1 : (percent == 100 ? 1 : 100 - percent);
-    SharpenContext C{percent, static_cast<float>(w)};
-    return RunFilterFrame(S, D, region, 3, valid, SharpenKernel(), &C, 0, KernelRows::PerCall);
+    const uint16_t code = CheckFilterParameters(S, PercentInRange(percent));
+    if (code != ZEL_OK) return code;
+    const int32_t w = percent == 100 ? 1 : 100 - percent;
+    const SharpenContext C{percent, static_cast<float>(w)};
+    return RunFilterFrame(S, D, region, 3, SharpenKernel(), &C, 0, KernelRows::PerCall);
 }
 
 }  // namespace zel

@@ -135,8 +135,9 @@ ZEL_API int zelClipboardWaitUntilTaken(void);
  *
  * The count otherwise comes from the environment variable ZEL_THREADS (read once: a whole number from 1 to 256; any
  * other value is ignored) or, without it, from the cores the process may use (its affinity mask and cgroup CPU
- * quota), at most 32. The results are the same bytes for every count. On Windows, where zel.dll exports the
- * operations only, set ZEL_THREADS before the first call instead.
+ * quota), at most 32. It also sets the base library's count (zelSetBaseThreadCount(), whose clone copies in bands).
+ * The results are the same bytes for every count. On Windows, where zel.dll exports the operations only, set
+ * ZEL_THREADS before the first call instead.
  * @param count 1 to run every operation on the calling thread, up to 256; 0 or less returns to the default.
  */
 ZEL_API void zelSetThreadCount(int32_t count);

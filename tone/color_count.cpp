@@ -3,11 +3,13 @@
 // pixels. One-component pixels are counted with one counter per value (with
 // duplicate colour-map entries of an indexed bitmap merged); pixels of three or
 // more components go through a colour set.
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/engines.h"
 #include "core/heap.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "common/records.h"
 #include "tone/color_set.h"
 #include "zel.h"
@@ -126,10 +128,77 @@ private:
 
 uint32_t AsCount(uint64_t n) { return n >= kNoCount ? kNoCount - 1 : static_cast<uint32_t>(n); }
 
-// One-component pixels: a counter per value (256 for 8-bit pixels, 65536 for
-// 16-bit ones), duplicate colour-map entries of an indexed bitmap merged, the
+// Merges the counts (or presence flags) of the indexed bitmap's colour-map
+// entries that hold the same colour into the first of them. Only whether a
+// counter is 0 matters afterwards, so they are combined with OR, which no
+// number of merges can wrap to 0.
+template <typename Count>
+void MergeSameEntries(const WorkBitmap& W, Count* counters) {
+    if (W.PixelType != PX_INDEXED || W.ColorMap == nullptr) return;
+    // Only entries below both the colour count and the 256 entries of the
+    // colour map are merged; every other index counts as a colour of its
+    // own. A colour count above 256 thus never reads past the map.
+    const int n = W.ColorCount < 256 ? W.ColorCount : 256;
+    const uint8_t* red = W.ColorMap;
+    const uint8_t* green = red + 256;
+    const uint8_t* blue = green + 256;
+    for (int i = 0; i + 1 < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (counters[j] != 0 && red[j] == red[i] && green[j] == green[i] && blue[j] == blue[i]) {
+                counters[i] |= counters[j];
+                counters[j] = 0;
+            }
+}
+
+// One-byte pixels: only whether each value occurs matters, so every band of
+// rows marks the values it meets in flags of its own (a store, with no chain
+// of increments through one counter) and stops once it has met all 256, or
+// another band has; the bands' flags are then combined. The flags live on
+// this stack, so no working memory is needed.
+uint32_t CountByteValues(const WorkBitmap& W) {
+    constexpr int kMaxBands = 32;
+    const int bands = std::min(kMaxBands, BandCount(W.Height, MinRowsPerBand(W.Width)));
+    uint8_t seen[kMaxBands][256];
+    std::memset(seen, 0, sizeof seen);
+    std::atomic<bool> everyValue{false};
+    // Rows between two looks at the flags: about 64 KiB of pixels.
+    const int64_t chunk = std::max<int64_t>(1, (int64_t{1} << 16) / std::max<int32_t>(1, W.Width));
+    ParallelBands(W.Height, bands, [&](int k, int64_t top, int64_t bottom) {
+        uint8_t* flags = seen[k];
+        for (int64_t y = top; y < bottom && !everyValue.load(std::memory_order_relaxed);) {
+            for (const int64_t end = std::min(bottom, y + chunk); y < end; ++y) {
+                const uint8_t* p = W.Data + static_cast<size_t>(y) * W.BytesPerLine;
+                int32_t x = 0;
+                // Eight values a load, taken apart in registers.
+                for (; x + 8 <= W.Width; x += 8) {
+                    uint64_t v;
+                    std::memcpy(&v, p + x, 8);
+                    for (int i = 0; i < 8; ++i, v >>= 8) flags[v & 255] = 1;
+                }
+                for (; x < W.Width; ++x) flags[p[x]] = 1;
+            }
+            int met = 0;
+            for (int v = 0; v < 256; ++v) met += flags[v];
+            if (met == 256) everyValue.store(true, std::memory_order_relaxed);
+        }
+    });
+    uint8_t present[256];
+    for (int v = 0; v < 256; ++v) {
+        uint8_t any = 0;
+        for (int b = 0; b < bands; ++b) any |= seen[b][v];
+        present[v] = any;
+    }
+    MergeSameEntries(W, present);
+    uint32_t used = 0;
+    for (int v = 0; v < 256; ++v) used += present[v] != 0;
+    return used;
+}
+
+// One-component pixels: a counter per value (65536 for 16-bit pixels; 8-bit ones
+// take CountByteValues), duplicate colour-map entries of an indexed bitmap merged, the
 // counters that are not 0 counted.
 uint32_t CountValues(const WorkBitmap& W) {
+    if (W.BytesPerPixel == 1) return CountByteValues(W);
     const bool wide = W.BytesPerPixel == 2;
     const size_t values = wide ? 65536 : 256;
     // 64-bit counters: no bitmap size can make one wrap to 0.
@@ -148,21 +217,7 @@ uint32_t CountValues(const WorkBitmap& W) {
             for (int32_t x = 0; x < W.Width; ++x) ++counters[p[x]];
         }
     }
-    if (W.PixelType == PX_INDEXED && W.ColorMap != nullptr) {
-        // Only entries below both the colour count and the 256 entries of the
-        // colour map are merged; every other index counts as a colour of its
-        // own. A colour count above 256 thus never reads past the map.
-        const int n = W.ColorCount < 256 ? W.ColorCount : 256;
-        const uint8_t* red = W.ColorMap;
-        const uint8_t* green = red + 256;
-        const uint8_t* blue = green + 256;
-        for (int i = 0; i + 1 < n; ++i)
-            for (int j = i + 1; j < n; ++j)
-                if (counters[j] != 0 && red[j] == red[i] && green[j] == green[i] && blue[j] == blue[i]) {
-                    counters[i] += counters[j];
-                    counters[j] = 0;
-                }
-    }
+    MergeSameEntries(W, counters.get());
     // The number of counters that are not 0 (what sorting them in descending
     // order and counting the leading nonzero ones gives).
     uint64_t used = 0;

@@ -2,12 +2,14 @@
 // Histogram operations: normalize, automatic levels, automatic contrast,
 // equalize, equalize on luminance, and the colour balance. The tables come from
 // counts over the whole source and are applied through the lookup engines.
+#include <algorithm>
 #include <cstring>
 
 #include "core/engines.h"
 #include "core/frame.h"
 #include "core/heap.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
+#include "common/simd.h"
 #include "tone/tone.h"
 #include "zel.h"
 
@@ -158,6 +160,102 @@ void LuminanceHistogram(const WorkBitmap* S, Histogram H) {
 
 namespace {
 
+// ---- extents: the smallest and largest value of every channel ----------------
+
+// Position j of a row's pixel bytes is kept in slot j % kExtentSlots (a
+// multiple of 3 and 4), so that the minimum and maximum run down whole rows
+// as plain vector loops; the slots of a channel are combined at the end.
+constexpr size_t kExtentSlots = 192;
+struct SlotExtents {
+    uint8_t lo[kExtentSlots], hi[kExtentSlots];
+};
+
+ZEL_INLINE void ExtentRowsBody(const WorkBitmap* S, int64_t top, int64_t bottom, SlotExtents* e) {
+    const size_t n = static_cast<size_t>(S->Width) * static_cast<size_t>(S->BytesPerPixel);
+    uint8_t lo[kExtentSlots], hi[kExtentSlots];
+    std::memcpy(lo, e->lo, kExtentSlots);
+    std::memcpy(hi, e->hi, kExtentSlots);
+    for (int64_t y = top; y < bottom; ++y) {
+        const uint8_t* p = S->Data + static_cast<size_t>(y) * static_cast<size_t>(S->BytesPerLine);
+        size_t j = 0;
+        for (; j + kExtentSlots <= n; j += kExtentSlots)
+            for (size_t t = 0; t < kExtentSlots; ++t) {
+                const uint8_t v = p[j + t];
+                lo[t] = v < lo[t] ? v : lo[t];
+                hi[t] = v > hi[t] ? v : hi[t];
+            }
+        for (size_t t = 0; j < n; ++j, ++t) {
+            const uint8_t v = p[j];
+            lo[t] = v < lo[t] ? v : lo[t];
+            hi[t] = v > hi[t] ? v : hi[t];
+        }
+    }
+    std::memcpy(e->lo, lo, kExtentSlots);
+    std::memcpy(e->hi, hi, kExtentSlots);
+}
+
+using ExtentRows = void (*)(const WorkBitmap*, int64_t, int64_t, SlotExtents*);
+void ExtentRowsBase(const WorkBitmap* S, int64_t top, int64_t bottom, SlotExtents* e) {
+    ExtentRowsBody(S, top, bottom, e);
+}
+#if ZEL_HAVE_AVX2_DISPATCH
+ZEL_TARGET_AVX2 void ExtentRowsAvx2(const WorkBitmap* S, int64_t top, int64_t bottom, SlotExtents* e) {
+    ExtentRowsBody(S, top, bottom, e);
+}
+#endif
+#if ZEL_HAVE_AVX512_DISPATCH
+ZEL_TARGET_AVX512 void ExtentRowsAvx512(const WorkBitmap* S, int64_t top, int64_t bottom, SlotExtents* e) {
+    ExtentRowsBody(S, top, bottom, e);
+}
+#endif
+
+ExtentRows ExtentKernel() {
+#if ZEL_HAVE_AVX512_DISPATCH
+    return PickSimd<ExtentRows>(ExtentRowsBase, ExtentRowsAvx2, ExtentRowsAvx512);
+#elif ZEL_HAVE_AVX2_DISPATCH
+    return PickSimd<ExtentRows>(ExtentRowsBase, ExtentRowsAvx2, nullptr);
+#else
+    return ExtentRowsBase;
+#endif
+}
+
+}  // namespace
+
+int ChannelExtents(const WorkBitmap* S, int lo[3], int hi[3]) {
+    const int bpp = S->BytesPerPixel;
+    if (bpp != 1 && bpp != 3 && bpp != 4) return 0;  // the frame admits no other byte pixels
+    const int n = bpp == 4 ? 3 : bpp;
+    for (int k = 0; k < n; ++k) lo[k] = 0, hi[k] = 255;
+    if (S->Width <= 0 || S->Height <= 0 || S->Data == nullptr) return n;
+    // Each band has its own slots, on this stack: at most kMaxBands of them.
+    constexpr int kMaxBands = 32;
+    const int64_t rowBytes = static_cast<int64_t>(S->Width) * bpp;
+    const int bands = std::min(kMaxBands, BandCount(S->Height, MinRowsPerBand(rowBytes)));
+    SlotExtents slots[kMaxBands];
+    const ExtentRows kernel = ExtentKernel();
+    for (int b = 0; b < bands; ++b) {
+        std::memset(slots[b].lo, 255, kExtentSlots);
+        std::memset(slots[b].hi, 0, kExtentSlots);
+    }
+    ParallelBands(S->Height, bands, [&](int k, int64_t top, int64_t bottom) { kernel(S, top, bottom, &slots[k]); });
+    // Channel k is byte position first + k of a pixel (four-byte pixels: see
+    // FirstColorByte); rows shorter than the slots leave the unused ones at
+    // lo 255, hi 0, which change nothing.
+    const int first = bpp == 4 ? FirstColorByte(S->PixelType) : 0;
+    for (int k = 0; k < n; ++k) {
+        int l = 255, h = 0;
+        for (int b = 0; b < bands; ++b)
+            for (size_t t = static_cast<size_t>(first + k); t < kExtentSlots; t += static_cast<size_t>(bpp)) {
+                l = std::min<int>(l, slots[b].lo[t]);
+                h = std::max<int>(h, slots[b].hi[t]);
+            }
+        lo[k] = l, hi[k] = h;
+    }
+    return n;
+}
+
+namespace {
+
 int64_t Threshold(const WorkBitmap* S) { return static_cast<int64_t>(S->Width) * S->Height / 1000; }
 
 void StretchTable(uint8_t* T, int lo, int hi) {
@@ -222,13 +320,9 @@ void SetFullColorCount(WorkBitmap* O) {
 // Common shape of the three channel-table operations: histograms of the
 // source, one table per channel from build(histogram, table), the one-channel
 // indexed rule, the three-table engine and the colour count rule.
-template <typename Build>
-uint16_t ChannelTableAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, Build build) {
-    if (S->PixelType == PX_BINARY) return ZEL_ERR_PIXEL_TYPE;
-    Histogram H[3];
-    const int n = ChannelHistograms(S, H);
-    uint8_t T[768];
-    for (int k = 0; k < n; ++k) build(H[k], T + 256 * k);
+// The tail of the channel-table operations: n tables in T, the one-channel
+// indexed rule, the three-table engine and the colour count rule.
+uint16_t ApplyChannelTables(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int n, uint8_t T[768]) {
     // One-channel bitmaps: table 0 serves all three (for PX_INDEXED the red,
     // green and blue of the colour map; PX_GREY uses table 0 only).
     for (int k = n; k < 3; ++k) std::memcpy(T + 256 * k, T, 256);
@@ -237,19 +331,32 @@ uint16_t ChannelTableAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* r
     return code;
 }
 
+template <typename Build>
+uint16_t ChannelTableAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, Build build) {
+    if (S->PixelType == PX_BINARY) return ZEL_ERR_PIXEL_TYPE;
+    Histogram H[3];
+    const int n = ChannelHistograms(S, H);
+    uint8_t T[768];
+    for (int k = 0; k < n; ++k) build(H[k], T + 256 * k);
+    return ApplyChannelTables(S, D, region, n, T);
+}
+
+// Normalize needs only each channel's extent (what Extent finds in its
+// histogram): one pass of minimum and maximum in place of the counts.
+uint16_t NormalizeAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) {
+    if (S->PixelType == PX_BINARY) return ZEL_ERR_PIXEL_TYPE;
+    int lo[3], hi[3];
+    const int n = ChannelExtents(S, lo, hi);
+    uint8_t T[768];
+    for (int k = 0; k < n; ++k) StretchTable(T + 256 * k, lo[k], hi[k]);
+    return ApplyChannelTables(S, D, region, n, T);
+}
+
 uint16_t RunChannelTables(BitmapRecord* src, BitmapRecord** dst, void (*build)(const Histogram, uint8_t*, int64_t)) {
     return RunOperationFrame(src, dst, [build](WorkBitmap* S, WorkBitmap* D, const WorkRegion* region) {
         const int64_t t = Threshold(S);
         return ChannelTableAlgorithm(S, D, region, [&](const Histogram H, uint8_t* T) { build(H, T, t); });
     });
-}
-
-void NormalizeTable(const Histogram H, uint8_t* T, int64_t) {
-    // A bitmap without pixels has no extent: lo = 0 and hi = 255 give the
-    // identity, so an empty PX_INDEXED bitmap keeps its colour map.
-    int lo = 0, hi = 255;
-    Extent(H, &lo, &hi);
-    StretchTable(T, lo, hi);
 }
 
 void LevelsTable(const Histogram H, uint8_t* T, int64_t t) {
@@ -266,7 +373,9 @@ void EqualizeChannelTable(const Histogram H, uint8_t* T, int64_t) { EqualizeTabl
 }  // namespace zel
 
 extern "C" ZEL_API uint16_t zelNormalize(BitmapRecord* src, BitmapRecord** dst) {
-    return zel::RunChannelTables(src, dst, zel::NormalizeTable);
+    // A bitmap without pixels has no extent: lo = 0 and hi = 255 give the
+    // identity, so an empty PX_INDEXED bitmap keeps its colour map.
+    return zel::RunOperationFrame(src, dst, zel::NormalizeAlgorithm);
 }
 
 extern "C" ZEL_API uint16_t zelAutomaticLevels(BitmapRecord* src, BitmapRecord** dst) {

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/parallel.h"
-#include "filters/simd.h"
-
+#include "common/parallel.h"
 #include "common/records.h"
+#include "common/simd.h"
+#include "core/clone_frame.h"
 #include "tone/tone.h"
 #include "zel.h"
 #include "zelbase.h"
@@ -93,29 +93,19 @@ struct Positions {
     int bpp, r, g, b;
 };
 
-// The clone frame: checks the source, works on it or on a clone stored through
-// dst, and hands the rows of the target to rows(row, width, positions), in
-// row bands of at least bandBytes bytes.
+// The clone frame (core/clone_frame.h) on the colour types, handing every row
+// of the target to rows(row, width, positions). The bit 1024 beside the colour
+// types is kept as these operations always had it (a record with it is not
+// usable and is refused first).
 template <typename Rows>
-uint16_t RunCloneFrame(BitmapRecord* src, BitmapRecord** dst, int64_t bandBytes, Rows rows) {
-    // A record that cannot be read safely is refused like any unusable source.
-    if (!RecordIsUsable(src)) return ZEL_ERR_UNUSABLE;
+uint16_t RunColorRows(BitmapRecord* src, BitmapRecord** dst, int64_t bandBytes, Rows rows) {
     const uint16_t colorTypes = PX_RGB | PX_RGBA | PX_BGR | PX_ABGR | PX_BGRA | PX_ARGB | 1024;
-    if (src->BitsPerComponent > 8 || (src->PixelType & colorTypes) == 0) return ZEL_ERR_UNUSABLE;
-    BitmapRecord* target = src;
-    if (dst != nullptr) {
-        target = zelCloneBitmap(src);
-        *dst = target;
-        if (target == nullptr) return ZEL_ERR_MEMORY;
-    }
-    Positions at;
-    ColorPositions(target->PixelType, &at.r, &at.g, &at.b);
-    at.bpp = target->BytesPerPixel;
-    const int32_t width = target->Width;
-    ParallelRows(target->Height, MinRowsPerBand(int64_t{width} * at.bpp, bandBytes), [&](int64_t top, int64_t bottom) {
-        for (int64_t y = top; y < bottom; ++y) rows(target->Data + static_cast<size_t>(y) * target->BytesPerLine, width, at);
+    return RunCloneFrame(src, dst, colorTypes, bandBytes, [&rows](uint8_t* row, const BitmapRecord& target) {
+        Positions at;
+        ColorPositions(target.PixelType, &at.r, &at.g, &at.b);
+        at.bpp = target.BytesPerPixel;
+        rows(row, target.Width, at);
     });
-    return ZEL_OK;
 }
 
 // Row loops over pixels with change(red, green, blue) -> the new red, green,
@@ -307,7 +297,7 @@ ZEL_TARGET_AVX2 static void HlsRowAvx2(uint8_t* row, int32_t width, const Positi
 
 void HlsRow(uint8_t* row, int32_t width, const Positions& at, const HlsParams& k) {
 #if ZEL_HAVE_AVX2_DISPATCH
-    if (CpuHasAvx2()) return HlsRowAvx2(row, width, at, k);
+    if (ActiveSimd() != Simd::kBaseline) return HlsRowAvx2(row, width, at, k);
 #endif
     HlsRowBase(row, width, at, k);
 }
@@ -496,7 +486,7 @@ ZEL_TARGET_AVX2 static void SepiaExRowAvx2(uint8_t* row, int32_t width, const Po
 
 void SepiaRow(uint8_t* row, int32_t width, const Positions& at, const SepiaParams& k) {
 #if ZEL_HAVE_AVX2_DISPATCH
-    if (CpuHasAvx2()) return SepiaRowAvx2(row, width, at, k);
+    if (ActiveSimd() != Simd::kBaseline) return SepiaRowAvx2(row, width, at, k);
 #endif
     auto change = [&k](int r, int g, int b) { return SepiaPixel(r, g, b, k); };
     EachPixel(row, width, at, change);
@@ -504,7 +494,7 @@ void SepiaRow(uint8_t* row, int32_t width, const Positions& at, const SepiaParam
 
 void SepiaExRow(uint8_t* row, int32_t width, const Positions& at, const SepiaExParams& k, bool lanesFit) {
 #if ZEL_HAVE_AVX2_DISPATCH
-    if (lanesFit && CpuHasAvx2()) return SepiaExRowAvx2(row, width, at, k);
+    if (lanesFit && ActiveSimd() != Simd::kBaseline) return SepiaExRowAvx2(row, width, at, k);
 #else
     (void)lanesFit;
 #endif
@@ -527,7 +517,7 @@ extern "C" ZEL_API uint16_t zelSepia(BitmapRecord* src, BitmapRecord** dst, int3
     const double f = level / 100.0;
     const zel::SepiaParams k{static_cast<uint8_t>(zel::TruncateToInt64(f * 64.0)),
                              static_cast<uint8_t>(zel::TruncateToInt64(f * 32.0))};
-    return zel::RunCloneFrame(src, dst, zel::kSepiaBandBytes, [&k](uint8_t* row, int32_t width, const zel::Positions& at) {
+    return zel::RunColorRows(src, dst, zel::kSepiaBandBytes, [&k](uint8_t* row, int32_t width, const zel::Positions& at) {
         zel::SepiaRow(row, width, at, k);
     });
 }
@@ -554,15 +544,15 @@ extern "C" ZEL_API uint16_t zelSepiaEx(BitmapRecord* src, BitmapRecord** dst, in
     // The vector form truncates in 32 bits: only when every blend fits (any
     // level from -100000 to 100000 does).
     const bool lanesFit = std::fabs(keep) * 255.0 + std::fabs(share) * 765.0 < 2.0e9;
-    return zel::RunCloneFrame(src, dst, zel::kSepiaExBandBytes,
-                              [&k, lanesFit](uint8_t* row, int32_t width, const zel::Positions& at) {
-                                  zel::SepiaExRow(row, width, at, k, lanesFit);
-                              });
+    return zel::RunColorRows(src, dst, zel::kSepiaExBandBytes,
+                             [&k, lanesFit](uint8_t* row, int32_t width, const zel::Positions& at) {
+                                 zel::SepiaExRow(row, width, at, k, lanesFit);
+                             });
 }
 
 extern "C" ZEL_API uint16_t zelAdjustHLS(BitmapRecord* src, BitmapRecord** dst, int32_t hue, int32_t lightness,
                                          int32_t saturation) {
     const zel::HlsParams k{hue, lightness, saturation, hue * 3.6, lightness / 100.0, saturation / 100.0};
-    return zel::RunCloneFrame(src, dst, zel::kHlsBandBytes,
-                              [&k](uint8_t* row, int32_t width, const zel::Positions& at) { zel::HlsRow(row, width, at, k); });
+    return zel::RunColorRows(src, dst, zel::kHlsBandBytes,
+                             [&k](uint8_t* row, int32_t width, const zel::Positions& at) { zel::HlsRow(row, width, at, k); });
 }

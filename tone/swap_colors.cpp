@@ -3,9 +3,10 @@
 // colour-map entry of an indexed bitmap, by one of five fixed permutations.
 #include <cstring>
 
+#include "common/channel_permute.h"
 #include "core/engines.h"
 #include "core/frame.h"
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "zel.h"
 #include "zelbase.h"
 
@@ -42,7 +43,9 @@ uint16_t SwapAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, u
 
     WorkBitmap N;
     std::memset(&N, 0, sizeof N);
-    if (!zofAllockEx(&N, S->PixelType, S->RowAlignment, S->Width, S->Height, S->BitsPerComponent))
+    // Every pixel byte of N is written below (copied or permuted): it is not
+    // cleared first.
+    if (!zofAllockExUncleared(&N, S->PixelType, S->RowAlignment, S->Width, S->Height, S->BitsPerComponent))
         return ZEL_ERR_WORK_BITMAP;
     N.ColorCount = S->ColorCount;
     N.TransparentColorIndex = -1;  // the result never has a transparent colour
@@ -64,27 +67,30 @@ uint16_t SwapAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, u
 
     // Every byte of every row is copied (padding and the bytes the mode leaves
     // alone included; rows are addressed with each bitmap's own BytesPerLine),
-    // then the pixels of the work region are permuted, in row bands.
+    // the pixels of the work region permuted on the way, in row bands.
     const size_t row = static_cast<size_t>(N.BytesPerLine < S->BytesPerLine ? N.BytesPerLine : S->BytesPerLine);
     const bool permute = S->PixelType != PX_INDEXED && S->BytesPerPixel >= 3 && mode < 5;
     const int bpp = S->BytesPerPixel;
     const int first = bpp == 4 ? FirstColorByte(S->PixelType) : 0;
-    const uint8_t* order = permute ? kSwapOrder[mode] : kSwapOrder[0];
-    const int o0 = order[0] + first, o1 = order[1] + first, o2 = order[2] + first;
+    // Byte k of a result pixel is byte pick[k] of the source pixel; alpha
+    // stays where it is.
+    int pick[4] = {0, 1, 2, 3};
+    if (permute)
+        for (int k = 0; k < 3; ++k) pick[first + k] = first + kSwapOrder[mode][k];
+    const size_t left = static_cast<size_t>(r.Left) * static_cast<size_t>(bpp);
+    const size_t right = left + static_cast<size_t>(r.Width) * static_cast<size_t>(bpp);
     if (row != 0)
         ParallelRows(S->Height, MinRowsPerBand(static_cast<int64_t>(row)), [&](int64_t top, int64_t bottom) {
             for (int64_t y = top; y < bottom; ++y) {
                 const uint8_t* srow = S->Data + static_cast<size_t>(y) * S->BytesPerLine;
                 uint8_t* nrow = N.Data + static_cast<size_t>(y) * N.BytesPerLine;
-                std::memcpy(nrow, srow, row);
-                if (!permute || y < r.Top || y >= r.Top + r.Height) continue;
-                const uint8_t* s = srow + static_cast<size_t>(r.Left) * bpp;
-                uint8_t* d = nrow + static_cast<size_t>(r.Left) * bpp + first;
-                for (int32_t x = 0; x < r.Width; ++x, s += bpp, d += bpp) {
-                    d[0] = s[o0];
-                    d[1] = s[o1];
-                    d[2] = s[o2];
+                if (!permute || y < r.Top || y >= r.Top + r.Height) {
+                    std::memcpy(nrow, srow, row);
+                    continue;
                 }
+                std::memcpy(nrow, srow, left);
+                PermuteChannels(nrow + left, srow + left, r.Width, bpp, pick);
+                std::memcpy(nrow + right, srow + right, row - right);
             }
         });
 

@@ -45,6 +45,11 @@ using Histogram = int64_t[256];
 // BytesPerPixel, with 4 counted as 3.
 int ChannelHistograms(const WorkBitmap* S, Histogram H[3]);
 
+// The smallest (lo[k]) and largest (hi[k]) value of the bytes ChannelHistograms
+// counts into H[k], that is the extent of that histogram; 0 and 255 for a
+// bitmap without pixels. Returns the same channel count.
+int ChannelExtents(const WorkBitmap* S, int lo[3], int hi[3]);
+
 // Counts every pixel's luminance (one-byte pixels: the byte itself) into H.
 void LuminanceHistogram(const WorkBitmap* S, Histogram H);
 

@@ -5,15 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/parallel.h"
+#include "common/channel_permute.h"
+#include "common/parallel.h"
 #include "common/records.h"
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define ZEL_HAVE_SSSE3_DISPATCH 1
-#else
-#define ZEL_HAVE_SSSE3_DISPATCH 0
-#endif
 
 namespace zel {
 namespace win {
@@ -127,55 +122,6 @@ bool InDibOrder(const BitmapRecord* b) {
     }
 }
 
-namespace {
-
-void PermuteRowScalar(uint8_t* dst, const uint8_t* src, int32_t width, int step, const int pick[4]) {
-    for (int32_t x = 0; x < width; ++x, src += step, dst += step)
-        for (int k = 0; k < step; ++k) dst[k] = src[pick[k]];
-}
-
-#if ZEL_HAVE_SSSE3_DISPATCH
-// Four pixels a step with one byte shuffle. Three-byte pixels take a 16-byte
-// load and store for their 12 bytes while 16 bytes remain in the row; the 4
-// bytes stored past them belong to the next pixels, which are written after.
-__attribute__((target("ssse3"))) void PermuteRowShuffled(uint8_t* dst, const uint8_t* src, int32_t width, int step,
-                                                      const int pick[4]) {
-    alignas(16) uint8_t order[16];
-    for (int i = 0; i < 16; ++i) order[i] = 0x80;
-    for (int p = 0; p < 4; ++p)
-        for (int k = 0; k < step; ++k) order[p * step + k] = static_cast<uint8_t>(p * step + pick[k]);
-    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
-    const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(step);
-    const size_t advance = 4 * static_cast<size_t>(step);
-    size_t at = 0;
-    for (; at + 16 <= rowBytes; at += advance) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at), _mm_shuffle_epi8(v, shuffle));
-    }
-    PermuteRowScalar(dst + at, src + at, static_cast<int32_t>((rowBytes - at) / static_cast<size_t>(step)), step, pick);
-}
-#endif
-
-}  // namespace
-
-void PermuteRow(uint8_t* dst, const uint8_t* src, int32_t width, int step, const int pick[4]) {
-#if ZEL_HAVE_SSSE3_DISPATCH
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) {
-        PermuteRowShuffled(dst, src, width, step, pick);
-        return;
-    }
-#endif
-    PermuteRowScalar(dst, src, width, step, pick);
-}
-
-int64_t MinRowsPerBand(size_t rowBytes) {
-    // About 256 KiB a band: below that, handing rows to other threads costs
-    // more than copying them.
-    constexpr size_t kBandBytes = size_t{256} << 10;
-    return static_cast<int64_t>(std::max<size_t>(1, kBandBytes / std::max<size_t>(1, rowBytes)));
-}
-
 void WritePackedRows(uint8_t* rows, const BitmapRecord* b, const DibLayout& layout) {
     const int32_t h = b->Height;
     if (b->Width == 0 || h == 0) return;
@@ -192,12 +138,12 @@ void WritePackedRows(uint8_t* rows, const BitmapRecord* b, const DibLayout& layo
     const ChannelOrder o = DibOrderOf(b->PixelType);
     const int pick[4] = {o.blue, o.green, o.red, o.alpha};
     const int step = b->ComponentsPerPixel == 4 ? 4 : 3;
-    ParallelRows(h, MinRowsPerBand(layout.rowLength), [&](int64_t first, int64_t last) {
+    ParallelRows(h, MinRowsPerBand(static_cast<int64_t>(layout.rowLength)), [&](int64_t first, int64_t last) {
         for (int32_t r = static_cast<int32_t>(first); r < last; ++r) {
             const uint8_t* src = SourceRowForDibRow(b, r);
             uint8_t* dst = rows + static_cast<size_t>(r) * layout.rowLength;
             if (!colour) std::memcpy(dst, src, std::min(layout.rowLength, static_cast<size_t>(b->BytesPerLine)));
-            else PermuteRow(dst, src, b->Width, step, pick);
+            else PermuteChannels(dst, src, b->Width, step, pick);
         }
     });
 }

@@ -80,13 +80,6 @@ struct ChannelOrder {
 };
 ChannelOrder DibOrderOf(uint16_t pixelType);
 
-// Writes `width` pixels of `step` bytes (3 or 4) to dst: byte k of each output
-// pixel is byte pick[k] of the same input pixel. The rows do not overlap.
-void PermuteRow(uint8_t* dst, const uint8_t* src, int32_t width, int step, const int pick[4]);
-
-// Rows a band of a row-by-row conversion gets at the least, for rows of
-// rowBytes bytes: small images are converted on the calling thread.
-int64_t MinRowsPerBand(size_t rowBytes);
 
 // True when the bitmap's pixel bytes are already in DIB order: one component
 // per pixel, PX_BGR with 3 or PX_BGRA with 4 components.

@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "core/heap.h"
-#include "core/parallel.h"
+#include "common/channel_permute.h"
+#include "common/parallel.h"
 #include "platform/gdi.h"
 #include "zel.h"
 
@@ -86,14 +87,14 @@ void FillSectionPixels(uint8_t* bits, const BitmapRecord* b, const SectionLayout
     const bool sixteen = b->BitsPerComponent > 8;
     const ChannelOrder o = sixteen ? SixteenBitOrderOf(b->PixelType) : DibOrderOf(b->PixelType);
     const int pick[4] = {o.blue, o.green, o.red, o.alpha};
-    ParallelRows(h, MinRowsPerBand(layout.rowLength), [&](int64_t first, int64_t last) {
+    ParallelRows(h, MinRowsPerBand(static_cast<int64_t>(layout.rowLength)), [&](int64_t first, int64_t last) {
         for (int32_t r = static_cast<int32_t>(first); r < last; ++r) {
             const uint8_t* src = SourceRowForDibRow(b, r);
             uint8_t* dst = bits + static_cast<size_t>(r) * layout.rowLength;
             if (cpp < 3 && !sixteen) {
                 std::memcpy(dst, src, std::min(layout.rowLength, static_cast<size_t>(b->BytesPerLine)));
             } else if (!sixteen) {
-                PermuteRow(dst, src, b->Width, cpp, pick);
+                PermuteChannels(dst, src, b->Width, cpp, pick);
             } else {
                 // 16-bit samples: the high byte of each, in section order.
                 for (int32_t x = 0; x < b->Width; ++x, src += b->BytesPerPixel, dst += cpp)
@@ -119,12 +120,12 @@ void ReadSectionPixels(const uint8_t* bits, BitmapRecord* b, const SectionLayout
     pick[o.green] = 1;
     pick[o.red] = 2;
     if (cpp == 4) pick[o.alpha] = 3;
-    ParallelRows(h, MinRowsPerBand(layout.rowLength), [&](int64_t first, int64_t last) {
+    ParallelRows(h, MinRowsPerBand(static_cast<int64_t>(layout.rowLength)), [&](int64_t first, int64_t last) {
         for (int32_t r = static_cast<int32_t>(first); r < last; ++r) {
             const uint8_t* src = bits + static_cast<size_t>(r) * layout.rowLength;
             uint8_t* dst = BitmapRowForDibRow(b, r);
             if (cpp < 3) std::memcpy(dst, src, std::min(layout.rowLength, static_cast<size_t>(b->BytesPerLine)));
-            else PermuteRow(dst, src, b->Width, cpp, pick);
+            else PermuteChannels(dst, src, b->Width, cpp, pick);
         }
     });
 }

@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
 #include "platform/posix/desktop_clipboard.h"
 #include "platform/posix/objects.h"
 #include "platform/posix/x11.h"
+#include "zelbase.h"
 #include "zel_platform.h"
 
 using namespace zel::platform;
@@ -107,4 +108,9 @@ extern "C" ZEL_API int zelClipboardIsDesktop(void) {
 
 extern "C" ZEL_API int zelClipboardWaitUntilTaken(void) { return posix::WaitUntilTaken(); }
 
-extern "C" ZEL_API void zelSetThreadCount(int32_t count) { zel::SetThreadCount(count); }
+// The base library keeps its own count (its clone copies in bands): one call
+// sets both.
+extern "C" ZEL_API void zelSetThreadCount(int32_t count) {
+    zel::SetThreadCount(count);
+    zelSetBaseThreadCount(count);
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base_test_util.h"
+#include "support/threads.h"
 
 using zeltest::Bitmap;
 
@@ -193,6 +194,31 @@ TEST(Clone, EveryFailedAllocationGivesNullAndLeaksNothing) {
     });
     EXPECT_EQ(count, 6);  // record, pixels, colour map, three attached blocks
     EXPECT_EQ(zeltest::RawBytes(b.get()), pixels);
+}
+
+// The pixels are copied in row bands: every row, padding included, whatever
+// the number of bands (small bitmaps are cut too while the test runs).
+TEST(Clone, CopiesEveryRowWhateverTheCut) {
+    struct Case {
+        uint16_t type;
+        int32_t width, height;
+        uint16_t align;
+    };
+    const Case cases[] = {{PX_GREY, 1, 1, 1}, {PX_RGB, 7, 2, 4}, {PX_BGRA, 13, 5, 8}, {PX_BINARY, 37, 9, 4},
+                          {PX_RGB, 301, 67, 16}};
+    zeltest::ForEachThreadCount([&] {
+        uint32_t seed = 3;
+        for (const Case& k : cases) {
+            SCOPED_TRACE(zeltest::CaseName(k.type, k.width, k.height, k.align, false));
+            Bitmap b = zeltest::RandomBitmap(k.type, k.width, k.height, ++seed, k.align);
+            ASSERT_TRUE(b);
+            // The padding carries values of its own, which the copy keeps.
+            for (int32_t i = 0; i < b->BytesPerLine * b->Height; ++i) b->Data[i] ^= static_cast<uint8_t>(i * 7);
+            Bitmap c(zelCloneBitmap(b.get()));
+            ASSERT_TRUE(c);
+            EXPECT_EQ(zeltest::RawBytes(c.get()), zeltest::RawBytes(b.get()));
+        }
+    });
 }
 
 TEST(Clone, EmptyBitmapAndNull) {

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/engines.h"
 #include "common/records.h"
 #include "reference/core_engines.h"
 #include "support/bitmaps.h"
+#include "support/simd.h"
 #include "support/threads.h"
 #include "zel.h"
 
@@ -23,7 +25,9 @@ struct Shape {
     uint16_t align;
     bool bottomUp;
 };
-const Shape kShapes[] = {{1, 1, 1, false}, {5, 3, 1, false}, {13, 7, 4, true}, {17, 4, 8, false}, {32, 2, 4, true}};
+// The wider rows hold whole vector blocks of the shift kernels and a tail.
+const Shape kShapes[] = {{1, 1, 1, false},  {5, 3, 1, false},  {13, 7, 4, true},
+                         {17, 4, 8, false}, {32, 2, 4, true},  {131, 3, 4, false}};
 
 struct RegionCase {
     bool whole;
@@ -34,6 +38,20 @@ const RegionCase kRegions[] = {{true, {}}, {false, {1, 1, 3, 2}}, {false, {-2, 0
 void RandomTables(uint8_t* t, int n, uint32_t seed) {
     std::mt19937 rng(seed);
     for (int i = 0; i < n; ++i) t[i] = static_cast<uint8_t>(rng());
+}
+
+// Tables the engines apply as clamped shifts, (v ^ x) + c clamped to 0 .. 255:
+// the negative, shifts up and down (to the ends), a shifted negative; kind 5
+// spoils one entry of the second table, so that the lookups must be used.
+void ShiftTables(uint8_t* t, int kind) {
+    const int shifts[][3] = {{0, 0, 0}, {30, -30, 255}, {-255, 1, -1}, {100, 200, -200}, {7, 0, -7}, {7, 0, -7}};
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < 256; ++v) {
+            const int u = kind == 0 || kind == 3 ? 255 - v : v;
+            const int y = u + shifts[kind][k];
+            t[256 * k + v] = static_cast<uint8_t>(y < 0 ? 0 : (y > 255 ? 255 : y));
+        }
+    if (kind == 5) t[256 + 99] ^= 1;
 }
 
 // The bitmap D of an engine run as a record owned by the test.
@@ -52,8 +70,10 @@ bool Clip(const BitmapRecord* b, const RegionCase& rc, WorkRegion* r) {
 }
 
 TEST(Engines, MatchTheLiteralEnginesOnEveryByteType) {
+    zeltest::ForEachSimdLevel([&](const std::string& level) {
     zeltest::ForEachThreadCount([&] {
         uint32_t seed = 1;
+        for (int tables = -1; tables < 6; ++tables)
         for (bool three : {false, true})
             for (uint16_t type : zeltest::kBytePixelTypes)
                 for (const Shape& s : kShapes)
@@ -61,7 +81,8 @@ TEST(Engines, MatchTheLiteralEnginesOnEveryByteType) {
                         for (bool withDestination : {false, true}) {
                             SCOPED_TRACE(zeltest::CaseName(type, s.width, s.height, s.align, s.bottomUp) +
                                          (three ? " three" : " single") + (withDestination ? " dst" : " in place") +
-                                         (rc.whole ? " whole" : " region"));
+                                         (rc.whole ? " whole" : " region") + " tables " +
+                                         std::to_string(tables) + level);
                             ++seed;
                             Bitmap b = zeltest::RandomBitmap(type, s.width, s.height, seed, s.align, s.bottomUp);
                             if (type == PX_INDEXED) b->ColorCount = 200;
@@ -69,7 +90,8 @@ TEST(Engines, MatchTheLiteralEnginesOnEveryByteType) {
                             if (type == PX_GREY && b->ColorCount == 16)
                                 for (int i = 0; i < b->BytesPerLine * b->Height; ++i) b->Data[i] &= 15;
                             uint8_t T[768];
-                            RandomTables(T, 768, seed * 7);
+                            if (tables < 0) RandomTables(T, 768, seed * 7);
+                            else ShiftTables(T, tables);
                             Bitmap expected = zeltest::Clone(b.get());
                             WorkRegion r;
                             if (!Clip(b.get(), rc, &r)) continue;
@@ -101,6 +123,7 @@ TEST(Engines, MatchTheLiteralEnginesOnEveryByteType) {
                                 EXPECT_EQ(zeltest::ColorMapBytes(b.get()), zeltest::ColorMapBytes(expected.get()));
                             }
                         }
+    });
     });
 }
 

@@ -13,7 +13,6 @@
 
 #include "commands.h"
 #include "filters/convolution.h"
-#include "filters/simd.h"
 #include "reference/filters_convolution.h"
 #include "support/bitmaps.h"
 #include "support/filters_cases.h"

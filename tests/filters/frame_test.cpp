@@ -6,8 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "common/records.h"
+#include "support/threads.h"
 #include "filters/filter_frame.h"
 #include "filters/row_cache.h"
 #include "filters/rank.h"
@@ -288,8 +289,7 @@ TEST(FilterFrame, RegionLimitsWritesButWindowsReadTheWholeBitmap) {
         {"Maximum", zel::MaximumAlgorithm, 11, 40, 13, {3, 1, 35, 11}},
     };
     for (int32_t bands : {1, 3}) {
-        zel::SetThreadCount(bands);
-        zel::SetSplitAllWork(bands > 1);
+        zeltest::ThreadsGuard guard(bands, bands > 1);
         for (const Case& k : cases) {
             Bitmap src = zeltest::RandomBitmap(PX_RGB, k.width, k.height, 21, 4);
             Bitmap whole = zeltest::Clone(src.get());
@@ -316,8 +316,6 @@ TEST(FilterFrame, RegionLimitsWritesButWindowsReadTheWholeBitmap) {
             zofFree(&part);
         }
     }
-    zel::SetThreadCount(0);
-    zel::SetSplitAllWork(false);
 
     Bitmap src = zeltest::RandomBitmap(PX_RGB, 12, 9, 21, 4);
     ASSERT_TRUE(src);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "filters/simd.h"
 #include "reference/filters_rank.h"
 #include "support/bitmaps.h"
 #include "support/filters_cases.h"

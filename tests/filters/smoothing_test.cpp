@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/records.h"
-#include "filters/simd.h"
 #include "filters/smoothing.h"
 #include "reference/filters_convolution.h"
 #include "support/bitmaps.h"

@@ -12,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
+#include "support/threads.h"
 #include "robustness/operations.h"
 
 namespace robust {
@@ -44,16 +45,7 @@ std::vector<std::vector<uint8_t>> RunMix(uint32_t seed) {
 TEST(Concurrency, ThreadsGetWhatASequentialRunGets) {
     // Every operation that splits its rows does so here, small fixtures
     // included, so the callers share the pool as well as the library.
-    struct Bands {
-        Bands() {
-            zel::SetThreadCount(4);
-            zel::SetSplitAllWork(true);
-        }
-        ~Bands() {
-            zel::SetThreadCount(0);
-            zel::SetSplitAllWork(false);
-        }
-    } bands;
+    zeltest::ThreadsGuard bands(4, true);
     constexpr int kThreads = 8;
     constexpr int kRounds = 2;
     std::vector<std::vector<std::vector<uint8_t>>> expected(kThreads);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "filters/simd.h"
+#include "support/simd.h"
 #include "support/threads.h"
 
 namespace zeltest {
@@ -49,14 +49,7 @@ void FillStructured(BitmapRecord* b, uint32_t seed) {
 }
 
 void ForEachKernelAndCut(const std::function<void(const std::string& name)>& body) {
-    struct Restore {
-        ~Restore() { zel::BaselineKernelsOnly() = false; }
-    } restore;
-    zel::BaselineKernelsOnly() = false;
-    ForEachThreadCount([&] { body(""); });
-    if (testing::Test::HasFatalFailure()) return;
-    zel::BaselineKernelsOnly() = true;
-    body(" baseline");
+    ForEachSimdLevel([&](const std::string& level) { ForEachThreadCount([&] { body(level); }); });
 }
 
 }  // namespace zeltest

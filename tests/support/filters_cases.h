@@ -32,10 +32,9 @@ const std::vector<FilterCase>& FilterCases();
 constexpr uint32_t kStructuredPatterns = 9;
 void FillStructured(BitmapRecord* b, uint32_t seed);
 
-// Runs body(name) with the AVX2 kernels (where the machine has them) at every
-// thread count of ForEachThreadCount (support/threads.h), then with the
-// baseline kernels at the default count (the cut into bands is the frame's,
-// the same for both); name says which kernels ran.
+// Runs body(name) on every vector level the machine has (support/simd.h), each
+// at every thread count of ForEachThreadCount (support/threads.h); name says
+// which kernels ran.
 void ForEachKernelAndCut(const std::function<void(const std::string& name)>& body);
 
 }  // namespace zeltest

@@ -3,23 +3,26 @@
 
 #include <gtest/gtest.h>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
+#include "zelbase.h"
+#include "zelbase_test.h"
 
 namespace zeltest {
 
+void SetThreads(int n, bool splitAll) {
+    zel::SetThreadCount(n);
+    zel::SetSplitAllWork(splitAll);
+    zelSetBaseThreadCount(n);
+    zelTestSplitAllWork(splitAll ? 1 : 0);
+}
+
 void ForEachThreadCount(const std::function<void()>& body) {
-    zel::SetThreadCount(0);
+    ThreadsGuard guard;
+    SetThreads(0, false);
     const int counts[] = {1, 2, 3, zel::ThreadCount()};
-    struct Restore {
-        ~Restore() {
-            zel::SetThreadCount(0);
-            zel::SetSplitAllWork(false);
-        }
-    } restore;
-    zel::SetSplitAllWork(true);
     for (int n : counts) {
         SCOPED_TRACE(testing::Message() << n << " threads");
-        zel::SetThreadCount(n);
+        SetThreads(n, true);
         body();
         if (testing::Test::HasFatalFailure()) return;
     }

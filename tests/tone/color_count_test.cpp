@@ -64,6 +64,14 @@ TEST(ColorCount, DuplicateColourMapEntriesMergeBelowTheColourCount) {
         b->ColorCount = c.colorCount;
         EXPECT_EQ(zelGetNumberOfColorsUsed(b.get()), c.expected);
     }
+    // Every index in use and every entry the same colour: all 256 merge into
+    // one, however many merge into the first entry.
+    Bitmap same = zeltest::MakeBitmap(PX_INDEXED, 256, 3, 4);
+    for (int x = 0; x < 256; ++x)
+        for (int y = 0; y < 3; ++y) zeltest::PixelAt(same.get(), x, y)[0] = static_cast<uint8_t>(x + y);
+    for (int i = 0; i < ZEL_COLORMAP_BYTES; ++i) same->ColorMap[i] = 40;
+    same->ColorCount = 256;
+    EXPECT_EQ(zelGetNumberOfColorsUsed(same.get()), 1u);
 }
 
 TEST(ColorCount, AlphaIsNotPartOfTheColour) {
@@ -233,7 +241,7 @@ TEST(ColorCount, SixteenBitPixelsCountTheirFullValues) {
 }
 
 // Working memory that cannot be obtained: the hashed set's first table or a
-// grown one, the bitset, the counters. All bits set, nothing leaked (the
+// grown one, the bitset. All bits set, nothing leaked (the
 // sanitizer build checks); once no allocation fails, the count again.
 TEST(ColorCount, MissingWorkingMemoryGivesAllBitsSet) {
     struct Case {
@@ -247,8 +255,8 @@ TEST(ColorCount, MissingWorkingMemoryGivesAllBitsSet) {
         // doublings to 32768.
         {"hashed set", PX_RGB, 100, 100, 8},
         {"bitset", PX_BGRA, 1024, 512, 1},
-        {"grey counters", PX_GREY, 10, 10, 1},
-        {"indexed counters", PX_INDEXED, 10, 10, 1},
+        // (One-byte pixels are marked in flags on the stack: no working
+        // memory to miss.)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 // result against the literal reference on every pixel type, size, padding and
 // origin, in place and with a destination, and the failure codes with the
 // source left as it was.
+#include "support/simd.h"
 #include "support/threads.h"
 #include "tone_cases.h"
 
@@ -29,11 +30,12 @@ struct Snapshot {
 
 TEST_P(FrameOpTest, MatchesReferenceInPlaceAndWithDestination) {
     const NamedOp& op = GetParam();
+    zeltest::ForEachSimdLevel([&](const std::string& level) {
     zeltest::ForEachThreadCount([&] {
         uint32_t seed = 1;
         for (const BitmapCase& c : ByteCases())
             for (bool clustered : {false, true}) {
-                SCOPED_TRACE(c.Name() + (clustered ? " clustered" : " random"));
+                SCOPED_TRACE(c.Name() + (clustered ? " clustered" : " random") + level);
                 Bitmap source = MakeCase(c, ++seed, clustered);
                 source->TransparentColorIndex = 3;
                 Bitmap expected = zeltest::Clone(source.get());
@@ -54,6 +56,7 @@ TEST_P(FrameOpTest, MatchesReferenceInPlaceAndWithDestination) {
                 EXPECT_EQ(out->Origin, source->Origin);
                 EXPECT_TRUE(before.Same(source.get())) << "source changed";
             }
+    });
     });
 }
 

@@ -4,7 +4,7 @@
 // indexed, empty and few-level grey bitmaps and for alpha-first pixels.
 #include <set>
 
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "tone_cases.h"
 
 namespace tonetest {
@@ -257,7 +257,9 @@ TEST(Histograms, MissingBandCountersCountOnTheCallingThread) {
     } restore;
     zel::SetThreadCount(3);
     zel::SetSplitAllWork(true);
-    const std::set<std::string> counting = {"normalize", "automatic_levels", "equalize", "automatic_contrast",
+    // (Normalize takes its channels' extents in slots on the stack: it has no
+    // counters to miss.)
+    const std::set<std::string> counting = {"automatic_levels", "equalize", "automatic_contrast",
                                              "equalize_on_luminance"};
     for (const NamedOp& op : FrameOps()) {
         if (counting.count(op.name) == 0) continue;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Sepia, tinted sepia and HLS: known pixels on every colour layout, the
 // literal reference on random bitmaps, and the clone frame's codes.
-#include "filters/simd.h"
+#include "support/simd.h"
 #include "support/threads.h"
 #include "tone_cases.h"
 
@@ -200,10 +200,10 @@ TEST(HlsSepia, VectorAndBaselineFormsMatchTheReferenceOnTies) {
                 p[l.b] = static_cast<uint8_t>(values[x % n]);
             }
         for (const Params& k : params)
-            for (bool baseline : {false, true}) {
+            for (zel::Simd level : zeltest::SimdLevels()) {
                 SCOPED_TRACE(testing::Message() << zeltest::PixelTypeName(type) << " hls " << k.hue << " "
-                                                << k.lightness << " " << k.saturation << (baseline ? " baseline" : ""));
-                zel::BaselineKernelsOnly() = baseline;
+                                                << k.lightness << " " << k.saturation << " " << zel::SimdName(level));
+                zeltest::SimdGuard guard(level);
                 Bitmap expected = zeltest::Clone(source.get());
                 toneref::AdjustHLS(expected.get(), k.hue, k.lightness, k.saturation);
                 BitmapRecord* out = nullptr;
@@ -215,10 +215,10 @@ TEST(HlsSepia, VectorAndBaselineFormsMatchTheReferenceOnTies) {
         // inside and outside 0 .. 100.
         static const ColorRecord tint{255, 120, 10, 0};
         for (int32_t level : {0, 33, 50, 99, 100, 170, -40, 1000000})
-            for (bool baseline : {false, true}) {
-                SCOPED_TRACE(testing::Message() << zeltest::PixelTypeName(type) << " sepia " << level
-                                                << (baseline ? " baseline" : ""));
-                zel::BaselineKernelsOnly() = baseline;
+            for (zel::Simd simd : zeltest::SimdLevels()) {
+                SCOPED_TRACE(testing::Message() << zeltest::PixelTypeName(type) << " sepia " << level << " "
+                                                << zel::SimdName(simd));
+                zeltest::SimdGuard guard(simd);
                 Bitmap plain = zeltest::Clone(source.get()), tinted = zeltest::Clone(source.get());
                 toneref::Sepia(plain.get(), level);
                 toneref::SepiaEx(tinted.get(), level, tint);
@@ -230,7 +230,6 @@ TEST(HlsSepia, VectorAndBaselineFormsMatchTheReferenceOnTies) {
                 Bitmap ownedTinted(out);
                 EXPECT_EQ(zeltest::RawBytes(out), zeltest::RawBytes(tinted.get()));
             }
-        zel::BaselineKernelsOnly() = false;
     }
 }
 

@@ -129,7 +129,8 @@ std::vector<BitmapCase> CasesOf(const std::vector<uint16_t>& types) {
     struct Size {
         int32_t w, h;
     };
-    const Size sizes[] = {{1, 1}, {7, 5}, {61, 37}};
+    // 203: rows of whole vector blocks (192 bytes) and a tail, for every type.
+    const Size sizes[] = {{1, 1}, {7, 5}, {61, 37}, {203, 3}};
     std::vector<BitmapCase> cases;
     for (uint16_t t : types)
         for (const Size& s : sizes)

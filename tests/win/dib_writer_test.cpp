@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/win/win_support.h"
-#include "core/parallel.h"
+#include "support/threads.h"
+#include "common/parallel.h"
 #include "win/dib_layout.h"
 #include "win/dib_section.h"
 #include "zel.h"
@@ -258,14 +259,15 @@ TEST(PackedDib, SameBytesForEveryThreadCount) {
         for (bool bottomUp : {false, true}) {
             SCOPED_TRACE(zeltest::CaseName(type, 37, 11, 1, bottomUp));
             Bitmap b = zeltest::RandomBitmap(type, 37, 11, 5, 1, bottomUp);
-            zel::SetThreadCount(1);
-            const std::vector<uint8_t> one = convert(b.get());
-            zel::SetSplitAllWork(true);
+            std::vector<uint8_t> one;
+            {
+                zeltest::ThreadsGuard single(1, false);
+                one = convert(b.get());
+            }
+            zeltest::ThreadsGuard guard;
             for (int threads : {2, 3, 0}) {
-                zel::SetThreadCount(threads);
+                zeltest::SetThreads(threads, true);
                 EXPECT_EQ(convert(b.get()), one) << threads << " threads";
             }
-            zel::SetSplitAllWork(false);
-            zel::SetThreadCount(0);
         }
 }

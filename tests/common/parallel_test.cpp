@@ -16,22 +16,15 @@
 #include "zel_platform.h"
 #endif
 
-#include "core/parallel.h"
+#include "common/parallel.h"
 #include "support/bitmaps.h"
+#include "support/threads.h"
 #include "zel.h"
 
 namespace {
 
-// Restores the default count and cut when a test ends.
-struct PoolSettings {
-    ~PoolSettings() {
-        zel::SetThreadCount(0);
-        zel::SetSplitAllWork(false);
-    }
-};
-
 TEST(Parallel, EveryRowExactlyOnceForEveryCut) {
-    PoolSettings restore;
+    zeltest::ThreadsGuard restore;
     for (int threads : {1, 2, 3, 7, 32})
         for (int64_t rows : {1, 2, 3, 5, 31, 64, 1000})
             for (int64_t minRows : {1, 4, 100}) {
@@ -52,7 +45,7 @@ TEST(Parallel, EveryRowExactlyOnceForEveryCut) {
 }
 
 TEST(Parallel, BandsKnowTheirIndexAndRows) {
-    PoolSettings restore;
+    zeltest::ThreadsGuard restore;
     zel::SetThreadCount(5);
     const int64_t rows = 23;
     const int bands = zel::BandCount(rows, 1);
@@ -66,7 +59,7 @@ TEST(Parallel, BandsKnowTheirIndexAndRows) {
 }
 
 TEST(Parallel, SmallWorkStaysOnTheCallingThread) {
-    PoolSettings restore;
+    zeltest::ThreadsGuard restore;
     zel::SetThreadCount(8);
     const std::thread::id caller = std::this_thread::get_id();
     std::set<std::thread::id> where;
@@ -85,7 +78,7 @@ TEST(Parallel, SmallWorkStaysOnTheCallingThread) {
 }
 
 TEST(Parallel, SplitAllWorkCutsSmallWork) {
-    PoolSettings restore;
+    zeltest::ThreadsGuard restore;
     zel::SetThreadCount(3);
     zel::SetSplitAllWork(true);
     EXPECT_EQ(zel::BandCount(2, 1000), 2);
@@ -96,7 +89,7 @@ TEST(Parallel, SplitAllWorkCutsSmallWork) {
 // Many callers at once, each splitting work that itself splits again: every
 // row of every call is done exactly once and nobody waits forever.
 TEST(Parallel, ConcurrentAndNestedCallers) {
-    PoolSettings restore;
+    zeltest::ThreadsGuard restore;
     zel::SetThreadCount(4);
     constexpr int kCallers = 8, kRounds = 50, kRows = 40, kInner = 16;
     std::vector<std::thread> callers;
@@ -132,7 +125,7 @@ TEST(Parallel, ThreadCountText) {
 }
 
 TEST(Parallel, DefaultCountIsWithinBounds) {
-    PoolSettings restore;
+    zeltest::ThreadsGuard restore;
     zel::SetThreadCount(0);
     EXPECT_GE(zel::ThreadCount(), 1);
     zel::SetThreadCount(6);
@@ -143,7 +136,7 @@ TEST(Parallel, DefaultCountIsWithinBounds) {
 
 #ifndef _WIN32
 TEST(Parallel, LinuxSetterSetsTheCount) {
-    PoolSettings restore;
+    zeltest::ThreadsGuard restore;
     zelSetThreadCount(3);
     EXPECT_EQ(zel::ThreadCount(), 3);
     zelSetThreadCount(1000);
@@ -160,7 +153,7 @@ TEST(Parallel, ForkedChildRunsOperations) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer cannot start threads in the child of a multi-threaded fork";
 #endif
-    PoolSettings restore;
+    zeltest::ThreadsGuard restore;
     zel::SetThreadCount(4);
     zel::SetSplitAllWork(true);
     zeltest::Bitmap image = zeltest::RandomBitmap(PX_RGB, 61, 47, 5);

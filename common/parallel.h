@@ -14,6 +14,11 @@ namespace zel {
 // else the cores the process may use, at most 32; always at least 1.
 int ThreadCount();
 
+// The cores this process may use, as the operating system tells (the affinity
+// mask and CPU quota on Linux, the processor groups and affinity on Windows),
+// at least 1. Implemented behind platform/ for each system.
+int UsableCores();
+
 // Sets the thread count for the calls that follow (n >= 1), or returns to the
 // default of ThreadCount (n <= 0). For tests and the Linux-only setter; calls
 // already running keep the count they started with.
