@@ -146,6 +146,9 @@ extern "C" ZELBASE_API void zelTestSplitAllWork(int32_t on) { zel::SetSplitAllWo
 // failed allocation releases what was made and gives null.
 extern "C" ZELBASE_API BitmapRecord* zelCloneBitmap(const BitmapRecord* bitmap) {
     if (bitmap == nullptr) return nullptr;
+    // A malformed record is refused before anything is read through it: its
+    // fields would otherwise decide how many bytes are copied from Data.
+    if (!zel::RecordIsUsable(bitmap)) return nullptr;
     size_t bytes = 0;
     if (bitmap->Data != nullptr && !BufferBytes(bitmap->BytesPerLine, bitmap->Height, &bytes)) return nullptr;
     auto* copy = static_cast<BitmapRecord*>(zelMemoryAlloc(sizeof(BitmapRecord)));

@@ -148,11 +148,16 @@ extern "C" ZELBASE_API uint16_t zofGetClippingRect(const WorkBitmap* bitmap, con
     return 0;
 }
 
+// A null row or a negative column has no pixel to read or write: the reader
+// gives 0 and the writer changes nothing, instead of touching memory before
+// the row (the column's upper end cannot be checked without the width).
 extern "C" ZELBASE_API int32_t zofGetBitAtBuffer(const uint8_t* row, int32_t x) {
+    if (row == nullptr || x < 0) return 0;
     return (row[x >> 3] >> (7 - (x & 7))) & 1;
 }
 
 extern "C" ZELBASE_API void zofCleanAndSetBitAtBuffer(uint8_t* row, int32_t x, int32_t value) {
+    if (row == nullptr || x < 0) return;
     const uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));
     row[x >> 3] = static_cast<uint8_t>(value ? (row[x >> 3] | mask) : (row[x >> 3] & ~mask));
 }

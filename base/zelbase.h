@@ -108,7 +108,10 @@ ZELBASE_API void zelFreeBitmap(BitmapRecord *bitmap);
  *
  * @param bitmap the bitmap, read only.
  * @return the copy, owned by the caller and freed with zelFreeBitmap(), or
- *         null when @p bitmap is null or unreadable or memory runs out.
+ *         null when @p bitmap is null or malformed (an unknown pixel type or
+ *         depth, a BytesPerPixel that contradicts them, negative sizes, rows
+ *         shorter than their pixels, no pixel buffer for a non-empty image, a
+ *         PX_INDEXED colour count outside 0..256) or memory runs out.
  */
 ZELBASE_API BitmapRecord *zelCloneBitmap(const BitmapRecord *bitmap);
 /**
@@ -176,7 +179,7 @@ enum {
  * LoadInfo::Frames counts the frames of an animation and the pages of a TIFF.
  * Decoded buffers above 2^31 bytes, or above the decoders' memory bound, are
  * refused before anything is allocated. The bound is the environment
- * variable ZEL_JPEG_MAX_MEMORY (bytes, optionally with a K, M or G suffix,
+ * variable ZEL_JPEG_MAX_MEMORY (bytes, optionally with a K, M, G, KiB, MiB or GiB suffix,
  * read once per process) or by default the lesser of half the physical memory
  * and 4 GiB; JPEG files of more than 100 scans are refused the same way.
  *
@@ -225,7 +228,9 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  * An existing file is replaced only by a complete new one: the file is
  * written to a temporary file in the same directory, flushed, synced and
  * closed, and then renamed over the old one, which keeps its permission bits.
- * A symbolic link is followed and its target replaced; a target that is not a
+ * On Linux the temporary file has no name until its data are complete
+ * (O_TMPFILE, where the file system has it), so a process killed during a
+ * save leaves nothing behind. A symbolic link is followed and its target replaced; a target that is not a
  * regular file (a pipe, a device) is written directly.
  *
  * @param fileName the file name.
@@ -530,15 +535,15 @@ ZELBASE_API void zofResize(const WorkBitmap *source, WorkBitmap *destination, in
                            int32_t mode);
 /**
  * @brief Reads pixel @p x of a PX_BINARY row (most significant bit first).
- * @param row the row's first byte.
- * @param x the column, 0 .. Width-1 (not checked).
+ * @param row the row's first byte; null reads as 0.
+ * @param x the column, 0 .. Width-1 (the upper end is not checked; a negative column reads as 0).
  * @return 1 when the pixel is set, else 0.
  */
 ZELBASE_API int32_t zofGetBitAtBuffer(const uint8_t *row, int32_t x);
 /**
  * @brief Sets or clears pixel @p x of a PX_BINARY row.
- * @param row the row's first byte, changed in place.
- * @param x the column, 0 .. Width-1 (not checked).
+ * @param row the row's first byte, changed in place; null changes nothing.
+ * @param x the column, 0 .. Width-1 (the upper end is not checked; a negative column changes nothing).
  * @param value nonzero sets the pixel, 0 clears it.
  */
 ZELBASE_API void zofCleanAndSetBitAtBuffer(uint8_t *row, int32_t x, int32_t value);

@@ -20,7 +20,18 @@
 namespace zelcli {
 
 // The tool's exit codes.
-enum Exit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitFile = 3 };
+// 4 to 7: the clipboard's causes (Linux), each its own code so that scripts
+// can tell them apart.
+enum Exit {
+    kExitDone = 0,
+    kExitFailed = 1,
+    kExitUsage = 2,
+    kExitFile = 3,
+    kExitNoDisplay = 4,
+    kExitClipboardEmpty = 5,
+    kExitNoImage = 6,
+    kExitTimeout = 7
+};
 extern const char* const kExitCodesText;
 
 // An operation that failed: exit 1. The message names it and its result code.

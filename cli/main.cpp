@@ -14,6 +14,7 @@
 #include <set>
 
 #include "commands.h"
+#include "common/decoder_limits.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -301,6 +302,8 @@ int Main(const std::vector<std::string>& args) {
 }
 
 int Guarded(const std::vector<std::string>& args) {
+    const std::string bound = zel::platform::MemoryBoundSettingWarning();
+    if (!bound.empty()) std::fprintf(stderr, "zel: warning: %s\n", bound.c_str());
     try {
         return Main(args);
     } catch (const UsageError& e) {

@@ -14,7 +14,8 @@ namespace zelcli {
 const char* const kExitCodesText =
     "Every command also takes --quality N (1..100, JPEG), --compression N (0..9, PNG), --strip, --auto-orient,\n"
     "--keep-type, --format png|jpeg|bmp|... and --threads N: zel --help tells them.\n"
-    "Exit codes: 0 done, 1 an operation failed, 2 usage (bad arguments), 3 a file could not be read or written.";
+    "Exit codes: 0 done, 1 an operation failed, 2 usage (bad arguments), 3 a file could not be read or written;\n"
+    "the clipboard on Linux: 4 no X display, 5 nothing on the clipboard, 6 no image on it, 7 its owner timed out.";
 
 static std::vector<Command>& Registry() {
     static std::vector<Command> commands;

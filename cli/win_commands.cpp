@@ -71,8 +71,56 @@ uint16_t ExportInBackground(BitmapRecord* image) {
         waitpid(child, nullptr, 0);
         return ZEL_ERR_SYSTEM;
     }
-    if (code != ZEL_OK) waitpid(child, nullptr, 0);
-    return code;
+    if (code != ZEL_OK) {
+        waitpid(child, nullptr, 0);
+        return code;
+    }
+    // Success is told only once another program can read the offer: this
+    // process (which has no clipboard thread of its own) takes the image from
+    // the desktop clipboard as any other program would, within the import's
+    // deadline. A child that took the clipboard and lost it at once, or that
+    // does not answer, is stopped and the export reported as failed.
+    BitmapRecord* back = nullptr;
+    const bool served = zelImportFromClipboard(&back) == ZEL_OK && back->Width == image->Width &&
+                        back->Height == image->Height;
+    zelFreeBitmap(back);
+    if (!served) {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+        std::fprintf(stderr, "zel: clipboard-export: the desktop clipboard did not serve the image to another "
+                             "program; nothing was exported\n");
+        throw ExitNow{kExitFailed};
+    }
+    return ZEL_OK;
+}
+
+// What a failed clipboard import on Linux tells the user, and its exit code.
+[[noreturn]] void ReportImportFailure(uint16_t code) {
+    struct Cause {
+        int failure;
+        int exit;
+        const char* text;
+    };
+    static const Cause kCauses[] = {
+        {ZEL_CLIPBOARD_NO_DISPLAY, kExitNoDisplay,
+         "no X display (DISPLAY is unset or cannot be reached): there is no desktop clipboard to import from"},
+        {ZEL_CLIPBOARD_EMPTY, kExitClipboardEmpty, "nothing is on the clipboard"},
+        {ZEL_CLIPBOARD_NO_IMAGE, kExitNoImage, "the clipboard holds no image (neither image/png nor image/bmp)"},
+        {ZEL_CLIPBOARD_TIMEOUT, kExitTimeout,
+         "the program that owns the clipboard did not send the image in time (see --timeout)"},
+        {ZEL_CLIPBOARD_UNREADABLE, kExitFailed, "the image on the clipboard cannot be read"},
+        {ZEL_CLIPBOARD_TOO_LARGE, kExitFailed,
+         "the image on the clipboard needs more memory than the decoders' bound (ZEL_JPEG_MAX_MEMORY)"},
+    };
+    const int failure = zelClipboardImportFailure();
+    for (const Cause& c : kCauses) {
+        if (c.failure == failure) {
+            std::fprintf(stderr, "zel: clipboard-import: %s\n", c.text);
+            throw ExitNow{c.exit};
+        }
+    }
+    std::fprintf(stderr, "zel: clipboard-import: %s (code %u)\n", zelResultText(code), static_cast<unsigned>(code));
+    throw ExitNow{kExitFailed};
 }
 #endif
 
@@ -86,10 +134,12 @@ ZEL_COMMAND(Command{
             return zelExportIntoClipboard(image);
 #else
             if (DesktopClipboard()) return ExportInBackground(image);
+            // Without a display the clipboard would be this process's own and
+            // end with it: no other program could ever read the image.
             std::fprintf(stderr,
-                         "zel: note: no desktop clipboard (no X display): the clipboard lives inside this process "
-                         "and lasts only for this one command\n");
-            return zelExportIntoClipboard(image);
+                         "zel: clipboard-export: no X display (DISPLAY is unset or cannot be reached): there is no "
+                         "desktop clipboard, and nothing was exported\n");
+            throw ExitNow{kExitNoDisplay};
 #endif
         };
     }});
@@ -98,9 +148,22 @@ ZEL_COMMAND(Command{"clipboard-import", "save the clipboard's bitmap, DIB or met
                     Needs::AsLoaded, [](CLI::App& app) -> Action {
                         auto output = std::make_shared<std::string>();
                         app.add_option("OUTPUT", *output, "image file to write")->required();
+#ifndef _WIN32
+                        auto timeout = std::make_shared<double>(0);
+                        app.add_option("--timeout", *timeout,
+                                       "seconds the whole import may take, 0.001..86400 (default: "
+                                       "ZEL_CLIPBOARD_TIMEOUT, else 10)")
+                            ->check(CLI::Range(0.001, 86400.0));
+                        return [output, timeout](BitmapRecord*&) -> uint16_t {
+                            if (*timeout > 0) setenv("ZEL_CLIPBOARD_TIMEOUT", std::to_string(*timeout).c_str(), 1);
+#else
                         return [output](BitmapRecord*&) -> uint16_t {
+#endif
                             BitmapRecord* image = nullptr;
                             const uint16_t code = zelImportFromClipboard(&image);
+#ifndef _WIN32
+                            if (code != ZEL_OK) ReportImportFailure(code);
+#endif
                             if (code != ZEL_OK) return code;
                             try {
                                 SaveImage(*output, image, Metadata());

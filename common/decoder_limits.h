@@ -24,10 +24,17 @@ namespace platform {
 uint64_t DecoderMemoryBound();
 
 // The value of ZEL_JPEG_MAX_MEMORY: a decimal number of bytes, optionally
-// followed by K, M or G (either case; binary multiples: 1K = 1024 bytes),
-// nothing else, and not zero. False for anything else (the default applies
-// then) and for values that overflow 64 bits.
+// followed by K, M or G or by KiB, MiB or GiB (either case; binary multiples
+// both: 1K = 1KiB = 1024 bytes), with spaces allowed around the whole and
+// between number and suffix, nothing else, and not zero. False for anything
+// else (the default applies then: signs, fractions, hexadecimal, other words)
+// and for values that overflow 64 bits.
 bool ParseMemoryBound(const std::string& text, uint64_t* bytes);
+
+// A warning for the user when ZEL_JPEG_MAX_MEMORY is set to a value
+// ParseMemoryBound refuses (the default bound applies then), naming the
+// value; empty otherwise. The libraries never print: the tool shows it.
+std::string MemoryBoundSettingWarning();
 
 // The default: the lesser of half the physical memory and 4 GiB (4 GiB when
 // the physical memory cannot be found).

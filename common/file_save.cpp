@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// SaveFileSafely: a temporary file beside the target, flushed, synced and
-// closed with every error checked, then renamed over the target.
+// SaveFileSafely: a temporary file beside the target (without a name until its
+// data are complete, where the system allows), flushed, synced and closed with
+// every error checked, then renamed over the target.
 #include "common/file_save.h"
 
 #include <atomic>
 #include <cerrno>
 #include <string>
 
+#include "common/unnamed_file.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -39,9 +41,9 @@ std::string DirectoryPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Flushes, syncs and closes a written stream: true only when every step and
-// every write before succeeded. The stream is closed in every case.
-bool FinishStream(FILE* file, bool sync) {
+// Flushes and syncs a written stream: true only when every step and every
+// write before succeeded.
+bool FlushStream(FILE* file, bool sync) {
     bool ok = FileStepAllowed() && std::ferror(file) == 0;  // the encoder's writes
     ok = FileStepAllowed() && std::fflush(file) == 0 && ok;
 #ifdef _WIN32
@@ -50,9 +52,28 @@ bool FinishStream(FILE* file, bool sync) {
     // A pipe or a terminal cannot be synced (EINVAL): only files are.
     if (ok && sync) ok = FileStepAllowed() && fsync(fileno(file)) == 0;
 #endif
+    return ok;
+}
+
+// FlushStream, then the close: the stream is closed in every case.
+bool FinishStream(FILE* file, bool sync) {
+    const bool ok = FlushStream(file, sync);
     const bool closed = std::fclose(file) == 0;
     return FileStepAllowed() && closed && ok;
 }
+
+// A fresh temporary name in the target's directory (hidden, with the process
+// id and a counter, so that concurrent saves never pick the same one).
+std::string TemporaryName(const std::string& directory) {
+#ifdef _WIN32
+    const unsigned long pid = GetCurrentProcessId();
+#else
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+#endif
+    return directory + ".zel-save-" + std::to_string(pid) + "-" + std::to_string(g_nameCounter.fetch_add(1)) + ".tmp";
+}
+
+constexpr int kNameAttempts = 100;
 
 #ifdef _WIN32
 // A narrow name as the wide name Windows works with: UTF-8 or the ANSI code
@@ -136,23 +157,26 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
     if (exists && !S_ISREG(st.st_mode)) return WriteDirectly(target, utf8Name, write);
 #endif
 
-    // The temporary file: a new name in the target's directory, created
-    // exclusively (never an existing file or link).
+    // The temporary file. On Linux it is first a file without a name
+    // (O_TMPFILE) that is given a temporary name only when its data are
+    // complete and synced: a process killed during the save leaves nothing.
+    // Where the file system has no such files (and on Windows), it is a new
+    // name in the target's directory from the start, created exclusively
+    // (never an existing file or link).
     const std::string directory = DirectoryPart(target);
     std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
 #ifdef _WIN32
-        const unsigned long pid = GetCurrentProcessId();
+    int fd = -1;
 #else
-        const unsigned long pid = static_cast<unsigned long>(getpid());
+    // Mode 0666: the umask gives a new file its usual permissions.
+    int fd = zel::platform::OpenUnnamedFile(directory, 0666);
 #endif
-        temporary = directory + ".zel-save-" + std::to_string(pid) + "-" + std::to_string(g_nameCounter.fetch_add(1)) +
-                    ".tmp";
+    const bool unnamed = fd >= 0;
+    for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+        temporary = TemporaryName(directory);
 #ifdef _WIN32
         fd = _wopen(Wide(temporary, utf8Name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-        // Mode 0666: the umask gives a new file its usual permissions.
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 #endif
         if (fd < 0 && errno != EEXIST) return kCannotOpen;
@@ -168,7 +192,7 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
         }
         if (fchmod(fd, st.st_mode & 07777) != 0) {
             close(fd);
-            unlink(temporary.c_str());
+            if (!unnamed) unlink(temporary.c_str());
             return kCannotOpen;
         }
     }
@@ -182,11 +206,28 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
 #else
         close(fd);
 #endif
-        RemoveFile(temporary, utf8Name);
+        if (!unnamed) RemoveFile(temporary, utf8Name);
         return kOutOfMemory;
     }
     uint16_t code = write(file);
-    if (!FinishStream(file, true) && code == 0) code = kCannotWrite;
+    if (unnamed) {
+        // The data flushed and synced, then the name (the step that takes the
+        // place of the close), then the close.
+        bool ok = FlushStream(file, true);
+        if (ok) {
+            int linked = EEXIST;
+            for (int attempt = 0; attempt < kNameAttempts && linked == EEXIST; ++attempt) {
+                temporary = TemporaryName(directory);
+                linked = zel::platform::NameUnnamedFile(fileno(file), temporary);
+            }
+            if (linked != 0) temporary.clear();
+            ok = FileStepAllowed() && linked == 0;
+        }
+        if (std::fclose(file) != 0) ok = false;
+        if (!ok && code == 0) code = kCannotWrite;
+    } else if (!FinishStream(file, true) && code == 0) {
+        code = kCannotWrite;
+    }
     if (code == 0 && !FileStepAllowed()) code = kCannotWrite;  // the replacement
 #ifdef _WIN32
     if (code == 0) {
@@ -198,7 +239,7 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
     if (code == 0 && rename(temporary.c_str(), target.c_str()) != 0) code = kCannotWrite;
 #endif
     if (code != 0) {
-        RemoveFile(temporary, utf8Name);
+        if (!temporary.empty()) RemoveFile(temporary, utf8Name);
         return code;
     }
 #ifndef _WIN32

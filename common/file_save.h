@@ -24,7 +24,11 @@ enum : uint16_t {
 // directory, which is flushed, synced to the disk and closed, every step
 // checked, and only then put in place of the target in one step (rename on
 // Linux, MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows): the name
-// always holds either the whole old file or the whole new one. The new file
+// always holds either the whole old file or the whole new one. On Linux the
+// temporary file has no name while it is written (O_TMPFILE); it is linked
+// under a temporary name once synced and renamed over the target at once, so
+// a process killed during a save leaves no file behind. File systems without
+// O_TMPFILE (and Windows) get a named temporary file from the start. The new file
 // keeps the old one's permission bits (Linux; a new file gets 0666 less the
 // umask) and, when the caller may, its owner and group. A symbolic link is
 // followed to its final target, which is replaced in its own directory; the

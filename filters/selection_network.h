@@ -72,15 +72,17 @@ template <int N, int K>
 inline constexpr SelectionNetwork<N, K> kSelectionNetwork{};
 
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
-// The same vector at any address: loads and stores straight from and to the
-// rows (a copy through memory would be stored in halves and reloaded whole,
-// which store-to-load forwarding cannot serve).
-using UnalignedBytes32 = uint8_t __attribute__((vector_size(32), aligned(1), may_alias));
 
+// Loads and stores at any address. The rows are not 32-byte aligned, so a
+// vector is moved with a 32-byte memcpy, which every compiler turns into one
+// unaligned load or store of the vector (vmovdqu with AVX2, two movdqu
+// otherwise). A vector type declared with a smaller alignment is not enough:
+// clang keeps the vector's natural alignment on the dereference and emits
+// aligned loads that fault on such rows.
 // (By pointer and reference: vectors passed by value would change the
 // calling convention between the baseline and AVX2 variants.)
-ZEL_INLINE void Load32(Bytes32* v, const uint8_t* p) { *v = *reinterpret_cast<const UnalignedBytes32*>(p); }
-ZEL_INLINE void Store32(uint8_t* p, const Bytes32& v) { *reinterpret_cast<UnalignedBytes32*>(p) = v; }
+ZEL_INLINE void Load32(Bytes32* v, const uint8_t* p) { __builtin_memcpy(v, p, sizeof *v); }
+ZEL_INLINE void Store32(uint8_t* p, const Bytes32& v) { __builtin_memcpy(p, &v, sizeof v); }
 
 template <int N, int K>
 ZEL_INLINE void SelectBlock(Bytes32* v) {

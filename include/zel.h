@@ -1297,14 +1297,21 @@ ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_
  * thumbnail, it gets the same transform. Code 6 sets the EXIF orientation to 1; the other codes leave it. The
  * result is written beside the file and then replaces it.
  *
+ * Damaged data that libjpeg would only warn about (corrupt entropy data, a scan cut short) fails the call: a
+ * transformed copy would carry the grey that libjpeg fills in for the missing blocks, so the file is left as it
+ * is and 255 is returned. (The transform's classic rule lets such warnings pass and prints the first on
+ * standard error; here the library prints nothing.) The result is written to a file without a name and given
+ * the temporary name beside the source only once it is complete, so a process killed meanwhile leaves nothing
+ * behind, where the file system allows it (Linux with O_TMPFILE).
+ *
  * @param fileName the file, a zero-terminated UTF-16 name (wchar_t on Windows).
  * @param code 1 rotate 90 degrees clockwise, 2 rotate 180, 3 rotate 270 clockwise, 4 flip top to bottom, 5 flip
  *        left to right, 6 upright by the EXIF orientation (2 .. 8; none or 1: no change); 0, 7 and every other value
  *        rewrite the file without geometric change.
  * @retval ZEL_OK the file was transformed and replaced.
  * @retval ZEL_ERR_SYSTEM (255) every failure: an empty name or one longer than 511 characters, no such file,
- *        not a JPEG file, damaged data, out of memory, the file cannot be written or replaced; the file keeps
- *        its old content.
+ *        not a JPEG file, damaged or truncated data (libjpeg's warnings included), out of memory, the file cannot
+ *        be written or replaced; the file keeps its old content.
  */
 ZEL_API uint16_t zelJpegLosslessTransform(const ZELWCHAR *fileName, uint16_t code);
 

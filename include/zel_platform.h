@@ -130,6 +130,28 @@ ZEL_API int zelClipboardIsDesktop(void);
  * offer ends otherwise (the clipboard emptied, or the display gone).
  */
 ZEL_API int zelClipboardWaitUntilTaken(void);
+/** @brief Why the last zelImportFromClipboard() of the process found no image (zelClipboardImportFailure()). */
+enum {
+    ZEL_CLIPBOARD_IMPORTED = 0,    /**< an image was found (or no import has run) */
+    ZEL_CLIPBOARD_NO_DISPLAY = 1,  /**< no X display: the process's own clipboard holds no image */
+    ZEL_CLIPBOARD_EMPTY = 2,       /**< nobody owns the desktop clipboard */
+    ZEL_CLIPBOARD_NO_IMAGE = 3,    /**< its owner offers no image (neither image/png nor image/bmp) */
+    ZEL_CLIPBOARD_TIMEOUT = 4,     /**< its owner did not send the image within the import's deadline */
+    ZEL_CLIPBOARD_UNREADABLE = 5,  /**< the bytes it sent are not an image that can be read */
+    ZEL_CLIPBOARD_TOO_LARGE = 6    /**< the image would need more memory than the decoders' bound */
+};
+/**
+ * @brief Tells why the last zelImportFromClipboard() of the process found no image on the desktop clipboard.
+ *
+ * zelImportFromClipboard() keeps its documented result codes; this tells a caller (the zel tool) the cause behind
+ * a failure. An import from another program is bounded as a whole by one deadline: the environment variable
+ * ZEL_CLIPBOARD_TIMEOUT in seconds (a positive number, fractions allowed, at most 86400; read at each import) or
+ * 10 seconds, however the owner spreads its data over increments. An image whose header declares more pixels
+ * than the decoders' memory bound allows for the import's copies (20 bytes a pixel: the decoded pixels, the
+ * packed DIB, the bitmap form and the result) is refused before it is decoded.
+ * @return one of the ZEL_CLIPBOARD_ values; the value of the last import made in the process (by any thread).
+ */
+ZEL_API int zelClipboardImportFailure(void);
 /**
  * @brief Sets how many threads each operation may split its rows over, for the calls that start afterwards.
  *

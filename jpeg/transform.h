@@ -91,7 +91,9 @@ struct CopyDetail {
 
 // Reads source, applies the EXIF steps of an orient-by-EXIF request and the
 // thumbnail step, and writes the transformed JPEG to a new file of the
-// destination name. The source file is only read. 1 on success, 0 on failure.
+// destination name. On Linux that file has no name until it is complete
+// (platform::CreateUnnamedFile), so a process killed during the copy leaves no
+// temporary file. The source file is only read. 1 on success, 0 on failure.
 int LosslessTransformCopy(const ZELWCHAR* source, const ZELWCHAR* destination, const TransformRequest& request,
                           CopyDetail* detail = nullptr);
 

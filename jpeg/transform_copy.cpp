@@ -37,7 +37,6 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr standard;
     std::jmp_buf recovery;
-    void (*standardEmit)(j_common_ptr, int);  // the standard emit_message
 };
 
 // Replaces the standard error_exit: no message, no exit, just back to the
@@ -47,20 +46,17 @@ void JumpToRecoveryPoint(j_common_ptr codec) {
     std::longjmp(manager->recovery, 1);
 }
 
-// Crafted files that cost time without memory (see kMaxJpegScans): a source
-// is refused beyond
-// - kMaxJpegScans scans;
-// - more damaged places than a file that was merely cut short or slightly
-//   damaged shows: each scan without its data warns once, and a 2 KB file of
-//   such scans over a large frame would otherwise take seconds. A few
-//   warnings still go on, as before: libjpeg patches over them.
-constexpr long kMaxWarnings = 16;
-
+// Replaces the standard emit_message. A warning (level below 0) means corrupt
+// or missing data that libjpeg would patch over with grey: a transformed copy
+// of it would replace the source with a damaged picture and report success,
+// so a warning fails the copy like an error, and the source stays as it was.
+// Trace messages (level 0 and above) are dropped. Nothing is ever printed:
+// the library does not write to the process's standard error.
 void EmitMessage(j_common_ptr codec, int level) {
-    ErrorManager* manager = reinterpret_cast<ErrorManager*>(codec->err);
-    manager->standardEmit(codec, level);  // the first warning goes to standard error, as before
-    if (level < 0 && codec->err->num_warnings > kMaxWarnings) ERREXIT(codec, JERR_BAD_PROGRESSION);
+    if (level < 0) JumpToRecoveryPoint(codec);
 }
+
+void OutputNothing(j_common_ptr) {}
 
 void ScanLimitMonitor(j_common_ptr codec) {
     if (!codec->is_decompressor) return;
@@ -104,6 +100,7 @@ struct CopyState {
     TransformRequest request;
     CopyDetail* detail;
     jpeg_progress_mgr progress;
+    bool unnamed;  // output is a file without a name until it is complete
 };
 
 // The first APP1 marker in the decompressor's list of saved markers.
@@ -206,8 +203,8 @@ int RunCopy(CopyState* s) {
     // Recovery point 1: the decompressor.
     s->source.err = jpeg_std_error(&s->errors.standard);
     s->errors.standard.error_exit = JumpToRecoveryPoint;
-    s->errors.standardEmit = s->errors.standard.emit_message;
     s->errors.standard.emit_message = EmitMessage;
+    s->errors.standard.output_message = OutputNothing;
     if (setjmp(s->errors.recovery)) {
         jpeg_destroy_decompress(&s->source);
         return 0;
@@ -281,8 +278,13 @@ int RunCopy(CopyState* s) {
         jtransform_adjust_parameters(&s->source, &s->destination, s->sourceCoefficients, &s->options);
     s->destination.optimize_coding = TRUE;
 
-    platform::CreateOutcome outcome;
-    s->output = platform::CreateFileExclusive(s->destinationName, s->request.privateFiles, &outcome);
+    // The destination is written without a name where the system allows and
+    // named only once complete (a process killed meanwhile leaves nothing
+    // beside the source); otherwise it is created under its name at once.
+    platform::CreateOutcome outcome = platform::CreateOutcome::Failed;
+    s->output = platform::CreateUnnamedFile(s->destinationName, s->request.privateFiles);
+    s->unnamed = s->output != nullptr;
+    if (!s->unnamed) s->output = platform::CreateFileExclusive(s->destinationName, s->request.privateFiles, &outcome);
     if (s->output == nullptr) {
         if (s->detail != nullptr) s->detail->destinationExisted = outcome == platform::CreateOutcome::Exists;
         jpeg_destroy_compress(&s->destination);
@@ -290,7 +292,7 @@ int RunCopy(CopyState* s) {
         std::fclose(s->input);
         return 0;
     }
-    if (s->detail != nullptr) s->detail->destinationCreated = true;
+    if (s->detail != nullptr && !s->unnamed) s->detail->destinationCreated = true;
 
     // Recovery point 4: writing the destination. The decompressor is released
     // without jpeg_finish_decompress here: finishing reads on in the source
@@ -316,7 +318,13 @@ int RunCopy(CopyState* s) {
     // caller may put this file in place of the source.
     FILE* output = s->output;
     s->output = nullptr;
-    return platform::CloseWrittenFile(output, true) ? 1 : 0;
+    if (!s->unnamed) return platform::CloseWrittenFile(output, true) ? 1 : 0;
+    const bool named = platform::CloseWrittenFileAs(output, s->destinationName, &outcome);
+    if (s->detail != nullptr) {
+        s->detail->destinationCreated = named;
+        s->detail->destinationExisted = outcome == platform::CreateOutcome::Exists;
+    }
+    return named ? 1 : 0;
 }
 
 }  // namespace

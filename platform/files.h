@@ -35,6 +35,20 @@ enum class CreateOutcome {
 // permissions a plain "wb" open would give it. Null unless outcome is Created.
 FILE* CreateFileExclusive(const ZELWCHAR* name, bool ownerOnly, CreateOutcome* outcome);
 
+// Opens for writing a file without a name in the directory `name` is in,
+// which CloseWrittenFileAs names `name` once its data are complete, so that a
+// process killed meanwhile leaves nothing behind (Linux O_TMPFILE). Null where
+// the system or the file system has no such files (always on Windows): the
+// caller then creates the name with CreateFileExclusive. ownerOnly as there.
+FILE* CreateUnnamedFile(const ZELWCHAR* name, bool ownerOnly);
+
+// For a file of CreateUnnamedFile: flushes it, forces its data to the storage
+// device, gives it the name `name` (never replacing or following anything of
+// that name) and closes it. True only when every step succeeded; outcome tells
+// Exists when the name was taken. The stream is closed in every case, and on
+// failure no file of that name was made.
+bool CloseWrittenFileAs(FILE* file, const ZELWCHAR* name, CreateOutcome* outcome);
+
 // Opens for writing a file that a temporary-name service has just created
 // for this process (as mkstemp and GetTempFileNameW do), and only such a file:
 // an empty regular file, not a symbolic link, with a single name and, on

@@ -2,7 +2,7 @@
 # -DZEL_BUILD_PYTHON=ON: cmake --install also installs the Python package zel
 # into the interpreter's package folder under the install prefix, with pip,
 # offline (the package is pure Python and finds the libraries in the prefix's
-# library folder). Debian's interpreter looks in PREFIX/lib/python3.X/dist-
+# library folder, so the wheel is built without them: ZEL_WHEEL_LIBRARIES=none). Debian's interpreter looks in PREFIX/lib/python3.X/dist-
 # packages (and /usr/lib/python3/dist-packages for /usr); others in
 # site-packages. -DPython3_EXECUTABLE picks the interpreter.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -23,7 +23,8 @@ else:
   endif()
   set(target \"\$ENV{DESTDIR}\${target}\")
   message(STATUS \"Installing the Python package zel into \${target}\")
-  execute_process(COMMAND \"${Python3_EXECUTABLE}\" -m pip install --no-deps --no-index --no-build-isolation
+  execute_process(COMMAND \"${CMAKE_COMMAND}\" -E env ZEL_WHEEL_LIBRARIES=none
+                          \"${Python3_EXECUTABLE}\" -m pip install --no-deps --no-index --no-build-isolation
                           --no-warn-script-location --upgrade --target \"\${target}\" \"${CMAKE_CURRENT_SOURCE_DIR}/python\"
                   RESULT_VARIABLE rc OUTPUT_QUIET)
   if(NOT rc EQUAL 0)

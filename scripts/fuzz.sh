@@ -19,9 +19,11 @@ for target in "$dir"/fuzz/fuzz_*; do
   log="$dir/$name.log"
   mkdir -p "$corpus" "$artifacts"
   if [[ -d "fuzz/seeds/${name#fuzz_}" ]]; then cp -n fuzz/seeds/"${name#fuzz_}"/* "$corpus"/ 2>/dev/null || true; fi
-  # Inputs that once crashed a target are replayed first, every time.
+  # Inputs that once crashed a target are replayed first, every time, and
+  # join its corpus, so that the fuzzing starts from them too.
   regressions=(tests/data/fuzz/"${name#fuzz_}"/*)
   if ((${#regressions[@]})); then
+    cp -n "${regressions[@]}" "$corpus"/ 2>/dev/null || true
     echo "replaying ${#regressions[@]} regression inputs of $name"
     if ! "$target" -rss_limit_mb=2048 "${regressions[@]}" >"$log" 2>&1; then
       cat "$log"

@@ -10,7 +10,7 @@ build_packages=(
   cmake g++ make pkg-config dpkg-dev
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libgif-dev libtiff-dev libwebp-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libx11-dev libxcb1-dev libcli11-dev
+  libx11-dev libxcb1-dev libcli11-dev patchelf
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -18,10 +18,10 @@ test_packages=(
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64
   doxygen man-db
-  python3-venv python3-pip python3-setuptools python3-wheel python3-numpy python3-pytest python3-distributed
+  python3-venv python3-pip python3-setuptools python3-wheel python3-numpy python3-pytest python3-distributed mypy
 )
 
-bench_packages=(libbenchmark-dev libopencv-dev imagemagick libvips-tools)
+bench_packages=(libbenchmark-dev libopencv-dev python3-opencv imagemagick libvips-tools)
 
 packages=("${build_packages[@]}")
 case "${1:-}" in

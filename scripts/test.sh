@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds and runs every test: an optimised build (and a program built against
-# its installed form), a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the concurrency tests under ThreadSanitizer,
-# short fuzzing runs, and the Windows DLL suite
-# cross-built with mingw-w64 and run under Wine. Installs its own packages.
+# its installed form), builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer by GCC and by clang, the concurrency tests under
+# ThreadSanitizer, short fuzzing runs, and the Windows DLL suite cross-built
+# with mingw-w64 and run under Wine. Installs its own packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -26,7 +26,7 @@ section "installed library, Debian package, examples (no LD_LIBRARY_PATH)"
 bash scripts/test-install.sh build/release
 
 section "Python package"
-bash scripts/test-python.sh build/installed/prefix
+bash scripts/test-python.sh build/release build/installed/prefix
 
 section "sanitizer build (ASan + UBSan)"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON
@@ -34,6 +34,17 @@ cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs" --timeout 1200
+
+# The same suite built by clang: the compilers differ in what they make of
+# vector code (clang once emitted aligned loads on unaligned rows that GCC
+# read correctly), so both must pass it with every check on.
+section "sanitizer build with clang (ASan + UBSan, alignment included)"
+cmake -S . -B build/sanitize-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build/sanitize-clang -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build/sanitize-clang --output-on-failure -j"$jobs" --timeout 1200
 
 section "concurrency under ThreadSanitizer"
 bash scripts/test-tsan.sh build/tsan

@@ -75,6 +75,7 @@ bool ClipboardOpen() {
     s.open = true;
     s.owner = std::this_thread::get_id();
     s.desktop = posix::DesktopSession::Open();
+    if (s.desktop == nullptr) posix::SetImportFailure(posix::ImportFailure::NoDisplay);
     if (s.desktop != nullptr && s.desktop->OwnedElsewhere()) {
         ReleaseAll(s);
         s.fetchPending = true;

@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/decoder_limits.h"
 #include "platform/files.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
@@ -63,6 +64,10 @@ constexpr uint32_t kMaxChunk = 256 * 1024;
 
 std::atomic<int> g_incrementalImports{0};
 std::atomic<int> g_incrementalExports{0};
+std::atomic<ImportFailure> g_importFailure{ImportFailure::None};
+
+// Default of the overall deadline of an import.
+constexpr long kDefaultImportTimeoutMs = 10000;
 
 template <typename T>
 struct FreeReply {
@@ -177,6 +182,18 @@ HGLOBAL BlockOf(const Bytes& bytes) {
     return block;
 }
 
+// The memory an import of a width x height image costs at most, counted
+// before anything is decoded: the decoded pixels (up to 8 bytes a pixel), the
+// packed DIB made of them (up to 4), the bitmap form the import reads it
+// through (4: a screen-compatible bitmap) and the imported bitmap (4). Held to
+// the decoders' memory bound, as a file's decoded size is: a small PNG from
+// another program may declare 20000 x 20000 pixels, which would cost several
+// gigabytes on this path.
+bool ImportFitsTheBound(uint64_t width, uint64_t height) {
+    const uint64_t pixels = width * height;  // both below 2^32: no overflow
+    return pixels <= platform::DecoderMemoryBound() / 20;
+}
+
 // A BMP file as a packed DIB with a 40-byte header: the file's info header
 // cut to its first 40 bytes (V4 and V5 headers carry them first), its colour
 // table, and its pixel rows from where the file header says they start.
@@ -187,6 +204,12 @@ HGLOBAL BmpToDib(const Bytes& bmp) {
     const uint8_t* info = bmp.data() + 14;
     const uint16_t bitCount = uint16_t(info[14] | (info[15] << 8));
     const uint32_t compression = Le32(info + 16);
+    const int32_t width = static_cast<int32_t>(Le32(info + 4)), height = static_cast<int32_t>(Le32(info + 8));
+    if (!ImportFitsTheBound(static_cast<uint64_t>(width < 0 ? -int64_t(width) : width),
+                            static_cast<uint64_t>(height < 0 ? -int64_t(height) : height))) {
+        SetImportFailure(ImportFailure::TooLarge);
+        return nullptr;
+    }
     // Bit-field masks after a 40-byte header sit before the colour table.
     const uint64_t masks = infoSize == 40 && (compression == 3 || compression == 6) ? 4 * (compression == 3 ? 3 : 4) : 0;
     const uint64_t table = 4 * TableEntries(bitCount, Le32(info + 32));
@@ -202,6 +225,14 @@ HGLOBAL BmpToDib(const Bytes& bmp) {
 // A PNG file through the base library, as the packed DIB of its pixels
 // (16-bit files at 8 bits per component).
 HGLOBAL PngToDib(const Bytes& png) {
+    // The frame size from the header chunk, which comes first in every PNG file.
+    if (png.size() >= 24 && std::memcmp(png.data() + 12, "IHDR", 4) == 0) {
+        auto be32 = [&](size_t at) { return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
+        if (!ImportFitsTheBound(be32(16), be32(20))) {
+            SetImportFailure(ImportFailure::TooLarge);
+            return nullptr;
+        }
+    }
     const std::string name = TemporaryName();
     if (name.empty()) return nullptr;
     HGLOBAL dib = nullptr;
@@ -665,7 +696,11 @@ bool DesktopSession::OwnedElsewhere() {
     if (!InternAtoms(c_, &a)) return false;
     Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, a.clipboard), nullptr));
-    if (!owner || owner->owner == XCB_NONE) return false;
+    if (!owner || owner->owner == XCB_NONE) {
+        SetImportFailure(ImportFailure::Empty);
+        return false;
+    }
+    SetImportFailure(ImportFailure::None);
     Server* s = g_server.load();
     if (s == nullptr) return true;
     // The owner is this process's serving thread when its window carries our mark.
@@ -678,10 +713,27 @@ bool DesktopSession::OwnedElsewhere() {
 }
 
 HGLOBAL DesktopSession::FetchImage() {
+    HGLOBAL dib = Fetch();
+    if (dib != nullptr) SetImportFailure(ImportFailure::None);
+    return dib;
+}
+
+HGLOBAL DesktopSession::Fetch() {
+    SetImportFailure(ImportFailure::Unreadable);
     xcb_screen_t* screen = ScreenOf(c_, screen_);
     Atoms a;
     if (screen == nullptr || !InternAtoms(c_, &a)) return nullptr;
     const xcb_window_t window = MakeWindow(c_, screen);
+    // One deadline for the whole import, whatever the owner does: an owner
+    // that sends one byte every few seconds in increments would otherwise
+    // keep the caller waiting without end (each step has kStepTimeout).
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ImportTimeoutMilliseconds());
+    auto stepDeadline = [&] { return std::min(Clock::now() + kStepTimeout, deadline); };
+    auto timedOut = [&] {
+        SetImportFailure(ImportFailure::Timeout);
+        return nullptr;
+    };
+    bool answered = false;  // the last convert had an answer (refusals included)
 
     // Asks for the selection as `target`; the property that holds the answer,
     // or XCB_NONE when the owner refuses or does not answer.
@@ -689,12 +741,14 @@ HGLOBAL DesktopSession::FetchImage() {
         xcb_delete_property(c_, window, a.property);
         xcb_convert_selection(c_, window, a.clipboard, target, a.property, XCB_CURRENT_TIME);
         xcb_flush(c_);
-        xcb_generic_event_t* e = WaitForEvent(c_, Clock::now() + kStepTimeout, [&](xcb_generic_event_t* ev) {
+        answered = false;
+        xcb_generic_event_t* e = WaitForEvent(c_, stepDeadline(), [&](xcb_generic_event_t* ev) {
             if ((ev->response_type & 0x7F) != XCB_SELECTION_NOTIFY) return false;
             const auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(ev);
             return n->requestor == window && n->selection == a.clipboard && n->target == target;
         });
         if (e == nullptr) return XCB_NONE;
+        answered = true;
         const xcb_atom_t property = reinterpret_cast<xcb_selection_notify_event_t*>(e)->property;
         std::free(e);
         return property;
@@ -708,7 +762,10 @@ HGLOBAL DesktopSession::FetchImage() {
             if (!r) return false;
             *type = r->type;
             const int n = xcb_get_property_value_length(r.get());
-            if (out->size() + static_cast<size_t>(n) > kMaxImportBytes) return false;
+            if (out->size() + static_cast<size_t>(n) > kMaxImportBytes) {
+                SetImportFailure(ImportFailure::TooLarge);
+                return false;
+            }
             const uint8_t* v = static_cast<const uint8_t*>(xcb_get_property_value(r.get()));
             out->insert(out->end(), v, v + n);
             if (r->bytes_after == 0) break;
@@ -723,34 +780,45 @@ HGLOBAL DesktopSession::FetchImage() {
     xcb_atom_t target = XCB_NONE;
     Bytes targets;
     xcb_atom_t type = XCB_NONE;
-    if (convert(a.targets) != XCB_NONE && take(&targets, &type) && type == XCB_ATOM_ATOM) {
+    const xcb_atom_t listed = convert(a.targets);
+    if (!answered) return timedOut();
+    if (listed != XCB_NONE && take(&targets, &type) && type == XCB_ATOM_ATOM) {
         const size_t n = targets.size() / 4;
         std::vector<xcb_atom_t> list(n);
         std::memcpy(list.data(), targets.data(), n * 4);
         if (std::find(list.begin(), list.end(), a.png) != list.end()) target = a.png;
         else if (std::find(list.begin(), list.end(), a.bmp) != list.end()) target = a.bmp;
     }
-    if (target == XCB_NONE) return nullptr;
+    if (target == XCB_NONE) {
+        SetImportFailure(ImportFailure::NoImage);
+        return nullptr;
+    }
 
     // Read the value, and follow INCR: each deletion of the property asks for
     // the next piece, an empty piece ends the transfer.
     Bytes data;
-    if (convert(target) == XCB_NONE || !take(&data, &type)) return nullptr;
+    const xcb_atom_t value = convert(target);
+    if (!answered) return timedOut();
+    if (value == XCB_NONE) {
+        SetImportFailure(ImportFailure::NoImage);  // listed, then refused
+        return nullptr;
+    }
+    if (!take(&data, &type)) return nullptr;
     if (type == a.incr) {
         ++g_incrementalImports;
         data.clear();
         for (;;) {
-            xcb_generic_event_t* e =
-                WaitForEvent(c_, Clock::now() + kStepTimeout, [&](xcb_generic_event_t* ev) {
-                    if ((ev->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-                    const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
-                    return p->window == window && p->atom == a.property && p->state == XCB_PROPERTY_NEW_VALUE;
-                });
-            if (e == nullptr) return nullptr;
+            xcb_generic_event_t* e = WaitForEvent(c_, stepDeadline(), [&](xcb_generic_event_t* ev) {
+                if ((ev->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+                const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+                return p->window == window && p->atom == a.property && p->state == XCB_PROPERTY_NEW_VALUE;
+            });
+            if (e == nullptr) return timedOut();
             std::free(e);
             const size_t before = data.size();
             if (!take(&data, &type)) return nullptr;
             if (data.size() == before) break;
+            if (Clock::now() >= deadline) return timedOut();
         }
     } else if (type != target) {
         return nullptr;
@@ -787,6 +855,20 @@ int WaitUntilTaken() {
     if (!s->owned) return 1;
     s->changed.wait(held, [&] { return !s->owned; });
     return s->takenByOther ? 0 : 2;
+}
+
+void SetImportFailure(ImportFailure failure) { g_importFailure.store(failure); }
+ImportFailure LastImportFailure() { return g_importFailure.load(); }
+
+long ImportTimeoutMilliseconds() {
+    const char* text = std::getenv("ZEL_CLIPBOARD_TIMEOUT");
+    if (text == nullptr) return kDefaultImportTimeoutMs;
+    char* end = nullptr;
+    const double seconds = std::strtod(text, &end);
+    while (end != nullptr && (*end == ' ' || *end == '\t')) ++end;
+    // A day at most; anything else that is not a positive number keeps the default.
+    if (end == text || end == nullptr || *end != 0 || !(seconds > 0) || seconds > 86400) return kDefaultImportTimeoutMs;
+    return std::max(1L, static_cast<long>(seconds * 1000));
 }
 
 int IncrementalImports() { return g_incrementalImports.load(); }

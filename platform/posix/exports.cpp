@@ -108,6 +108,8 @@ extern "C" ZEL_API int zelClipboardIsDesktop(void) {
 
 extern "C" ZEL_API int zelClipboardWaitUntilTaken(void) { return posix::WaitUntilTaken(); }
 
+extern "C" ZEL_API int zelClipboardImportFailure(void) { return static_cast<int>(posix::LastImportFailure()); }
+
 // The base library keeps its own count (its clone copies in bands): one call
 // sets both.
 extern "C" ZEL_API void zelSetThreadCount(int32_t count) {

@@ -4,6 +4,8 @@
 // rename(2), and fsync(2) for writes that must reach the disk.
 #include "platform/files.h"
 
+#include "common/unnamed_file.h"
+
 #include <errno.h>
 #include <stdlib.h>
 #include <fcntl.h>
@@ -132,6 +134,33 @@ FILE* CreateFileExclusive(const ZELWCHAR* name, bool ownerOnly, CreateOutcome* o
     }
     *outcome = CreateOutcome::Created;
     return file;
+}
+
+FILE* CreateUnnamedFile(const ZELWCHAR* name, bool ownerOnly) {
+    std::string path;
+    if (!NativeName(name, &path)) return nullptr;
+    const int fd = OpenUnnamedFile(DirectoryOf(path), ownerOnly ? 0600 : 0666);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) close(fd);  // nameless: nothing to remove
+    return file;
+}
+
+bool CloseWrittenFileAs(FILE* file, const ZELWCHAR* name, CreateOutcome* outcome) {
+    *outcome = CreateOutcome::Failed;
+    std::string path;
+    bool ok = NativeName(name, &path) && fflush(file) == 0 && ferror(file) == 0 && fsync(fileno(file)) == 0;
+    bool named = false;
+    if (ok) {
+        const int linked = NameUnnamedFile(fileno(file), path);
+        if (linked == EEXIST) *outcome = CreateOutcome::Exists;
+        named = linked == 0;
+        ok = named;
+    }
+    if (fclose(file) != 0) ok = false;
+    if (!ok && named) unlink(path.c_str());  // ours: made a moment ago
+    if (ok) *outcome = CreateOutcome::Created;
+    return ok;
 }
 
 FILE* OpenReservedFile(const ZELWCHAR* name) {

@@ -67,6 +67,16 @@ FILE* OpenReservedFile(const ZELWCHAR* name) {
     return file;
 }
 
+// Windows has no file without a name: the transform creates its temporary
+// name from the start (CreateFileExclusive).
+FILE* CreateUnnamedFile(const ZELWCHAR*, bool) { return nullptr; }
+
+bool CloseWrittenFileAs(FILE* file, const ZELWCHAR*, CreateOutcome* outcome) {
+    *outcome = CreateOutcome::Failed;
+    fclose(file);
+    return false;
+}
+
 bool CloseWrittenFile(FILE* file, bool durable) {
     bool ok = fflush(file) == 0 && ferror(file) == 0;
     if (ok && durable) ok = _commit(_fileno(file)) == 0;

@@ -2,8 +2,6 @@
 """Fixtures of the package's tests: random images of every layout, and a
 direct route to the C library that shares no code with the package."""
 import ctypes
-import os
-import sys
 
 import numpy as np
 import pytest

@@ -78,7 +78,7 @@ def test_bad_arguments_name_themselves():
         (lambda: zel.negative(a, out=ro), "out"),
         (lambda: zel.draw_point(a, (1, 1), out=ro), "out"),
         (lambda: zel.negative(zel.Indexed(a[..., 0], np.zeros((3, 4), np.uint8))), "palette"),
-        (lambda: zel.save("x.gif", a), "path"),
+        (lambda: zel.save("x.xyz", a), "path"),
     ]
     for call, parameter in cases:
         with pytest.raises(zel.ParameterError) as e:

@@ -5,10 +5,10 @@ Every operation of the zel library is a function here: tone and colour
 (``brightness``, ``gamma``, ``equalize``, ``adjust_hls``, ``sepia``,
 ``swap_colors``, ``count_colors`` ...), filters (``gaussian_blur``,
 ``median_box``, ``sharpen``, ``convolve`` ...), drawing (``draw_line``,
-``draw_circle`` ...), text (``add_text``, ``text_extent``), files (``load``,
-``save``), the Windows interchange forms (``to_dib``, ``from_dib``, DIB
-sections, DDBs), the clipboard, screen ``capture`` and the lossless
-``jpeg_transform``.
+``draw_circle`` ...), text (``add_text``, ``text_extent``), files and their
+bytes in memory (``load``, ``save``, ``decode``, ``encode``), the Windows
+interchange forms (``to_dib``, ``from_dib``, DIB sections, DDBs), the
+clipboard, screen ``capture`` and the lossless ``jpeg_transform``.
 
 Arrays of shape (h, w) are grey, (h, w, 3) RGB and (h, w, 4) RGBA; ``order=``
 names another channel order (``order="bgr"`` for cv2's arrays), a
@@ -21,11 +21,12 @@ call, so Python threads run zel calls in parallel.
 """
 from ._images import Indexed, expand_palette, to_uint8
 from ._lib import LIBRARY_PATH
+from . import _memory_bound  # noqa: F401  (warns once about an unreadable ZEL_JPEG_MAX_MEMORY)
 from .errors import (FileError, OutOfMemoryError, ParameterError, PixelTypeError, SystemStepError, UnusableError,
                      ZelError, result_text)
-from .interchange import (GdiBitmap, capture, clipboard_export, clipboard_import, from_ddb, from_dib,
-                          from_dib_memory, jpeg_transform, load, load_into_ddb, load_into_dib, load_into_dib_section,
-                          save, to_ddb, to_dib, to_dib_section)
+from .interchange import (GdiBitmap, capture, clipboard_export, clipboard_import, decode, encode, from_ddb,
+                          from_dib, from_dib_memory, jpeg_transform, load, load_into_ddb, load_into_dib,
+                          load_into_dib_section, save, to_ddb, to_dib, to_dib_section)
 from .operations import (add_text, add_text_latin1, adjust, adjust_hls, automatic_contrast, automatic_levels, average,
                          balance, blur, brightness, contrast, convolve, count_colors, draw_circle, draw_line,
                          draw_point, draw_polygon, draw_polyline, draw_rectangle, drop_shadow, edge_detect_heavy,
@@ -33,7 +34,6 @@ from .operations import (add_text, add_text_latin1, adjust, adjust_hls, automati
                          equalize, equalize_on_luminance, focus_restoration, gamma, gaussian_blur, log_correction,
                          maximum, median_box, median_cross, minimum, negative, normalize, reduce_noise, sepia,
                          sepia_ex, sharpen, soften, swap_colors, text_extent)
-from .operations import __all__ as _operations
 
 __version__ = "1.0.0"
 
@@ -45,6 +45,16 @@ def version() -> str:
 
 __all__ = ["ZelError", "ParameterError", "PixelTypeError", "UnusableError", "SystemStepError", "FileError",
            "OutOfMemoryError", "result_text", "version", "Indexed", "expand_palette", "to_uint8", "GdiBitmap",
-           "capture", "clipboard_export", "clipboard_import", "from_ddb", "from_dib", "from_dib_memory",
-           "jpeg_transform", "load", "load_into_ddb", "load_into_dib", "load_into_dib_section", "save", "to_ddb",
-           "to_dib", "to_dib_section", "LIBRARY_PATH"] + list(_operations)
+           "capture", "clipboard_export", "clipboard_import", "decode", "encode", "from_ddb", "from_dib",
+           "from_dib_memory", "jpeg_transform", "load", "load_into_ddb", "load_into_dib", "load_into_dib_section",
+           "save", "to_ddb",
+           "to_dib", "to_dib_section", "LIBRARY_PATH",
+           # the operations
+           "negative", "brightness", "contrast", "gamma", "log_correction", "adjust", "normalize",
+           "automatic_levels", "equalize", "automatic_contrast", "equalize_on_luminance", "balance", "adjust_hls",
+           "sepia", "sepia_ex", "swap_colors", "count_colors", "convolve", "enhance_detail", "enhance_focus",
+           "focus_restoration", "edge_detect_light", "edge_detect_medium", "edge_detect_heavy", "emboss",
+           "emboss_more", "average", "soften", "blur", "gaussian_blur", "sharpen", "maximum", "minimum",
+           "median_box", "median_cross", "reduce_noise", "drop_shadow", "draw_point", "draw_line",
+           "draw_rectangle", "draw_polyline", "draw_polygon", "draw_circle", "add_text", "add_text_latin1",
+           "text_extent"]

@@ -35,10 +35,11 @@ def parse_color(color: ColorLike, name: str = "color", operation: str = "", maxi
             values = _NAMES[text.lower()]
         else:
             try:
-                from PIL import ImageColor
+                from PIL import ImageColor  # type: ignore[import]
                 values = ImageColor.getrgb(text)
             except (ImportError, ValueError):
-                raise parameter_error(operation, name, f"unknown colour {color!r} (use #rrggbb, r,g,b or a CSS name)") from None
+                raise parameter_error(operation, name,
+                                      f"unknown colour {color!r} (use #rrggbb, r,g,b or a CSS name)") from None
     else:
         try:
             values = [int(v) for v in color]

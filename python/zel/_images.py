@@ -15,7 +15,7 @@ from __future__ import annotations
 
 import ctypes
 import sys
-from typing import Any, Callable, NamedTuple, Optional, Protocol, Tuple, TypeVar, Union
+from typing import Any, Callable, Dict, NamedTuple, Optional, Protocol, Tuple, TypeVar, Union, cast
 
 import numpy as np
 from numpy.typing import NDArray
@@ -31,9 +31,9 @@ TYPE_ORDER = {v: k for k, v in ORDERS.items()}
 _INT32_MAX = 2**31 - 1
 
 try:  # Pillow is optional
-    from PIL import Image as _PILImage
+    from PIL import Image as _PILImage  # type: ignore[import]
 except ImportError:  # pragma: no cover - without Pillow
-    _PILImage = None  # type: ignore[assignment]
+    _PILImage = None
 
 
 class Indexed(NamedTuple):
@@ -132,8 +132,8 @@ def _layout_of(a: NDArray[Any], operation: str, name: str, order: Optional[str],
     else:
         hint = "zel.to_uint8(image)" if a.dtype == np.uint16 else \
             "zel.to_uint8(image, max_value=...) with the range the values use"
-        raise type_error(operation, name, f"dtype {a.dtype} is not taken (the operations work on 8 bits per component); "
-                         f"call {hint} first")
+        raise type_error(operation, name, f"dtype {a.dtype} is not taken (the operations work on 8 bits per "
+                         f"component); call {hint} first")
     if a.ndim == 2:
         if order not in (None, "L"):
             raise parameter_error(operation, "order", f"a grey image of shape (h, w) takes no channel order {order!r}")
@@ -162,7 +162,14 @@ def _unit_strided(a: NDArray[Any], channels: int) -> bool:
     row = a.strides[0]
     if a.shape[0] > 1 and not (a.shape[1] * pixel <= row <= _INT32_MAX):
         return False
-    return bool(a.flags.aligned)
+    # A record holds Height x BytesPerLine bytes from Data: the last row's
+    # stride must lie inside the memory the array is a view of (a crop that
+    # ends at the last row and cuts columns off would reach past it).
+    root = a
+    while isinstance(root.base, np.ndarray):
+        root = root.base
+    end = a.ctypes.data + (a.shape[0] * row if a.shape[0] > 1 else a.shape[1] * pixel)
+    return bool(a.flags.aligned) and end <= np.byte_bounds(root)[1]
 
 
 def _color_map(storage: Any, layout: Layout, palette: Optional[NDArray[np.uint8]]) -> int:
@@ -193,11 +200,12 @@ class Source:
     def __init__(self, image: Any, operation: str, order: Optional[str] = None, *, name: str = "image",
                  sixteen: bool = False):
         self.palette: Optional[NDArray[np.uint8]] = None
+        self.pil_info: Dict[str, Any] = {}
         if is_pil(image):
             if order is not None:
                 raise parameter_error(operation, "order", "a Pillow image's channel order is its mode")
             self.kind = "pil"
-            self.pil_info = dict(getattr(image, "info", {}))
+            self.pil_info = dict(image.info)
             a, self.layout, self.palette = _from_pil(image, operation, name, sixteen)
         elif isinstance(image, Indexed):
             self.kind = "indexed"
@@ -246,7 +254,7 @@ class Source:
             self._map = ctypes.create_string_buffer(COLORMAP_BYTES)
             rec.ColorCount = _color_map(self._map, layout, self.palette)
             rec.ColorMap = ctypes.cast(self._map, ctypes.POINTER(ctypes.c_uint8))
-            transparency = getattr(self, "pil_info", {}).get("transparency")
+            transparency = self.pil_info.get("transparency")
             if layout.pixel_type == PX_INDEXED and isinstance(transparency, int) and 0 <= transparency < 256:
                 rec.TransparentColorIndex = transparency
         self.record = rec
@@ -268,10 +276,9 @@ class _BaseBitmap:
     """Owns a record of the base library; the arrays made over its pixels
     hold this object, which frees the record when the last of them dies."""
 
-    def __init__(self, ptr: Any, interface: Optional[dict[str, Any]] = None):
+    def __init__(self, ptr: Any):
         self.ptr = ptr
-        if interface is not None:
-            self.__array_interface__ = interface
+        self.__array_interface__: Dict[str, Any] = {}
 
     def __del__(self) -> None:
         free = getattr(_lib, "zelFreeBitmap", None)
@@ -313,7 +320,7 @@ def result_of(ptr: Any, operation: str) -> Tuple[NDArray[Any], Layout, Optional[
     item = bits // 8
     c = layout.channels
     shape: Tuple[int, ...] = (h, w) if c == 1 else (h, w, c)
-    dtype = np.dtype(np.uint8) if item == 1 else np.dtype("=u2")
+    dtype: np.dtype[Any] = np.dtype(np.uint8) if item == 1 else np.dtype("=u2")
     if not (w and h):
         return np.zeros(shape, dtype), layout, palette
     strides: Tuple[int, ...] = (rec.BytesPerLine, item * c) if c == 1 else (rec.BytesPerLine, item * c, item)
@@ -401,9 +408,9 @@ def _store(target: Any, arr: NDArray[Any], palette: Optional[NDArray[np.uint8]],
     np.copyto(pixels, arr.reshape(pixels.shape))
 
 
-def run_frame(operation: str, image: Any, call: Callable[[Any, Any], int], *, out: ArrayOut = None,
+def run_frame(operation: str, image: ImageT, call: Callable[[Any, Any], Any], *, out: ArrayOut = None,
               inplace: bool = False, order: Optional[str] = None, parameter: str = "",
-              indices_meaningful: bool = True, strict: bool = True) -> Any:
+              indices_meaningful: bool = True, strict: bool = True) -> ImageT:
     """Runs call(source, destination) for an operation that makes a new
     bitmap: the source is read where it lies; the result is the library's
     buffer, wrapped (no out), or copied into the target (out= or in place)
@@ -418,20 +425,20 @@ def run_frame(operation: str, image: Any, call: Callable[[Any, Any], int], *, ou
                          f"{hint} first, or pass strict=False to filter the indices as the library does")
     target = _target(image, src, operation, out, inplace)
     dst = ctypes.POINTER(BitmapRecord)()
-    code = call(src.pointer(), ctypes.byref(dst))
+    code = int(call(src.pointer(), ctypes.byref(dst)))
     if code != 0:
         if dst:
             _lib.zelFreeBitmap(dst)
         raise error(code, operation, parameter if code == 16 else "")
     arr, layout, palette = result_of(dst, operation)
     if target is None:
-        return present(arr, layout, palette, src)
+        return cast(ImageT, present(arr, layout, palette, src))
     _store(target, arr, palette, operation, "image" if inplace else "out")
-    return target
+    return cast(ImageT, target)
 
 
-def run_in_place(operation: str, image: Any, call: Callable[[Any], int], *, out: ArrayOut = None,
-                 inplace: bool = False, order: Optional[str] = None, parameter: str = "") -> Any:
+def run_in_place(operation: str, image: ImageT, call: Callable[[Any], Any], *, out: ArrayOut = None,
+                 inplace: bool = False, order: Optional[str] = None, parameter: str = "") -> ImageT:
     """Runs call(bitmap) for an operation that changes its bitmap in place
     (drawing, text, HLS and sepia): on the caller's array itself (inplace),
     on out= after the source is copied into it, or on a new bitmap of the
@@ -443,11 +450,11 @@ def run_in_place(operation: str, image: Any, call: Callable[[Any], int], *, out:
         if target is not image:
             _store(target, src.array, src.palette, operation, "out")
         tsrc = Source(target, operation, order if src.layout.channels >= 3 else None, name="out")
-        code = call(tsrc.pointer())
+        code = int(call(tsrc.pointer()))
         if code != 0:
             raise error(code, operation, parameter if code == 16 else "")
         tsrc.written_back(pixels)
-        return target
+        return cast(ImageT, target)
     lay = src.layout
     h, w = src.array.shape[0], src.array.shape[1]
     ptr = _lib.zelAllockBitmapEx(lay.pixel_type, w, h, 1, lay.bits)
@@ -465,12 +472,12 @@ def run_in_place(operation: str, image: Any, call: Callable[[Any], int], *, out:
         ctypes.memmove(rec.ColorMap, src.record.ColorMap, COLORMAP_BYTES)
         rec.ColorCount = src.record.ColorCount
     rec.TransparentColorIndex = src.record.TransparentColorIndex
-    code = call(ptr)
+    code = int(call(ptr))
     if code != 0:
         raise error(code, operation, parameter if code == 16 else "")
     owner.ptr = None  # result_of takes the record over
     arr, layout, palette = result_of(ptr, operation)
-    return present(arr, layout, palette, src)
+    return cast(ImageT, present(arr, layout, palette, src))
 
 
 def expand_palette(image: Indexed) -> NDArray[np.uint8]:
@@ -507,4 +514,5 @@ def to_uint8(image: NDArray[Any], max_value: Optional[float] = None) -> NDArray[
     f = a.astype(np.float64)
     if np.isnan(f).any():
         raise parameter_error("to_uint8", "image", "holds NaN")
-    return np.clip(np.floor(f * (255.0 / max_value) + 0.5), 0, 255).astype(np.uint8)
+    scaled: NDArray[np.uint8] = np.clip(np.floor(f * (255.0 / max_value) + 0.5), 0, 255).astype(np.uint8)
+    return scaled

@@ -107,6 +107,10 @@ zelMemoryAlloc = _proto(base, "zelMemoryAlloc", ctypes.c_void_p, ctypes.c_size_t
 zelMemoryFree = _proto(base, "zelMemoryFree", None, ctypes.c_void_p)
 zelLoadBitmap = _proto(base, "zelLoadBitmap", u16, ctypes.c_char_p, RecOut, P(LoadParameters), P(LoadInfo))
 zelSaveBitmap = _proto(base, "zelSaveBitmap", u16, ctypes.c_char_p, Rec, i32, i32)
+zelLoadBitmapFromMemory = _proto(base, "zelLoadBitmapFromMemory", u16, ctypes.c_void_p, ctypes.c_size_t, RecOut,
+                                 P(LoadParameters), P(LoadInfo))
+zelSaveBitmapToMemory = _proto(base, "zelSaveBitmapToMemory", u16, Rec, i32, i32, P(ctypes.c_void_p),
+                               P(ctypes.c_size_t))
 zelChangeColorDepth = _proto(base, "zelChangeColorDepth", u16, Rec, ctypes.c_void_p, i32, ctypes.c_void_p)
 
 # The 60 operations.
@@ -179,8 +183,8 @@ zelJpegLosslessTransform = _proto(lib, "zelJpegLosslessTransform", u16, Wide, u1
 
 # The platform stand-ins (Linux) or the Windows functions themselves.
 if _WINDOWS:
-    _k32 = ctypes.WinDLL("kernel32")
-    _gdi = ctypes.WinDLL("gdi32")
+    _k32 = ctypes.WinDLL("kernel32")  # type: ignore[attr-defined]
+    _gdi = ctypes.WinDLL("gdi32")  # type: ignore[attr-defined]
     GlobalAlloc = _proto(_k32, "GlobalAlloc", Handle, u32, ctypes.c_size_t)
     GlobalLock = _proto(_k32, "GlobalLock", ctypes.c_void_p, Handle)
     GlobalUnlock = _proto(_k32, "GlobalUnlock", i32, Handle)
@@ -188,8 +192,8 @@ if _WINDOWS:
     GlobalFree = _proto(_k32, "GlobalFree", Handle, Handle)
     DeleteObject = _proto(_gdi, "DeleteObject", i32, Handle)
     GetObject = _proto(_gdi, "GetObjectW", i32, Handle, i32, P(ZelBitmapInfo))
-    WindowFromX11 = None
-    DestroyWindowStandIn = None
+    WindowFromX11: Any = None
+    DestroyWindowStandIn: Any = None
 else:
     GlobalAlloc = _proto(lib, "zelGlobalAlloc", Handle, u32, ctypes.c_size_t)
     GlobalLock = _proto(lib, "zelGlobalLock", ctypes.c_void_p, Handle)

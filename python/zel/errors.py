@@ -12,7 +12,7 @@ class                  also a      result codes
 ``UnusableError``      ValueError  50
 ``PixelTypeError``     TypeError   17, and arrays of an unusable type
 ``OutOfMemoryError``   MemoryError 1, 5
-``FileError``          OSError     20 to 24 (``filename`` names the file)
+``FileError``          OSError     20 to 26 (``filename`` names the file)
 ``SystemStepError``    OSError     255 (JPEG transform, clipboard, capture)
 =====================  ==========  ====================================
 
@@ -37,6 +37,8 @@ RESULT_TEXT = {
     22: "the file is damaged",
     23: "the pixel type cannot be produced from the file",
     24: "the file could not be written or put in place",
+    25: "the file's format is not available in this build of the library",
+    26: "the file holds a variant of its format that cannot be read",
     50: "the bitmap or an argument cannot be used",
     255: "a step outside the pixel algorithms failed",
 }
@@ -99,7 +101,7 @@ class OutOfMemoryError(ZelError, MemoryError):
 
 
 class FileError(ZelError, OSError):
-    """Codes 20 to 24: a file could not be read or written; ``filename``
+    """Codes 20 to 26: a file could not be read or written; ``filename``
     names it."""
 
 
@@ -109,7 +111,8 @@ class SystemStepError(ZelError, OSError):
 
 _CLASSES: Dict[int, Type[ZelError]] = {
     1: OutOfMemoryError, 5: OutOfMemoryError, 16: ParameterError, 17: PixelTypeError, 50: UnusableError,
-    255: SystemStepError, 20: FileError, 21: FileError, 22: FileError, 23: FileError, 24: FileError}
+    255: SystemStepError, 20: FileError, 21: FileError, 22: FileError, 23: FileError, 24: FileError, 25: FileError,
+    26: FileError}
 
 
 def error(code: int, operation: str, parameter: str = "", detail: str = "",

@@ -5,7 +5,7 @@ from __future__ import annotations
 
 import ctypes
 import os
-from typing import Any, Optional, Tuple, Union
+from typing import Any, Literal, Optional, Tuple, Union, overload
 
 import numpy as np
 
@@ -66,15 +66,15 @@ class GdiBitmap(Closing):
 
     @property
     def width(self) -> int:
-        return self.info.bmWidth
+        return int(self.info.bmWidth)
 
     @property
     def height(self) -> int:
-        return self.info.bmHeight
+        return int(self.info.bmHeight)
 
     @property
     def bits_per_pixel(self) -> int:
-        return self.info.bmBitsPixel
+        return int(self.info.bmBitsPixel)
 
     def to_array(self, order: Optional[str] = None, keep_palette: bool = False) -> Image:
         """The bitmap's pixels read back (zelConvertDDBIntoBitmap)."""
@@ -116,6 +116,14 @@ def to_dib(image: Any, *, order: Optional[str] = None) -> bytes:
     return _block_bytes(block)
 
 
+@overload
+def from_dib(data: Any, *, order: Optional[str] = ..., keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def from_dib(data: Any, *, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
+
+
 def from_dib(data: Any, *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
     """An image from a packed DIB (bytes-like). The bytes are copied into a
     global memory block and read through it, so no read goes past them.
@@ -129,6 +137,14 @@ def from_dib(data: Any, *, order: Optional[str] = None, keep_palette: bool = Fal
     finally:
         _lib.GlobalFree(block)
     return _image_result(out, "zelConvertDIBIntoBitmap", order, keep_palette)
+
+
+@overload
+def from_dib_memory(data: Any, *, order: Optional[str] = ..., keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def from_dib_memory(data: Any, *, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
 
 
 def from_dib_memory(data: Any, *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
@@ -167,6 +183,15 @@ def to_ddb(image: Any, background: Optional[ColorLike] = None, *, order: Optiona
         check(_lib.zelConvertBitmapIntoDDBEx(src.pointer(), ctypes.byref(h), ctypes.byref(rec)),
               "zelConvertBitmapIntoDDBEx")
     return GdiBitmap(h.value)
+
+
+@overload
+def from_ddb(bitmap: Union[GdiBitmap, int], *, order: Optional[str] = ...,
+             keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def from_ddb(bitmap: Union[GdiBitmap, int], *, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
 
 
 def from_ddb(bitmap: Union[GdiBitmap, int], *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
@@ -209,6 +234,14 @@ def clipboard_export(image: Any, *, order: Optional[str] = None) -> None:
     """Puts the image on the clipboard as a packed DIB."""
     src = Source(image, "zelExportIntoClipboard", order)
     check(_lib.zelExportIntoClipboard(src.pointer()), "zelExportIntoClipboard")
+
+
+@overload
+def clipboard_import(*, order: Optional[str] = ..., keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def clipboard_import(*, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
 
 
 def clipboard_import(*, order: Optional[str] = None, keep_palette: bool = False) -> Image:
@@ -272,9 +305,17 @@ def jpeg_transform(path: PathLike, transform: Union[str, int]) -> None:
     check(_lib.zelJpegLosslessTransform(name, code), "zelJpegLosslessTransform", os.fspath(path))
 
 
+@overload
+def load(path: PathLike, *, order: Optional[str] = ..., keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def load(path: PathLike, *, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
+
+
 def load(path: PathLike, *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
-    """Reads an image file through the base library's readers (those of the
-    zel tool). Grey files give (h, w) arrays, colour files (h, w, 3) or
+    """Reads an image file (PNG, JPEG, BMP, GIF, TIFF or WebP) through the
+    base library's readers, those of the zel tool. Grey files give (h, w) arrays, colour files (h, w, 3) or
     (h, w, 4); 16-bit PNG files give uint16 arrays, everything else uint8;
     1-bit files give boolean arrays. The array is the base library's own
     buffer. A failure raises FileError naming the file.
@@ -286,20 +327,68 @@ def load(path: PathLike, *, order: Optional[str] = None, keep_palette: bool = Fa
     return _image_result(out, "zelLoadBitmap", order, keep_palette)
 
 
-FORMATS = {".png": 1, ".jpg": 2, ".jpeg": 2, ".bmp": 3}
+# File formats by extension and name (the base library's numbers).
+FORMATS = {"png": 1, "jpeg": 2, "jpg": 2, "bmp": 3, "gif": 4, "tiff": 5, "tif": 5, "webp": 6}
+
+
+def _format(name: str, operation: str, parameter: str) -> int:
+    key = name.lower().lstrip(".")
+    if key not in FORMATS:
+        raise parameter_error(operation, parameter, f"one of {', '.join(FORMATS)}, got {name!r}")
+    return FORMATS[key]
+
+
+def _quality(quality: int, operation: str) -> int:
+    if isinstance(quality, bool) or not isinstance(quality, int) or not 0 <= quality <= 100:
+        raise parameter_error(operation, "quality", f"0 .. 100 (JPEG 1 .. 100), got {quality!r}")
+    return quality
 
 
 def save(path: PathLike, image: Any, *, quality: int = 92, order: Optional[str] = None) -> None:
-    """Writes the image through the base library, as PNG, JPEG or BMP chosen
-    by the file's extension; uint16 arrays (and Pillow I;16 images) make
+    """Writes the image through the base library's writers (those of the zel
+    tool), in the format of the file's extension: .png, .jpg/.jpeg, .bmp,
+    .gif, .tif/.tiff or .webp; uint16 arrays (and Pillow I;16 images) make
     16-bit PNG files. An existing file is replaced only by a complete new
     one. A failure raises FileError naming the file.
 
-    quality: 1 .. 100, for JPEG."""
-    ext = os.path.splitext(os.fspath(path))[1].lower()
-    if ext not in FORMATS:
-        raise parameter_error("save", "path", f"the extension must be one of {', '.join(FORMATS)}")
-    if isinstance(quality, bool) or not isinstance(quality, int) or not 1 <= quality <= 100:
-        raise parameter_error("save", "quality", f"1 .. 100, got {quality!r}")
+    quality: for JPEG 1 .. 100 and for WebP 0 .. 100; ignored by the others."""
+    fmt = _format(os.path.splitext(os.fspath(path))[1] or "?", "save", "path")
+    q = _quality(quality, "save")
     src = Source(image, "zelSaveBitmap", order, sixteen=True)
-    check(_lib.zelSaveBitmap(_path(path), src.pointer(), FORMATS[ext], quality), "zelSaveBitmap", os.fspath(path))
+    check(_lib.zelSaveBitmap(_path(path), src.pointer(), fmt, q), "zelSaveBitmap", os.fspath(path))
+
+
+@overload
+def decode(data: Any, *, order: Optional[str] = ..., keep_palette: Literal[False] = ...) -> NDArray[Any]: ...
+
+
+@overload
+def decode(data: Any, *, order: Optional[str] = ..., keep_palette: bool) -> Image: ...
+
+
+def decode(data: Any, *, order: Optional[str] = None, keep_palette: bool = False) -> Image:
+    """An image from the bytes of an image file (bytes-like), read as load()
+    reads the file; the buffer is read where it lies. Keywords as load()."""
+    try:
+        raw = np.frombuffer(data, np.uint8)
+    except (TypeError, ValueError):  # a buffer that is not contiguous
+        raw = np.frombuffer(bytes(memoryview(data)), np.uint8)
+    out = _out_record()
+    check(_lib.zelLoadBitmapFromMemory(raw.ctypes.data, raw.size, ctypes.byref(out), None, None),
+          "zelLoadBitmapFromMemory")
+    return _image_result(out, "zelLoadBitmapFromMemory", order, keep_palette)
+
+
+def encode(image: Any, format: str = "png", *, quality: int = 92, order: Optional[str] = None) -> bytes:
+    """The bytes of an image file holding the image, exactly as save() would
+    write them. format: "png", "jpeg", "bmp", "gif", "tiff" or "webp"."""
+    fmt = _format(format, "encode", "format")
+    q = _quality(quality, "encode")
+    src = Source(image, "zelSaveBitmapToMemory", order, sixteen=True)
+    block, size = ctypes.c_void_p(), ctypes.c_size_t()
+    check(_lib.zelSaveBitmapToMemory(src.pointer(), fmt, q, ctypes.byref(block), ctypes.byref(size)),
+          "zelSaveBitmapToMemory")
+    try:
+        return ctypes.string_at(block, size.value)
+    finally:
+        _lib.zelMemoryFree(block)

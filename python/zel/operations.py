@@ -93,129 +93,134 @@ def negative(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, orde
     """Inverts every colour (every bit of a 1-bit image; the palette of an indexed one).
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelNegative", image, lambda s, d: _lib.zelNegative(s, d), out=out, inplace=inplace, order=order)
+    return run_frame("zelNegative", image, _lib.zelNegative, out=out, inplace=inplace, order=order)
 
 
-def log_correction(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None) -> ImageT:
+def log_correction(image: ImageT, *, out: ArrayOut = None, inplace: bool = False,
+                   order: Optional[str] = None) -> ImageT:
     """Logarithmic tone curve that lifts the shadows: v becomes 255 ln(v + 1) / ln 256.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelLogCorrection", image, lambda s, d: _lib.zelLogCorrection(s, d), out=out, inplace=inplace, order=order)
+    return run_frame("zelLogCorrection", image, _lib.zelLogCorrection, out=out, inplace=inplace, order=order)
 
 
 def normalize(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None) -> ImageT:
     """Stretches the used range of each channel to 0 .. 255.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelNormalize", image, lambda s, d: _lib.zelNormalize(s, d), out=out, inplace=inplace, order=order)
+    return run_frame("zelNormalize", image, _lib.zelNormalize, out=out, inplace=inplace, order=order)
 
 
-def automatic_levels(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None) -> ImageT:
+def automatic_levels(image: ImageT, *, out: ArrayOut = None, inplace: bool = False,
+                     order: Optional[str] = None) -> ImageT:
     """Sets the levels from the histogram, clipping its tails.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelAutomaticLevels", image, lambda s, d: _lib.zelAutomaticLevels(s, d), out=out, inplace=inplace, order=order)
+    return run_frame("zelAutomaticLevels", image, _lib.zelAutomaticLevels, out=out, inplace=inplace, order=order)
 
 
 def equalize(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None) -> ImageT:
     """Histogram equalisation of each channel.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelEqualize", image, lambda s, d: _lib.zelEqualize(s, d), out=out, inplace=inplace, order=order)
+    return run_frame("zelEqualize", image, _lib.zelEqualize, out=out, inplace=inplace, order=order)
 
 
-def automatic_contrast(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None) -> ImageT:
+def automatic_contrast(image: ImageT, *, out: ArrayOut = None, inplace: bool = False,
+                       order: Optional[str] = None) -> ImageT:
     """Contrast and brightness chosen from the histogram.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelAutomaticContrast", image, lambda s, d: _lib.zelAutomaticContrast(s, d), out=out, inplace=inplace, order=order)
+    return run_frame("zelAutomaticContrast", image, _lib.zelAutomaticContrast, out=out, inplace=inplace, order=order)
 
 
-def equalize_on_luminance(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None) -> ImageT:
+def equalize_on_luminance(image: ImageT, *, out: ArrayOut = None, inplace: bool = False,
+                          order: Optional[str] = None) -> ImageT:
     """Equalises the luminance, keeping the hues.
 
     Keywords out=, inplace=, order= as the module's help says."""
-    return run_frame("zelEqualizeOnLuminance", image, lambda s, d: _lib.zelEqualizeOnLuminance(s, d), out=out, inplace=inplace, order=order)
+    return run_frame("zelEqualizeOnLuminance", image, _lib.zelEqualizeOnLuminance,
+                     out=out, inplace=inplace, order=order)
 
 
 def enhance_detail(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                   strict: bool = True) -> ImageT:
     """3 x 3 detail enhancement.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEnhanceDetail", image, lambda s, d: _lib.zelEnhanceDetail(s, d), out=out, inplace=inplace, order=order,
+    return run_frame("zelEnhanceDetail", image, _lib.zelEnhanceDetail, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def enhance_focus(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                  strict: bool = True) -> ImageT:
     """3 x 3 focus enhancement.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEnhanceFocus", image, lambda s, d: _lib.zelEnhanceFocus(s, d), out=out, inplace=inplace, order=order,
+    return run_frame("zelEnhanceFocus", image, _lib.zelEnhanceFocus, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def focus_restoration(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                      strict: bool = True) -> ImageT:
     """3 x 3 focus restoration.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelFocusRestoration", image, lambda s, d: _lib.zelFocusRestoration(s, d), out=out, inplace=inplace, order=order,
+    return run_frame("zelFocusRestoration", image, _lib.zelFocusRestoration, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def edge_detect_light(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                      strict: bool = True) -> ImageT:
     """Light 3 x 3 edge detection.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEdgeDetectLight", image, lambda s, d: _lib.zelEdgeDetectLight(s, d), out=out, inplace=inplace, order=order,
+    return run_frame("zelEdgeDetectLight", image, _lib.zelEdgeDetectLight, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def edge_detect_medium(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                       strict: bool = True) -> ImageT:
     """Medium 3 x 3 edge detection.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEdgeDetectMedium", image, lambda s, d: _lib.zelEdgeDetectMedium(s, d), out=out, inplace=inplace, order=order,
+    return run_frame("zelEdgeDetectMedium", image, _lib.zelEdgeDetectMedium, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def edge_detect_heavy(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                      strict: bool = True) -> ImageT:
     """Heavy 3 x 3 edge detection.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEdgeDetectHeavy", image, lambda s, d: _lib.zelEdgeDetectHeavy(s, d), out=out, inplace=inplace, order=order,
+    return run_frame("zelEdgeDetectHeavy", image, _lib.zelEdgeDetectHeavy, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def emboss(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+           strict: bool = True) -> ImageT:
     """3 x 3 emboss.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEmboss", image, lambda s, d: _lib.zelEmboss(s, d), out=out, inplace=inplace, order=order,
+    return run_frame("zelEmboss", image, _lib.zelEmboss, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def emboss_more(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                strict: bool = True) -> ImageT:
     """Stronger 3 x 3 emboss.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelEmbossMore", image, lambda s, d: _lib.zelEmbossMore(s, d), out=out, inplace=inplace, order=order,
+    return run_frame("zelEmbossMore", image, _lib.zelEmbossMore, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
 def reduce_noise(image: ImageT, *, out: ArrayOut = None, inplace: bool = False, order: Optional[str] = None,
-        strict: bool = True) -> ImageT:
+                 strict: bool = True) -> ImageT:
     """Noise reduction: the median of a 5-pixel cross.
 
     Keywords out=, inplace=, order=, strict= as the module's help says."""
-    return run_frame("zelReduceNoise", image, lambda s, d: _lib.zelReduceNoise(s, d), out=out, inplace=inplace, order=order,
+    return run_frame("zelReduceNoise", image, _lib.zelReduceNoise, out=out, inplace=inplace, order=order,
                      indices_meaningful=False, strict=strict)
 
 
@@ -226,7 +231,8 @@ def brightness(image: ImageT, brightness: int, *, out: ArrayOut = None, inplace:
     brightness: the offset added to each channel.
     Keywords out=, inplace=, order= as the module's help says."""
     brightness = _int(brightness, "brightness", "brightness")
-    return run_frame("zelBrightness", image, lambda s, d: _lib.zelBrightness(s, d, brightness), out=out, inplace=inplace, order=order,
+    return run_frame("zelBrightness", image, lambda s, d: _lib.zelBrightness(s, d, brightness),
+                     out=out, inplace=inplace, order=order,
                      parameter="brightness")
 
 
@@ -234,10 +240,12 @@ def contrast(image: ImageT, contrast: int, *, out: ArrayOut = None, inplace: boo
              order: Optional[str] = None, strict: bool = True) -> ImageT:
     """Stretches (positive) or flattens (negative) the contrast around the middle.
 
-    contrast: -127 .. 127; from 128 up the library's curve turns over and inverts the image. With strict=False any 32-bit value goes to the library.
+    contrast: -127 .. 127; from 128 up the library's curve turns over and
+    inverts the image. With strict=False any 32-bit value goes to the library.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
     contrast = _int(contrast, "contrast", "contrast", *((-127, 127) if strict else ()))
-    return run_frame("zelContrast", image, lambda s, d: _lib.zelContrast(s, d, contrast), out=out, inplace=inplace, order=order,
+    return run_frame("zelContrast", image, lambda s, d: _lib.zelContrast(s, d, contrast),
+                     out=out, inplace=inplace, order=order,
                      parameter="contrast")
 
 
@@ -248,7 +256,8 @@ def average(image: ImageT, size: int = 3, *, out: ArrayOut = None, inplace: bool
     size: the window side, 2 .. 15.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
     size = _int(size, "size", "average", 2, 15)
-    return run_frame("zelAverage", image, lambda s, d: _lib.zelAverage(s, d, size), out=out, inplace=inplace, order=order,
+    return run_frame("zelAverage", image, lambda s, d: _lib.zelAverage(s, d, size),
+                     out=out, inplace=inplace, order=order,
                      parameter="size", indices_meaningful=False, strict=strict)
 
 
@@ -259,7 +268,8 @@ def soften(image: ImageT, percent: int = 50, *, out: ArrayOut = None, inplace: b
     percent: the strength, 0 .. 100.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
     percent = _int(percent, "percent", "soften", 0, 100)
-    return run_frame("zelSoften", image, lambda s, d: _lib.zelSoften(s, d, percent), out=out, inplace=inplace, order=order,
+    return run_frame("zelSoften", image, lambda s, d: _lib.zelSoften(s, d, percent),
+                     out=out, inplace=inplace, order=order,
                      parameter="percent", indices_meaningful=False, strict=strict)
 
 
@@ -281,7 +291,8 @@ def gaussian_blur(image: ImageT, size: int = 3, *, out: ArrayOut = None, inplace
     size: the window side in pixels, 2 .. 25.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
     size = _int(size, "size", "gaussian_blur", 2, 25)
-    return run_frame("zelGaussianBlur", image, lambda s, d: _lib.zelGaussianBlur(s, d, size), out=out, inplace=inplace, order=order,
+    return run_frame("zelGaussianBlur", image, lambda s, d: _lib.zelGaussianBlur(s, d, size),
+                     out=out, inplace=inplace, order=order,
                      parameter="size", indices_meaningful=False, strict=strict)
 
 
@@ -292,7 +303,8 @@ def sharpen(image: ImageT, percent: int = 50, *, out: ArrayOut = None, inplace: 
     percent: the strength, 0 .. 100.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
     percent = _int(percent, "percent", "sharpen", 0, 100)
-    return run_frame("zelSharpen", image, lambda s, d: _lib.zelSharpen(s, d, percent), out=out, inplace=inplace, order=order,
+    return run_frame("zelSharpen", image, lambda s, d: _lib.zelSharpen(s, d, percent),
+                     out=out, inplace=inplace, order=order,
                      parameter="percent", indices_meaningful=False, strict=strict)
 
 
@@ -303,7 +315,8 @@ def maximum(image: ImageT, size: int = 3, *, out: ArrayOut = None, inplace: bool
     size: the window side, 2 .. 15.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
     size = _int(size, "size", "maximum", 2, 15)
-    return run_frame("zelMaximum", image, lambda s, d: _lib.zelMaximum(s, d, size), out=out, inplace=inplace, order=order,
+    return run_frame("zelMaximum", image, lambda s, d: _lib.zelMaximum(s, d, size),
+                     out=out, inplace=inplace, order=order,
                      parameter="size", indices_meaningful=False, strict=strict)
 
 
@@ -314,7 +327,8 @@ def minimum(image: ImageT, size: int = 3, *, out: ArrayOut = None, inplace: bool
     size: the window side, 2 .. 15.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
     size = _int(size, "size", "minimum", 2, 15)
-    return run_frame("zelMinimum", image, lambda s, d: _lib.zelMinimum(s, d, size), out=out, inplace=inplace, order=order,
+    return run_frame("zelMinimum", image, lambda s, d: _lib.zelMinimum(s, d, size),
+                     out=out, inplace=inplace, order=order,
                      parameter="size", indices_meaningful=False, strict=strict)
 
 
@@ -325,7 +339,8 @@ def median_box(image: ImageT, size: int = 3, *, out: ArrayOut = None, inplace: b
     size: the window side, 2 .. 15.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
     size = _int(size, "size", "median_box", 2, 15)
-    return run_frame("zelMedianBox", image, lambda s, d: _lib.zelMedianBox(s, d, size), out=out, inplace=inplace, order=order,
+    return run_frame("zelMedianBox", image, lambda s, d: _lib.zelMedianBox(s, d, size),
+                     out=out, inplace=inplace, order=order,
                      parameter="size", indices_meaningful=False, strict=strict)
 
 
@@ -336,7 +351,8 @@ def median_cross(image: ImageT, size: int = 3, *, out: ArrayOut = None, inplace:
     size: the window side, 2 .. 15.
     Keywords out=, inplace=, order=, strict= as the module's help says."""
     size = _int(size, "size", "median_cross", 2, 15)
-    return run_frame("zelMedianCross", image, lambda s, d: _lib.zelMedianCross(s, d, size), out=out, inplace=inplace, order=order,
+    return run_frame("zelMedianCross", image, lambda s, d: _lib.zelMedianCross(s, d, size),
+                     out=out, inplace=inplace, order=order,
                      parameter="size", indices_meaningful=False, strict=strict)
 
 
@@ -742,12 +758,3 @@ def text_extent(text: str, font: str = "DejaVu Sans", height: int = 16, angle: i
           "zelGetTextExtent")
     return w.value, h.value
 
-
-__all__ = ["negative", "brightness", "contrast", "gamma", "log_correction", "adjust", "normalize",
-           "automatic_levels", "equalize", "automatic_contrast", "equalize_on_luminance", "balance", "adjust_hls",
-           "sepia", "sepia_ex", "swap_colors", "count_colors", "convolve", "enhance_detail", "enhance_focus",
-           "focus_restoration", "edge_detect_light", "edge_detect_medium", "edge_detect_heavy", "emboss",
-           "emboss_more", "average", "soften", "blur", "gaussian_blur", "sharpen", "maximum", "minimum",
-           "median_box", "median_cross", "reduce_noise", "drop_shadow", "draw_point", "draw_line",
-           "draw_rectangle", "draw_polyline", "draw_polygon", "draw_circle", "add_text", "add_text_latin1",
-           "text_extent"]

@@ -230,6 +230,36 @@ TEST(Clone, EmptyBitmapAndNull) {
     EXPECT_EQ(c->Height, 3);
 }
 
+// Records whose fields contradict their buffer: the copy would read past it.
+TEST(Clone, RefusesMalformedRecordsBeforeReadingThem) {
+    struct Case {
+        const char* what;
+        void (*spoil)(BitmapRecord*);
+    };
+    const Case cases[] = {
+        {"unknown pixel type", [](BitmapRecord* b) { b->PixelType = 77; }},
+        {"depth of no type", [](BitmapRecord* b) { b->BitsPerComponent = 12; }},
+        {"bytes per pixel above the type's", [](BitmapRecord* b) { b->BytesPerPixel = 8; }},
+        {"negative width", [](BitmapRecord* b) { b->Width = -1; }},
+        {"negative height", [](BitmapRecord* b) { b->Height = -4; }},
+        {"rows shorter than their pixels", [](BitmapRecord* b) { b->BytesPerLine = 2; }},
+        {"no pixels", [](BitmapRecord* b) { b->Data = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bitmap b(zelAllockBitmap(PX_RGB, 5, 4, 4, nullptr));
+        ASSERT_TRUE(b);
+        BitmapRecord spoiled = *b;
+        c.spoil(&spoiled);
+        EXPECT_EQ(zelCloneBitmap(&spoiled), nullptr);
+    }
+    Bitmap indexed(zelAllockBitmap(PX_INDEXED, 3, 3, 1, nullptr));
+    ASSERT_TRUE(indexed);
+    BitmapRecord spoiled = *indexed;
+    spoiled.ColorCount = 300;
+    EXPECT_EQ(zelCloneBitmap(&spoiled), nullptr);
+}
+
 TEST(AttachedData, ReplacesClearsAndRefuses) {
     Bitmap b(zelAllockBitmap(PX_RGB, 2, 2, 1, nullptr));
     const char a[] = "abc", z[] = "zz";

@@ -149,6 +149,40 @@ TEST(SaveSafely, PermissionsOfTheOldFileAndOfNewFiles) {
 
 // A link is followed to its target, replaced in its own directory; the link
 // stays a link. A dangling link gets its target created.
+// A process killed with SIGKILL at any moment of a save leaves the old file
+// or a whole new one, and nothing beside it: the temporary file has no name
+// until its data are complete. The child saves a 36 MB BMP over and over (the
+// encoding is quick, so about half of its time goes to writing and syncing
+// the file), and is killed at twelve moments spread over several saves.
+TEST(SaveSafely, AKilledSaveLeavesNothingBehind) {
+    Bitmap b = zeltest::RandomBitmap(PX_RGB, 4000, 3000, 5);
+    TempDir dir;
+    const std::string path = dir.File("picture.bmp");
+    WriteFileBytes(path, kOld);
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) zelSaveBitmap(path.c_str(), b.get(), ZELBASE_FORMAT_BMP, 0);
+        }
+        usleep(static_cast<useconds_t>(30000 + 23000 * trial));
+        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"picture.bmp"});
+        if (!(ReadFileBytes(path) == kOld)) {
+            BitmapRecord* back = nullptr;
+            EXPECT_EQ(zelLoadBitmap(path.c_str(), &back, nullptr, nullptr), 0);
+            zelFreeBitmap(back);
+        }
+        // What an old save left is not counted again in the next trial.
+        for (const std::string& name : dir.Entries())
+            if (name != "picture.bmp") std::remove(dir.File(name).c_str());
+    }
+}
+
 TEST(SaveSafely, LinksAreFollowedToTheirTarget) {
     Bitmap b = zeltest::RandomBitmap(PX_RGB, 6, 3, 5);
     TempDir dir;

@@ -213,6 +213,17 @@ TEST(ZofBits, MostSignificantBitIsTheLeftmostPixel) {
     EXPECT_EQ(zofGetBitAtBuffer(row, 9), 0);
 }
 
+TEST(ZofBits, NullRowAndNegativeColumnTouchNothing) {
+    EXPECT_EQ(zofGetBitAtBuffer(nullptr, 0), 0);
+    EXPECT_EQ(zofGetBitAtBuffer(nullptr, 12345), 0);
+    zofCleanAndSetBitAtBuffer(nullptr, 3, 1);
+    // A negative column would reach the bytes before the row.
+    uint8_t bytes[3] = {0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(zofGetBitAtBuffer(bytes + 1, -1), 0);
+    zofCleanAndSetBitAtBuffer(bytes + 1, -1, 0);
+    EXPECT_EQ(bytes[0], 0xFF);
+}
+
 WorkBitmap View(BitmapRecord* b) {
     WorkBitmap w;
     std::memset(&w, 0, sizeof w);

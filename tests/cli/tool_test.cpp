@@ -18,6 +18,8 @@
 
 #include "cli/tool_fixture.h"
 #include "support/bitmaps.h"
+#include "support/trickling_owner.h"
+#include "support/xvfb.h"
 #include "zel.h"
 #include "zelbase.h"
 
@@ -172,6 +174,34 @@ TEST_F(Tool, UsageErrorsNameWhatIsWrong) {
     EXPECT_EQ(out.rfind("zel ", 0), 0u) << out;
 }
 
+// A memory bound the libraries cannot read keeps the default; the tool says
+// so once, naming the value, and runs the command all the same.
+TEST_F(Tool, AnUnreadableMemoryBoundIsNamedOnceInAWarning) {
+    struct Case {
+        const char* value;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"100M ", false}, {"2GiB", false}, {" 512 KiB", false}, {"1048576", false},
+        {"0x100000", true}, {"1.5G", true},   {"0", true},        {"-1", true}, {"plenty", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        env_ = std::string("ZEL_JPEG_MAX_MEMORY=") + Quote(c.value) + " ";
+        std::string err;
+        EXPECT_EQ(Zel("make-sample sample.png", &err), 0);
+        const std::string named = std::string("ZEL_JPEG_MAX_MEMORY=\"") + c.value + "\"";
+        if (c.warns) {
+            const size_t at = err.find(named);
+            ASSERT_NE(at, std::string::npos) << err;
+            EXPECT_EQ(err.find(named, at + 1), std::string::npos) << err;  // once
+            EXPECT_NE(err.find("default"), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
+}
+
 TEST_F(Tool, SpecialFilesFailCleanlyWithExitThree) {
     fs::create_directories(dir_ / "folder.bmp");
     fs::create_symlink("/dev/zero", dir_ / "zero.bmp");
@@ -258,11 +288,61 @@ TEST_F(Tool, SamplePhotoTurnsUprightByItsExifOrientation) {
 
 namespace {
 
-TEST_F(Tool, ClipboardWithoutADisplaySaysItLastsOneCommand) {
+// Without a display no other program could ever read an export: the tool
+// says so and fails, as an import does, with the exit code of that cause.
+TEST_F(Tool, ClipboardWithoutADisplayFailsWithItsOwnCode) {
     ASSERT_EQ(Zel("make-sample sample.png"), 0);
+    for (const char* args : {"clipboard-export sample.png", "clipboard-import back.png"}) {
+        SCOPED_TRACE(args);
+        std::string err;
+        EXPECT_EQ(Zel(args, &err, nullptr, true), 4);
+        EXPECT_NE(err.find("no X display"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "back.png"));
+}
+
+// Each reason an import from the desktop finds no image has its exit code and
+// its message: nobody owns the clipboard, its owner offers text, its owner
+// trickles the image in increments past --timeout, the image declares more
+// pixels than the memory bound allows.
+TEST_F(Tool, ClipboardImportNamesWhyItFoundNoImage) {
+    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is not installed";
+    zeltest::XvfbServer server("320x240x24");
+    if (server.Name().empty()) GTEST_SKIP() << "Xvfb is not available";
+    auto copies = [&](const std::string& command) {
+        ASSERT_EQ(std::system(("DISPLAY=" + server.Name() + " " + command + " >/dev/null 2>&1").c_str()), 0);
+        for (int i = 0; i < 100 && std::system(("DISPLAY=" + server.Name() +
+                                                 " xclip -selection clipboard -o -t TARGETS >/dev/null 2>&1")
+                                                    .c_str()) != 0;
+             ++i)
+            usleep(20000);
+    };
     std::string err;
-    ASSERT_EQ(Zel("clipboard-export sample.png", &err, nullptr, true), 0);
-    EXPECT_NE(err.find("lasts only for this one command"), std::string::npos) << err;
+    EXPECT_EQ(Zel("clipboard-import back.png", &err), 5);
+    EXPECT_NE(err.find("nothing is on the clipboard"), std::string::npos) << err;
+
+    copies("printf words | xclip -selection clipboard -i");
+    EXPECT_EQ(Zel("clipboard-import back.png", &err), 6);
+    EXPECT_NE(err.find("holds no image"), std::string::npos) << err;
+
+    ASSERT_EQ(Zel("make-sample sample.png"), 0);
+    Python(R"(
+import struct, zlib
+png = open("sample.png", "rb").read()
+ihdr = b"IHDR" + struct.pack(">II", 20000, 20000) + png[24:29]
+open("huge.png", "wb").write(png[:12] + ihdr + struct.pack(">I", zlib.crc32(ihdr)) + png[33:])
+)");
+    copies("xclip -selection clipboard -t image/png -i " + Quote(Path("huge.png")));
+    EXPECT_EQ(Zel("clipboard-import back.png", &err), 1);
+    EXPECT_NE(err.find("more memory than the decoders' bound"), std::string::npos) << err;
+
+    {
+        zeltest::TricklingClipboardOwner owner(server.Name(), std::chrono::milliseconds(300));
+        ASSERT_TRUE(owner.Owns());
+        EXPECT_EQ(Zel("clipboard-import --timeout 1 back.png", &err), 7);
+        EXPECT_NE(err.find("did not send the image in time"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "back.png"));
 }
 
 }  // namespace

@@ -75,7 +75,10 @@ TEST(LineStyle, ThinLinesFollowTheStylePatternFromTheirStart) {
         {3, twice("......###......#########")},
         {4, twice("...###...###...#########")},
     };
-    for (const auto& [style, picture] : cases) {
+    for (const auto& entry : cases) {
+        // (Named copies: C++17 lambdas cannot capture structured bindings.)
+        const int32_t style = entry.first;
+        const Picture& picture = entry.second;
         SCOPED_TRACE(style);
         for (uint32_t width : {0u, 1u}) {
             EXPECT_TRUE(DrawsPicture(

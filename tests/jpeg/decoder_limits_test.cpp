@@ -75,17 +75,32 @@ TEST(DecoderLimits, MemoryBoundValues) {
         {"512k", 512ull << 10},
         {"64M", 64ull << 20},
         {"3g", 3ull << 30},
+        {"512KiB", 512ull << 10},
+        {"64MiB", 64ull << 20},
+        {"3gib", 3ull << 30},
+        {"100M ", 100ull << 20},
+        {" 5", 5},
+        {"\t2G\n", 2ull << 30},
+        {"1 G", 1ull << 30},
+        {" 256 MiB ", 256ull << 20},
         {"18446744073709551615", UINT64_MAX},
         {"0", 0},
         {"0G", 0},
         {"", 0},
+        {"   ", 0},
         {"M", 0},
+        {"MiB", 0},
         {"12x", 0},
         {"1KB", 0},
-        {"1 G", 0},
-        {" 5", 0},
+        {"1Ki", 0},
+        {"1MiBs", 0},
+        {"1 2M", 0},
         {"-5", 0},
+        {"-1", 0},
+        {"+5", 0},
+        {"0x100000", 0},
         {"1.5G", 0},
+        {"lots", 0},
         {"18446744073709551616", 0},
         {"17179869184G", 0},
     };
@@ -206,7 +221,9 @@ TEST(DecoderLimitsChild, FramesOverTheBoundFailAsOutOfMemory) {
     // Within the bound: 9000 x 9000 grey (162 MB of coefficients) is still
     // transformed; rotated it needs twice that, so only the horizontal flip
     // (done in place) passes.
-    const Bytes smaller = Declaring(9000, 9000, 1, 400);
+    JpegRecipe flat;
+    flat.width = flat.height = 9000, flat.components = 1, flat.flat = true, flat.arithmetic = true;
+    const Bytes smaller = EncodeJpeg(flat);
     EXPECT_EQ(TransformBytes(smaller, 5).result, ZEL_OK);
     EXPECT_EQ(TransformBytes(smaller, 1).result, ZEL_ERR_SYSTEM);
 

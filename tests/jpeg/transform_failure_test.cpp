@@ -61,6 +61,16 @@ int InChild(bool unprivileged, const std::function<int()>& fn) {
 }
 #endif
 
+// Damage libjpeg only warns about (filling what it cannot decode with grey):
+// a run of 0xFF in the middle of the scan, a marker where data should be.
+Bytes WithMarkerInsideTheScan(const Bytes& jpeg) {
+    Bytes damaged = jpeg;
+    const size_t scan = FindMarker(damaged, {0xDA});
+    const size_t middle = scan + (damaged.size() - scan) / 2;
+    for (size_t i = middle; i < middle + 6; ++i) damaged[i] = 0xFF;
+    return damaged;
+}
+
 TEST(JpegTransformFailure, BadSourcesReturn255AndLeaveEverythingAsItWas) {
     const Bytes jpeg = Sample();
     struct Case {
@@ -73,28 +83,22 @@ TEST(JpegTransformFailure, BadSourcesReturn255AndLeaveEverythingAsItWas) {
         {"cut short inside the headers", Bytes(jpeg.begin(), jpeg.begin() + 120)},
         {"cut short after the frame header", Bytes(jpeg.begin(), jpeg.begin() + 200)},
         {"only the start-of-image marker", Bytes{0xFF, 0xD8}},
+        // Damage libjpeg reports as a warning and patches over: a copy would
+        // replace the picture with a partly grey one.
+        {"cut short inside the scan", Bytes(jpeg.begin(), jpeg.end() - 40)},
+        {"a marker inside the scan", WithMarkerInsideTheScan(jpeg)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.File("image.jpg");
         WriteFileBytes(path, c.content);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(Transform(path), ZEL_ERR_SYSTEM);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // the library prints nothing
         EXPECT_TRUE(ReadFileBytes(path) == c.content);
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"image.jpg"});
     }
-}
-
-TEST(JpegTransformFailure, DataCutShortInsideTheScanIsOnlyAWarning) {
-    const Bytes jpeg = Sample();
-    TempDir dir;
-    const std::string path = dir.File("image.jpg");
-    WriteFileBytes(path, Bytes(jpeg.begin(), jpeg.end() - 40));
-    EXPECT_EQ(Transform(path), ZEL_OK);
-    Decoded after;
-    ASSERT_TRUE(DecodeJpeg(ReadFileBytes(path), &after));
-    EXPECT_EQ(after.width, 16);
-    EXPECT_EQ(after.height, 35);
 }
 
 TEST(JpegTransformFailure, NamesThatCannotBeUsedReturn255) {
@@ -167,6 +171,36 @@ TEST(JpegTransformFailure, AWriteErrorReturns255WithTheSourceUntouched) {
         EXPECT_EQ(result, ZEL_ERR_SYSTEM);
         EXPECT_TRUE(ReadFileBytes(path) == jpeg);
         EXPECT_EQ(dir.Entries(), std::vector<std::string>{"image.jpg"});
+    }
+}
+
+// A process killed with SIGKILL at any moment of a transform leaves the
+// source (old or transformed) and nothing beside it: the transformed copy has
+// no name until it is complete. The child rotates a 2 MB photo over and over
+// and is killed at twelve moments spread over several transforms.
+TEST(JpegTransformFailure, AKilledTransformLeavesNothingBehind) {
+    JpegRecipe big;
+    big.width = 2000, big.height = 1504, big.seed = 3;
+    const Bytes jpeg = EncodeJpeg(big);
+    TempDir dir;
+    const std::string path = dir.File("image.jpg");
+    WriteFileBytes(path, jpeg);
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(testing::Message() << "trial " << trial);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) Transform(path, 1);
+        }
+        usleep(static_cast<useconds_t>(20000 + 17000 * trial));
+        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"image.jpg"});
+        Decoded now;
+        EXPECT_TRUE(DecodeJpeg(ReadFileBytes(path), &now));
+        for (const std::string& name : dir.Entries())
+            if (name != "image.jpg") std::remove(dir.File(name).c_str());
     }
 }
 

@@ -91,7 +91,7 @@ Bytes EncodeJpeg(const JpegRecipe& recipe) {
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
         for (int x = 0; x < recipe.width; ++x) {
-            for (int c = 0; c < recipe.components; ++c) row[x * recipe.components + c] = Sample(recipe.seed, x, y, c);
+            for (int c = 0; c < recipe.components; ++c) row[x * recipe.components + c] = recipe.flat ? 128 : Sample(recipe.seed, x, y, c);
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);

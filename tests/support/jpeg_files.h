@@ -40,6 +40,7 @@ struct JpegRecipe {
     bool arithmetic = false;   // arithmetic coding (smaller than any Huffman coding)
     int quality = 90;
     uint32_t seed = 1;         // selects the picture
+    bool flat = false;         // every sample 128 instead (large frames in few bytes, with arithmetic coding)
     std::vector<Marker> markers;  // the JFIF marker is left out when there is any
     std::vector<ScanRecipe> scans;  // a progressive scan script of one's own (progressive must be set)
 };

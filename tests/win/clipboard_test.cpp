@@ -18,6 +18,7 @@
 #include "platform/posix/desktop_clipboard.h"
 #include <X11/Xlib.h>
 
+#include "support/trickling_owner.h"
 #include "support/xvfb.h"
 #include "zel_platform.h"
 #endif
@@ -414,6 +415,72 @@ TEST_F(DesktopClipboard, EmptyBitmapIsOfferedAsBmp) {
     EXPECT_TRUE(ReadFile(bmp) == BmpFileOf(dib.Bytes(), 0));
 }
 
+// A PNG file's bytes with another frame size in its header (CRC recomputed).
+std::vector<uint8_t> PngDeclaring(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 29; ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
+// Why an import found nothing: the result code stays 255, the cause is told
+// apart. A PNG that declares 20000 x 20000 pixels in a few hundred bytes is
+// refused from its header, before anything is decoded: its import would cost
+// several gigabytes (decoded pixels, DIB, bitmap form, result), past the
+// decoders' bound.
+TEST_F(DesktopClipboard, AFailedImportTellsItsCause) {
+    ASSERT_TRUE(ClipboardOpen());  // what earlier tests left in this process
+    ClipboardEmpty();
+    ASSERT_TRUE(ClipboardClose());
+    BitmapRecord* raw = reinterpret_cast<BitmapRecord*>(1);
+    EXPECT_EQ(zelImportFromClipboard(&raw), ZEL_ERR_SYSTEM);
+    EXPECT_EQ(zelClipboardImportFailure(), ZEL_CLIPBOARD_EMPTY);
+
+    XclipRuns("printf 'words' | xclip -selection clipboard -i >/dev/null 2>&1");
+    EXPECT_EQ(zelImportFromClipboard(&raw), ZEL_ERR_SYSTEM);
+    EXPECT_EQ(zelClipboardImportFailure(), ZEL_CLIPBOARD_NO_IMAGE);
+
+    Bitmap small = zeltest::RandomBitmap(PX_GREY, 16, 16, 3);
+    const std::string file = Path("small.png"), huge = Path("huge.png");
+    ASSERT_EQ(zelSaveBitmap(file.c_str(), small.get(), ZELBASE_FORMAT_PNG, 0), 0);
+    const std::vector<uint8_t> declaring = PngDeclaring(ReadFile(file), 20000, 20000);
+    std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(declaring.data()), declaring.size());
+    XclipCopies(huge, "image/png");
+    EXPECT_EQ(zelImportFromClipboard(&raw), ZEL_ERR_SYSTEM);
+    EXPECT_EQ(zelClipboardImportFailure(), ZEL_CLIPBOARD_TOO_LARGE);
+
+    XclipCopies(file, "image/png");
+    ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
+    zelFreeBitmap(raw);
+    EXPECT_EQ(zelClipboardImportFailure(), ZEL_CLIPBOARD_IMPORTED);
+}
+
+// An owner that trickles its image in increments, one byte per 400 ms, keeps
+// every step within its own timeout; the import as a whole still ends by its
+// deadline (here ZEL_CLIPBOARD_TIMEOUT=1.5) instead of running without end.
+TEST_F(DesktopClipboard, AnImportEndsByItsOverallDeadline) {
+    zeltest::TricklingClipboardOwner owner(server_->Name(), std::chrono::milliseconds(400));
+    ASSERT_TRUE(owner.Owns());
+    setenv("ZEL_CLIPBOARD_TIMEOUT", "1.5", 1);
+    const auto start = std::chrono::steady_clock::now();
+    BitmapRecord* raw = nullptr;
+    const uint16_t code = zelImportFromClipboard(&raw);
+    const auto took = std::chrono::steady_clock::now() - start;
+    unsetenv("ZEL_CLIPBOARD_TIMEOUT");
+    EXPECT_EQ(code, ZEL_ERR_SYSTEM);
+    EXPECT_EQ(zelClipboardImportFailure(), ZEL_CLIPBOARD_TIMEOUT);
+    EXPECT_GE(took, std::chrono::milliseconds(1400));
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
 // The tool's way of serving: block until another program takes the clipboard.
 TEST_F(DesktopClipboard, WaitsUntilAnotherProgramTakesIt) {
     Bitmap src = zeltest::RandomBitmap(PX_RGB, 4, 4, 9);
@@ -482,6 +549,12 @@ TEST(DesktopClipboardAbsent, WithoutDisplayTheClipboardIsTheProcesss) {
     unsetenv("DISPLAY");
     EXPECT_EQ(zelClipboardIsDesktop(), 0);
     EXPECT_NE(zelClipboardWaitUntilTaken(), 0);
+    ASSERT_TRUE(ClipboardOpen());
+    ClipboardEmpty();
+    ASSERT_TRUE(ClipboardClose());
+    BitmapRecord* raw = nullptr;
+    EXPECT_EQ(zelImportFromClipboard(&raw), ZEL_ERR_SYSTEM);
+    EXPECT_EQ(zelClipboardImportFailure(), ZEL_CLIPBOARD_NO_DISPLAY);
     if (display != nullptr) setenv("DISPLAY", old.c_str(), 1);
 }
 
