@@ -168,9 +168,15 @@ enum {
  * grey PX_BINARY, other grey PX_GREY (16-bit files 16 bits per component),
  * grey+alpha and RGBA PX_RGBA, palette PX_INDEXED (the first fully transparent
  * tRNS entry as TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour
- * and CMYK PX_RGB; BMP as the packed-DIB reader reads the DIB (1 bit
- * PX_BINARY, 4 and 8 bits PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGRA;
- * bit-field masks and the V2 to V5 headers are read, run-length rows are not);
+ * and CMYK PX_RGB; BMP (every header: OS/2 1.x and 2.x, Windows 40 bytes and
+ * V2 to V5; 1 to 32 bits, RLE8 and RLE4, bit fields, top-down rows) 1 bit
+ * PX_BINARY with the file's two table colours as its colour map, 2 to 8 bits
+ * PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGR when opaque or PX_BGRA:
+ * a BI_RGB 32-bit file whose fourth byte is zero in every pixel is opaque,
+ * otherwise the fourth byte is its alpha, and bit fields give alpha only with
+ * an alpha mask; runs that overrun a row are clipped, a zero width or height
+ * and rows the file does not hold are damage (22), JPEG or PNG data inside a
+ * BMP give 26;
  * GIF PX_INDEXED (the first image on the logical screen, its transparent
  * index as TransparentColorIndex); TIFF (the first page) 1-bit grey or
  * palette PX_BINARY with its two colours, 8-bit grey PX_GREY, 8-bit palette
@@ -199,6 +205,7 @@ enum {
  * @retval ZELBASE_ERR_FILE_FORMAT (21) not a PNG, JPEG, BMP, GIF, TIFF or WebP file.
  * @retval ZELBASE_ERR_UNAVAILABLE (25) a GIF, TIFF or WebP file in a build without these formats (Windows).
  * @retval ZELBASE_ERR_FILE_DATA (22) the file is damaged or truncated.
+ * @retval ZELBASE_ERR_VARIANT (26) a BMP holding JPEG or PNG data (or OS/2 Huffman, RLE24 or CMYK rows).
  * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory, or the decoded image is above
  *         2^31 bytes or the memory bound, or a JPEG file has more than 100 scans.
@@ -213,10 +220,11 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  * bitmaps as 16-bit PNG, PX_INDEXED as a palette with TransparentColorIndex as
  * a transparent entry, PX_BINARY as 1-bit grey, colour types as RGB or RGBA.
  * JPEG: PX_GREY and PX_BINARY as grey, everything else as RGB, alpha dropped,
- * 16-bit samples scaled to 8 bits. BMP: every pixel type as the packed-DIB
- * writer lays it out (grey and indexed bitmaps as 8-bit rows with their
- * colour table, PX_BINARY as 1-bit rows, colour types as 24- or 32-bit
- * rows); 16-bit bitmaps have no DIB form. GIF: one image; PX_INDEXED with its
+ * 16-bit samples scaled to 8 bits. BMP (a 40-byte header, bottom-up BI_RGB
+ * rows): PX_BINARY as 1-bit rows with its two colour-map entries, PX_INDEXED
+ * as 8-bit rows with its colour map, PX_GREY as 8-bit rows with its levels'
+ * intensities, colour types as 24-bit or (with alpha) 32-bit rows, 16-bit
+ * samples scaled to 8 bits. GIF: one image; PX_INDEXED with its
  * colour map and transparent index, PX_GREY as its levels' intensities,
  * PX_BINARY as its two colours, everything else through the fixed 3-3-2
  * palette of the PX_INDEXED conversion, alpha dropped; at most 65535 a side.
@@ -239,7 +247,7 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  * @param quality the JPEG quality, 1 .. 100; the WebP quality, 0 for lossless
  *        or 1 .. 100 for lossy; ignored for PNG, BMP, GIF and TIFF.
  * @retval 0 success.
- * @retval ZELBASE_ERR_PARAMETER (16) a null name or bitmap, an unreadable or empty bitmap, an unknown format, a quality out of range, a BMP of a 16-bit bitmap, or a size the format cannot hold.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null name or bitmap, an unreadable or empty bitmap, an unknown format, a quality out of range, or a size the format cannot hold.
  * @retval ZELBASE_ERR_UNAVAILABLE (25) GIF, TIFF or WebP in a build without these formats (Windows).
  * @retval ZELBASE_ERR_FILE_OPEN (20) the file (or its temporary file) cannot be created or opened.
  * @retval ZELBASE_ERR_FILE_WRITE (24) writing, flushing, syncing, closing or the replacement failed; an existing file is as it was.

@@ -195,7 +195,7 @@ struct Metadata {
 int ExifOrientation(const Metadata& meta);  // 1 .. 8, 0 when absent
 void SetExifOrientation(Metadata* meta, int orientation);
 
-enum class FileFormat { Unknown, Png, Jpeg, Bmp };
+enum class FileFormat { Unknown, Png, Jpeg, Bmp, Gif, Tiff, Webp };
 const char* FormatName(FileFormat f);       // "PNG", ...; "unknown"
 const char* FormatExtension(FileFormat f);  // ".png", ...; "" for Unknown
 // A format by its name or extension ("png", ".jpg", "JPEG"); Unknown when none.
@@ -244,7 +244,8 @@ void LoadImageHeader(const std::string& path, LoadedImage* image, ImageHeader* h
 // palette to RGB or RGBA, grey to RGB: see Needs), telling so on standard
 // error once per kind; nothing with --keep-type.
 uint16_t PrepareInput(BitmapRecord*& image, Needs needs);
-// Turns the pixels upright by the EXIF orientation and resets it to 1.
+// Turns the pixels upright by the EXIF orientation and resets it to 1; the
+// EXIF thumbnail is turned too.
 uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta);
 // Writes image as the format OutputFormat gives, with meta unless --strip.
 // Throws FileError.
@@ -257,6 +258,11 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
 // another format is refused), else the name's extension; for "-" without
 // --format, fallback (the input's format) or PNG. Throws UsageError.
 FileFormat OutputFormat(const std::string& path, FileFormat fallback);
+// The rule for 32-bit pixels that came from a DIB (the clipboard, a capture)
+// before they are written to a file: a fourth byte that is zero in every
+// pixel is no alpha (a BI_RGB DIB leaves it unused) and becomes 255, opaque;
+// any other fourth byte is the pixel's alpha and stays.
+void OpaqueWhenAlphaIsEmpty(BitmapRecord* image);
 // A new bitmap of src turned by an EXIF orientation (1 .. 8) so that it stands
 // upright; inverse: the other way (upright to stored).
 BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse);
@@ -269,13 +275,14 @@ bool ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHead
 // this one (64 values in natural order), as libjpeg's quality scaling makes
 // them; 0 for no table.
 int EstimateJpegQuality(const uint16_t* luminance);
-// The JPEG file's coefficients unchanged, with meta's markers instead of its
-// own: JFIF density, EXIF, XMP, ICC, IPTC and comments.
+// The encoder's JPEG file with meta's markers put in after its start (JFIF
+// density, EXIF, XMP, ICC, IPTC, comments); its coded data are not touched.
 bool JpegWithMetadata(const std::vector<uint8_t>& jpeg, const Metadata& meta, std::vector<uint8_t>* out);
-// The PNG file's rows re-encoded with meta's chunks (pHYs, iCCP, eXIf, XMP
-// and comment texts) and a compression level (-1: default).
-bool PngWithMetadata(const std::vector<uint8_t>& png, const Metadata& meta, int compression,
-                     std::vector<uint8_t>* out);
+// The encoder's PNG file with meta's chunks put in after its header (iCCP,
+// pHYs, eXIf, XMP and comment texts); its image data are not touched.
+bool PngWithMetadata(const std::vector<uint8_t>& png, const Metadata& meta, std::vector<uint8_t>* out);
+// The PNG file's rows encoded again at a zlib compression level (0 .. 9).
+bool PngWithCompression(const std::vector<uint8_t>& png, int compression, std::vector<uint8_t>* out);
 
 // The image being worked on by this thread (its name, format and metadata),
 // for the commands that report on it.

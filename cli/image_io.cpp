@@ -39,7 +39,7 @@ bool IsTerminal(FILE* stream) {
 
 namespace {
 
-// The formats the tool writes: its name, its extensions (the first one is
+// The formats the tool reads and writes: its name, its extensions (the first one is
 // given to new names) and the base library's number.
 struct FormatEntry {
     FileFormat format;
@@ -51,6 +51,9 @@ const FormatEntry kFormats[] = {
     {FileFormat::Png, "PNG", {".png"}, ZELBASE_FORMAT_PNG},
     {FileFormat::Jpeg, "JPEG", {".jpg", ".jpeg", ".jpe"}, ZELBASE_FORMAT_JPEG},
     {FileFormat::Bmp, "BMP", {".bmp", ".dib"}, ZELBASE_FORMAT_BMP},
+    {FileFormat::Gif, "GIF", {".gif"}, ZELBASE_FORMAT_GIF},
+    {FileFormat::Tiff, "TIFF", {".tif", ".tiff"}, ZELBASE_FORMAT_TIFF},
+    {FileFormat::Webp, "WebP", {".webp"}, ZELBASE_FORMAT_WEBP},
 };
 
 const FormatEntry* EntryOf(FileFormat f) {
@@ -122,10 +125,11 @@ std::string SystemReason(int error) {
 // The name given for standard input and output in messages.
 std::string Shown(const std::string& path) { return path == "-" ? "standard input" : path; }
 
+// PNG and JPEG by their first bytes: the formats whose headers and metadata
+// the tool reads itself (the base library recognises every format it loads).
 FileFormat Signature(const std::vector<uint8_t>& b) {
     if (b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return FileFormat::Png;
     if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return FileFormat::Jpeg;
-    if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') return FileFormat::Bmp;
     return FileFormat::Unknown;
 }
 
@@ -135,21 +139,6 @@ std::string Extension(const std::string& path) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     return Lower(path.substr(dot));
 }
-
-// A temporary file made by the base library (TMPDIR or /tmp; the user's
-// temporary folder on Windows), removed when this goes.
-struct TemporaryFile {
-    std::string path;
-    TemporaryFile() {
-        ZELWCHAR buffer[1024];
-        if (zofGetTemporaryFilenameW(buffer, 1024) != 0) throw FileError{"no temporary file could be made"};
-        for (const ZELWCHAR* p = buffer; *p != 0; ++p) {
-            if (*p >= 0x80) throw FileError{"the temporary folder's name is not plain ASCII"};
-            path.push_back(static_cast<char>(*p));
-        }
-    }
-    ~TemporaryFile() { std::remove(path.c_str()); }
-};
 
 void Note(const std::string& text) {
     static std::mutex lock;
@@ -257,35 +246,33 @@ void WriteOutputFile(const std::string& path, const std::vector<uint8_t>& bytes)
                         " (an existing file is as it was)"};
 }
 
-void LoadImage(const std::string& path, LoadedImage* image) {
-    const std::vector<uint8_t> bytes = ReadInputFile(path);
+namespace {
+
+void DecodeImage(const std::string& path, const std::vector<uint8_t>& bytes, LoadedImage* image) {
     image->name = path;
-    image->format = Signature(bytes);
-    uint16_t code = 0;
-    switch (image->format) {
-        case FileFormat::Unknown: throw FileError{Shown(path) + ": not a PNG, JPEG or BMP file"};
-        default: {
-            // The base library reads files by name: standard input and pipes go
-            // through a temporary copy of the bytes already read.
-            StatRecord st;
-            const bool regular = path != "-" && StatPath(path, &st) == 0 && ZEL_S_ISREG(st.st_mode);
-            if (regular) {
-                code = zelLoadBitmap(path.c_str(), &image->bitmap, nullptr, nullptr);
-            } else {
-                TemporaryFile temp;
-                WriteOutputFile(temp.path, bytes);
-                code = zelLoadBitmap(temp.path.c_str(), &image->bitmap, nullptr, nullptr);
-            }
-            if (code == ZEL_OK && image->format == FileFormat::Jpeg) ReadJpegMetadata(bytes, &image->meta);
-            if (code == ZEL_OK && image->format == FileFormat::Png) ReadPngMetadata(bytes, &image->meta);
-        }
+    // The bytes already read are decoded where they are: files, pipes and
+    // standard input alike.
+    LoadInfo info;
+    const uint16_t code = zelLoadBitmapFromMemory(bytes.data(), bytes.size(), &image->bitmap, nullptr, &info);
+    if (code == ZELBASE_ERR_FILE_FORMAT) {
+        std::string known;
+        for (const FormatEntry& e : kFormats) known += std::string(known.empty() ? "" : ", ") + e.name;
+        throw FileError{Shown(path) + ": not an image file the tool reads (" + known + ")"};
     }
     if (code != ZEL_OK) {
-        zelFreeBitmap(image->bitmap);
         image->bitmap = nullptr;
         throw FileError{Shown(path) + ": " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
     }
+    image->format = FormatOfBase(info.FileFormat);
+    if (info.Frames > 1)
+        Note(Shown(path) + ": the first of its " + std::to_string(info.Frames) + " images is worked on");
+    if (image->format == FileFormat::Jpeg) ReadJpegMetadata(bytes, &image->meta);
+    if (image->format == FileFormat::Png) ReadPngMetadata(bytes, &image->meta);
 }
+
+}  // namespace
+
+void LoadImage(const std::string& path, LoadedImage* image) { DecodeImage(path, ReadInputFile(path), image); }
 
 void LoadImageHeader(const std::string& path, LoadedImage* image, ImageHeader* header) {
     const std::vector<uint8_t> bytes = ReadInputFile(path);
@@ -298,7 +285,7 @@ void LoadImageHeader(const std::string& path, LoadedImage* image, ImageHeader* h
         if (!read) throw FileError{Shown(path) + ": the " + FormatName(image->format) + " header is damaged"};
         return;
     }
-    LoadImage(path, image);
+    DecodeImage(path, bytes, image);
     header->width = image->bitmap->Width;
     header->height = image->bitmap->Height;
     header->components = image->bitmap->ComponentsPerPixel;
@@ -407,6 +394,21 @@ uint16_t PrepareInput(BitmapRecord*& image, Needs needs) {
     return ZEL_OK;
 }
 
+void OpaqueWhenAlphaIsEmpty(BitmapRecord* image) {
+    if (image == nullptr || image->BitsPerComponent != 8 || image->BytesPerPixel != 4) return;
+    // The alpha byte's place: first for ARGB and ABGR, last otherwise.
+    const size_t at = image->PixelType == PX_ARGB || image->PixelType == PX_ABGR ? 0 : 3;
+    if (image->PixelType != PX_BGRA && image->PixelType != PX_RGBA && at != 0) return;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t y = 0; y < image->Height; ++y) {
+            uint8_t* p = image->Data + static_cast<size_t>(y) * image->BytesPerLine + at;
+            for (int32_t x = 0; x < image->Width; ++x, p += 4) {
+                if (pass == 0 && *p != 0) return;  // a real alpha plane: kept
+                if (pass == 1) *p = 255;
+            }
+        }
+}
+
 // The base library's turns and flips, by EXIF orientation (the picture as
 // stored, to be shown: 6 is turned a quarter clockwise to stand upright).
 BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse) {
@@ -420,6 +422,43 @@ BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse) {
     return dst;
 }
 
+namespace {
+
+// The EXIF thumbnail turned as the image is: decoded, turned and encoded into
+// its old place, so that the EXIF block keeps its layout (no offset moves).
+// A larger encoding is made again at lower qualities until it fits; the rest
+// of the old place is zero, after the new end-of-image marker where readers
+// stop. A thumbnail that cannot be decoded, turned or fitted is left as it is.
+void TurnExifThumbnail(Metadata* meta, int orientation) {
+    ThumbInfo info;
+    if (EXIFThumbGet(meta->exif.data(), static_cast<uint32_t>(meta->exif.size()), &info) == 0) return;
+    uint8_t* place = meta->exif.data() + info.Offset;
+    BitmapRecord* thumb = nullptr;
+    if (zelLoadBitmapFromMemory(place, info.Size, &thumb, nullptr, nullptr) != ZEL_OK) return;
+    BitmapRecord* upright = Orient(thumb, orientation, false);
+    zelFreeBitmap(thumb);
+    if (upright == nullptr) return;
+    for (const int quality : {90, 75, 60, 45, 30, 15}) {
+        void* bytes = nullptr;
+        size_t size = 0;
+        if (zelSaveBitmapToMemory(upright, ZELBASE_FORMAT_JPEG, quality, &bytes, &size) != ZEL_OK) break;
+        const bool fits = size <= info.Size;
+        if (fits) {
+            std::memcpy(place, bytes, size);
+            std::memset(place + size, 0, info.Size - size);
+        }
+        zelMemoryFree(bytes);
+        if (fits) break;
+    }
+    zelFreeBitmap(upright);
+    if (info.HasOrientation != 0) {
+        info.OrientationPtr[0] = info.BigEndian != 0 ? 0 : 1;
+        info.OrientationPtr[1] = info.BigEndian != 0 ? 1 : 0;
+    }
+}
+
+}  // namespace
+
 uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta) {
     const int orientation = ExifOrientation(*meta);
     if (orientation <= 1) return ZEL_OK;
@@ -427,6 +466,7 @@ uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta) {
     if (upright == nullptr) return ZEL_ERR_MEMORY;
     Replace(image, upright);
     SetExifOrientation(meta, 1);
+    TurnExifThumbnail(meta, orientation);
     return ZEL_OK;
 }
 
@@ -446,11 +486,6 @@ void SetExifOrientation(Metadata* meta, int orientation) {
 
 std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, const Metadata& kept,
                                  const std::string& shown) {
-    std::vector<uint8_t> bytes;
-    // One place encodes every format: the base library's writer, into a
-    // temporary file; the metadata step then works on its bytes.
-    TemporaryFile temp;
-    const int32_t base = EntryOf(format)->base;
     // JPEG quality: --quality, else the source's when it was a JPEG, else 92.
     int quality = Options().quality;
     if (quality == 0 && format == FileFormat::Jpeg) {
@@ -459,18 +494,28 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
             Note("JPEG written at quality " + std::to_string(quality) +
                  ", the source's as its tables tell it (--quality sets another)");
     }
-    const uint16_t code = zelSaveBitmap(temp.path.c_str(), image, base, quality == 0 ? 92 : quality);
+    // One place encodes every format: the base library's encoder, in memory;
+    // the metadata step then works on its bytes.
+    void* encoded = nullptr;
+    size_t size = 0;
+    const uint16_t code = zelSaveBitmapToMemory(image, EntryOf(format)->base, quality == 0 ? 92 : quality, &encoded, &size);
     if (code != ZEL_OK)
-        throw FileError{shown + ": cannot be written: " + zelResultText(code) + " (code " + std::to_string(code) + ")"};
-    bytes = ReadInputFile(temp.path);
+        throw FileError{shown + ": cannot be written as " + FormatName(format) + ": " + zelResultText(code) +
+                        " (code " + std::to_string(code) + ")"};
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(encoded), static_cast<uint8_t*>(encoded) + size);
+    zelMemoryFree(encoded);
     std::vector<uint8_t> with;
-    const bool density = kept.density.unit != Density::Absent;
-    if (format == FileFormat::Jpeg && (!kept.Empty() || density)) {
-        if (!JpegWithMetadata(bytes, kept, &with)) throw FileError{shown + ": the metadata could not be written"};
+    if (format == FileFormat::Png && Options().compression >= 0) {
+        if (!PngWithCompression(bytes, Options().compression, &with))
+            throw FileError{shown + ": cannot be compressed at level " + std::to_string(Options().compression)};
         bytes.swap(with);
-    } else if (format == FileFormat::Png && (!kept.Empty() || density || Options().compression >= 0)) {
-        if (!PngWithMetadata(bytes, kept, Options().compression, &with))
-            throw FileError{shown + ": the metadata could not be written"};
+    }
+    // The metadata go where the format has a place for them (JPEG and PNG).
+    const bool carried = !kept.Empty() || kept.density.unit != Density::Absent;
+    if (carried && (format == FileFormat::Jpeg || format == FileFormat::Png)) {
+        const bool put =
+            format == FileFormat::Jpeg ? JpegWithMetadata(bytes, kept, &with) : PngWithMetadata(bytes, kept, &with);
+        if (!put) throw FileError{shown + ": the metadata could not be written"};
         bytes.swap(with);
     }
     return bytes;

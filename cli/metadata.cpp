@@ -6,6 +6,7 @@
 // chunks; and the quality a JPEG file was written with, from its tables. JPEG files get their markers by a coefficient copy
 // (no second lossy encoding); PNG files are re-encoded losslessly with the
 // chunks and the chosen compression level.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "commands.h"
 
@@ -25,6 +27,7 @@ const size_t kXmpSignatureBytes = sizeof kXmpSignature;
 const char kXmpKeyword[] = "XML:com.adobe.xmp";
 const char kCommentKeyword[] = "Comment";
 const char kPhotoshopSignature[] = "Photoshop 3.0";  // and its terminating zero: 14 bytes
+const char kIccSignature[] = "ICC_PROFILE";         // and its terminating zero: 12 bytes
 
 // The luminance quantisation table of the JPEG standard (its Annex K), in
 // natural order: libjpeg scales it by the quality.
@@ -117,67 +120,71 @@ bool ReadJpegMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHea
     return true;
 }
 
+namespace {
+
+// A marker's bytes: 0xFF, its code, its length (the data's plus 2, big-endian), the data.
+void PutMarker(std::vector<uint8_t>* out, int code, const uint8_t* data, size_t size) {
+    out->push_back(0xFF);
+    out->push_back(static_cast<uint8_t>(code));
+    out->push_back(static_cast<uint8_t>((size + 2) >> 8));
+    out->push_back(static_cast<uint8_t>((size + 2) & 0xFF));
+    out->insert(out->end(), data, data + size);
+}
+
+}  // namespace
+
+// The markers go in right after the start of the image, in the order JFIF,
+// EXIF, XMP, ICC, IPTC, comments; the encoder's own JFIF marker is replaced
+// when the source carried a density or an EXIF block (a camera file starts
+// with its APP1 marker). Nothing of the entropy-coded data is touched.
 bool JpegWithMetadata(const std::vector<uint8_t>& jpeg, const Metadata& meta, std::vector<uint8_t>* out) {
-    jpeg_decompress_struct src;
-    jpeg_compress_struct dst;
-    JpegError srcError, dstError;
-    InstallJpegErrors(&srcError, reinterpret_cast<jpeg_common_struct*>(&src));
-    InstallJpegErrors(&dstError, reinterpret_cast<jpeg_common_struct*>(&dst));
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    // An APP1 marker holds at most 65533 bytes: a larger EXIF block or XMP
-    // packet cannot be written and is left out.
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return false;
+    // An APP marker holds at most 65533 bytes of data: a larger EXIF block
+    // or XMP packet cannot be written and is left out.
     const bool exif = !meta.exif.empty() && meta.exif.size() <= 65533;
-    const bool xmp = !meta.xmp.empty() && meta.xmp.size() + kXmpSignatureBytes <= 65533;
-    std::vector<uint8_t> xmpMarker;
-    if (xmp) {
-        xmpMarker.assign(kXmpSignature, kXmpSignature + kXmpSignatureBytes);
-        xmpMarker.insert(xmpMarker.end(), meta.xmp.begin(), meta.xmp.end());
+    const bool density = meta.density.unit != Density::Absent;
+    size_t rest = 2;
+    if (density || exif) {
+        while (rest + 4 <= jpeg.size() && jpeg[rest] == 0xFF && jpeg[rest + 1] == JPEG_APP0)
+            rest += 2 + (size_t(jpeg[rest + 2]) << 8 | jpeg[rest + 3]);
+        if (rest > jpeg.size()) return false;
     }
-    if (setjmp(srcError.jump) != 0 || setjmp(dstError.jump) != 0) {
-        jpeg_destroy_compress(&dst);
-        jpeg_destroy_decompress(&src);
-        std::free(buffer);
-        return false;
-    }
-    jpeg_create_decompress(&src);
-    jpeg_create_compress(&dst);
-    jpeg_mem_src(&src, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&src, TRUE);
-    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&src);
-    jpeg_copy_critical_parameters(&src, &dst);
-    jpeg_mem_dest(&dst, &buffer, &size);
-    // A JFIF header where the source had one (its density kept), or where
-    // there is no EXIF block: camera files start with their APP1 marker.
-    dst.write_JFIF_header = meta.density.unit != Density::Absent || !exif ? TRUE : FALSE;
-    if (meta.density.unit != Density::Absent) {
+    out->assign(jpeg.begin(), jpeg.begin() + 2);
+    if (density) {
         const Density& d = meta.density;
         // Per metre (from PNG) as per inch, rounded; JFIF's fields have 16 bits.
         const bool metre = d.unit == Density::PerMetre;
         auto field = [&](uint32_t v) {
             const uint64_t n = metre ? (uint64_t(v) * 254 + 5000) / 10000 : v;
-            return static_cast<UINT16>(n > 65535 ? 65535 : n);
+            return static_cast<uint16_t>(n > 65535 ? 65535 : n);
         };
-        dst.density_unit = d.unit == Density::Aspect ? 0 : d.unit == Density::PerCentimetre ? 2 : 1;
-        dst.X_density = field(d.x);
-        dst.Y_density = field(d.y);
+        const uint16_t x = field(d.x), y = field(d.y);
+        const uint8_t unit = d.unit == Density::Aspect ? 0 : d.unit == Density::PerCentimetre ? 2 : 1;
+        const uint8_t jfif[14] = {'J', 'F', 'I', 'F', 0, 1, 1, unit, uint8_t(x >> 8), uint8_t(x), uint8_t(y >> 8),
+                                  uint8_t(y), 0, 0};
+        PutMarker(out, JPEG_APP0, jfif, sizeof jfif);
     }
-    jpeg_write_coefficients(&dst, coefficients);
-    if (exif) jpeg_write_marker(&dst, JPEG_APP0 + 1, meta.exif.data(), static_cast<unsigned int>(meta.exif.size()));
-    if (xmp) jpeg_write_marker(&dst, JPEG_APP0 + 1, xmpMarker.data(), static_cast<unsigned int>(xmpMarker.size()));
-    if (!meta.icc.empty())
-        jpeg_write_icc_profile(&dst, meta.icc.data(), static_cast<unsigned int>(meta.icc.size()));
-    if (!meta.iptc.empty() && meta.iptc.size() <= 65533)
-        jpeg_write_marker(&dst, JPEG_APP0 + 13, meta.iptc.data(), static_cast<unsigned int>(meta.iptc.size()));
+    if (exif) PutMarker(out, JPEG_APP0 + 1, meta.exif.data(), meta.exif.size());
+    if (!meta.xmp.empty() && meta.xmp.size() + kXmpSignatureBytes <= 65533) {
+        std::vector<uint8_t> xmp(kXmpSignature, kXmpSignature + kXmpSignatureBytes);
+        xmp.insert(xmp.end(), meta.xmp.begin(), meta.xmp.end());
+        PutMarker(out, JPEG_APP0 + 1, xmp.data(), xmp.size());
+    }
+    // The ICC profile in numbered APP2 pieces ("ICC_PROFILE\0", piece, count).
+    const size_t piece = 65533 - 14;
+    const size_t pieces = (meta.icc.size() + piece - 1) / piece;
+    for (size_t i = 0; i < pieces && pieces <= 255; ++i) {
+        std::vector<uint8_t> data(kIccSignature, kIccSignature + 12);
+        data.push_back(static_cast<uint8_t>(i + 1));
+        data.push_back(static_cast<uint8_t>(pieces));
+        const size_t from = i * piece, to = std::min(meta.icc.size(), from + piece);
+        data.insert(data.end(), meta.icc.begin() + static_cast<long>(from), meta.icc.begin() + static_cast<long>(to));
+        PutMarker(out, JPEG_APP0 + 2, data.data(), data.size());
+    }
+    if (!meta.iptc.empty() && meta.iptc.size() <= 65533) PutMarker(out, JPEG_APP0 + 13, meta.iptc.data(), meta.iptc.size());
     for (const std::string& c : meta.comments)
-        if (c.size() <= 65533)
-            jpeg_write_marker(&dst, JPEG_COM, reinterpret_cast<const JOCTET*>(c.data()), static_cast<unsigned int>(c.size()));
-    jpeg_finish_compress(&dst);
-    jpeg_finish_decompress(&src);
-    out->assign(buffer, buffer + size);
-    jpeg_destroy_compress(&dst);
-    jpeg_destroy_decompress(&src);
-    std::free(buffer);
+        if (c.size() <= 65533) PutMarker(out, JPEG_COM, reinterpret_cast<const uint8_t*>(c.data()), c.size());
+    out->insert(out->end(), jpeg.begin() + static_cast<long>(rest), jpeg.end());
     return true;
 }
 
@@ -259,20 +266,103 @@ bool ReadPngMetadata(const std::vector<uint8_t>& file, Metadata* meta, ImageHead
     return true;
 }
 
-bool PngWithMetadata(const std::vector<uint8_t>& file, const Metadata& meta, int compression,
-                     std::vector<uint8_t>* out) {
+namespace {
+
+void PutChunk(std::vector<uint8_t>* out, const char* type, const uint8_t* data, size_t size) {
+    const uint32_t n = static_cast<uint32_t>(size);
+    const uint8_t length[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    out->insert(out->end(), length, length + 4);
+    const size_t at = out->size();
+    out->insert(out->end(), type, type + 4);
+    out->insert(out->end(), data, data + size);
+    const uLong crc = crc32(0L, out->data() + at, static_cast<uInt>(size + 4));
+    const uint8_t sum[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    out->insert(out->end(), sum, sum + 4);
+}
+
+void PutText(std::vector<uint8_t>* out, const char* keyword, const std::string& text) {
+    // tEXt (Latin-1) for plain ASCII, otherwise iTXt (UTF-8, uncompressed,
+    // no language).
+    bool ascii = true;
+    for (unsigned char c : text) ascii = ascii && c < 0x80 && c != 0;
+    std::vector<uint8_t> data(keyword, keyword + std::strlen(keyword) + 1);
+    if (!ascii) data.insert(data.end(), {0, 0, 0, 0});
+    data.insert(data.end(), text.begin(), text.end());
+    PutChunk(out, ascii ? "tEXt" : "iTXt", data.data(), data.size());
+}
+
+uint32_t Big32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+}  // namespace
+
+// The chunks go in right after the header (before any palette or image
+// data, where PNG wants them); chunks of the encoder's that they replace
+// (sRGB and iCCP beside a profile, pHYs, eXIf) are left out. The image data
+// are not touched.
+bool PngWithMetadata(const std::vector<uint8_t>& png, const Metadata& meta, std::vector<uint8_t>* out) {
+    const size_t header = 8 + 8 + 13 + 4;
+    if (png.size() < header || std::memcmp(png.data() + 12, "IHDR", 4) != 0 || Big32(png.data() + 8) != 13)
+        return false;
+    const uint8_t colourType = png[8 + 8 + 9];
+    // A profile of the other colour model (an RGB profile on a grey image)
+    // would make readers ignore it with a warning: it is left out.
+    const bool greyImage = colourType == 0 || colourType == 4;
+    const bool profile = meta.icc.size() >= 20 && std::memcmp(meta.icc.data() + 16, greyImage ? "GRAY" : "RGB ", 4) == 0;
+    const bool density = meta.density.unit != Density::Absent;
+    out->assign(png.begin(), png.begin() + static_cast<long>(header));
+    if (profile) {
+        uLongf size = compressBound(static_cast<uLong>(meta.icc.size()));
+        std::vector<uint8_t> data(12 + 1 + size);
+        std::memcpy(data.data(), "ICC profile", 12);
+        data[12] = 0;  // deflate
+        if (compress2(data.data() + 13, &size, meta.icc.data(), static_cast<uLong>(meta.icc.size()), 9) != Z_OK)
+            return false;
+        PutChunk(out, "iCCP", data.data(), 13 + size);
+    }
+    if (density) {
+        const Density& d = meta.density;
+        // Per inch and per centimetre as PNG's per metre, rounded.
+        auto perMetre = [&](uint32_t v) -> uint32_t {
+            const uint64_t n = d.unit == Density::PerInch ? (uint64_t(v) * 10000 + 127) / 254
+                               : d.unit == Density::PerCentimetre ? uint64_t(v) * 100
+                                                                  : v;
+            return static_cast<uint32_t>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n);
+        };
+        const uint32_t x = perMetre(d.x), y = perMetre(d.y);
+        const uint8_t data[9] = {uint8_t(x >> 24), uint8_t(x >> 16), uint8_t(x >> 8), uint8_t(x),
+                                 uint8_t(y >> 24), uint8_t(y >> 16), uint8_t(y >> 8), uint8_t(y),
+                                 uint8_t(d.unit == Density::Aspect ? 0 : 1)};
+        PutChunk(out, "pHYs", data, sizeof data);
+    }
+    if (meta.exif.size() > 6) PutChunk(out, "eXIf", meta.exif.data() + 6, meta.exif.size() - 6);
+    if (!meta.xmp.empty()) {
+        // XMP as iTXt always (UTF-8), keyword XML:com.adobe.xmp.
+        std::vector<uint8_t> data(kXmpKeyword, kXmpKeyword + sizeof kXmpKeyword);
+        data.insert(data.end(), {0, 0, 0, 0});
+        data.insert(data.end(), meta.xmp.begin(), meta.xmp.end());
+        PutChunk(out, "iTXt", data.data(), data.size());
+    }
+    for (const std::string& c : meta.comments) PutText(out, kCommentKeyword, c);
+    for (size_t at = header; at + 12 <= png.size();) {
+        const size_t size = 12 + size_t(Big32(png.data() + at));
+        if (size > png.size() - at) return false;
+        const char* type = reinterpret_cast<const char*>(png.data() + at + 4);
+        const bool replaced = (profile && (std::memcmp(type, "sRGB", 4) == 0 || std::memcmp(type, "iCCP", 4) == 0)) ||
+                              (density && std::memcmp(type, "pHYs", 4) == 0) ||
+                              (meta.exif.size() > 6 && std::memcmp(type, "eXIf", 4) == 0);
+        if (!replaced) out->insert(out->end(), png.begin() + static_cast<long>(at), png.begin() + static_cast<long>(at + size));
+        at += size;
+    }
+    return true;
+}
+
+bool PngWithCompression(const std::vector<uint8_t>& file, int compression, std::vector<uint8_t>* out) {
     out->clear();
     png_structp in = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_structp wr = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     png_infop inInfo = in != nullptr ? png_create_info_struct(in) : nullptr;
     png_infop wrInfo = wr != nullptr ? png_create_info_struct(wr) : nullptr;
     PngSource source{&file, 0};
-    std::vector<uint8_t> exifTiff;
-    if (meta.exif.size() > 6) exifTiff.assign(meta.exif.begin() + 6, meta.exif.end());
-    std::string xmp(meta.xmp.begin(), meta.xmp.end());
-    // Made before setjmp: nothing with a destructor may be jumped over.
-    std::vector<png_text> texts;
-    texts.reserve(meta.comments.size() + 1);
     if (in == nullptr || wr == nullptr || inInfo == nullptr || wrInfo == nullptr) {
         png_destroy_read_struct(&in, &inInfo, nullptr);
         png_destroy_write_struct(&wr, &wrInfo);
@@ -289,9 +379,6 @@ bool PngWithMetadata(const std::vector<uint8_t>& file, const Metadata& meta, int
     int depth = 0, colourType = 0, interlace = 0, comp = 0, filter = 0;
     png_get_IHDR(in, inInfo, &width, &height, &depth, &colourType, &interlace, &comp, &filter);
     png_set_write_fn(wr, out, PngWrite, PngFlush);
-    // A profile libpng finds unfit for the image (an RGB profile on a grey
-    // image) is left out with a warning rather than failing the write.
-    png_set_benign_errors(wr, 1);
     png_set_IHDR(wr, wrInfo, width, height, depth, colourType, interlace, comp, filter);
     png_colorp palette = nullptr;
     int paletteCount = 0;
@@ -301,45 +388,7 @@ bool PngWithMetadata(const std::vector<uint8_t>& file, const Metadata& meta, int
     png_color_16p transColour = nullptr;
     if (png_get_tRNS(in, inInfo, &trans, &transCount, &transColour) != 0)
         png_set_tRNS(wr, wrInfo, trans, transCount, transColour);
-    if (!meta.icc.empty())
-        png_set_iCCP(wr, wrInfo, "ICC profile", PNG_COMPRESSION_TYPE_BASE, meta.icc.data(),
-                     static_cast<png_uint_32>(meta.icc.size()));
-    if (!exifTiff.empty()) png_set_eXIf_1(wr, wrInfo, static_cast<png_uint_32>(exifTiff.size()), exifTiff.data());
-    png_text text;
-    std::memset(&text, 0, sizeof text);
-    if (!xmp.empty()) {
-        text.compression = PNG_ITXT_COMPRESSION_NONE;
-        text.key = const_cast<png_charp>(kXmpKeyword);
-        text.text = &xmp[0];
-        text.itxt_length = xmp.size();
-        texts.push_back(text);
-    }
-    for (const std::string& c : meta.comments) {
-        // Plain tEXt (Latin-1) for ASCII, iTXt (UTF-8) otherwise.
-        bool ascii = true;
-        for (unsigned char ch : c) ascii = ascii && ch < 0x80 && ch != 0;
-        std::memset(&text, 0, sizeof text);
-        text.compression = ascii ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
-        text.key = const_cast<png_charp>(kCommentKeyword);
-        text.text = const_cast<png_charp>(c.c_str());
-        if (ascii) text.text_length = c.size();
-        else text.itxt_length = c.size();
-        texts.push_back(text);
-    }
-    if (!texts.empty()) png_set_text(wr, wrInfo, texts.data(), static_cast<int>(texts.size()));
-    if (meta.density.unit != Density::Absent) {
-        const Density& d = meta.density;
-        // Per inch and per centimetre as PNG's per metre, rounded.
-        auto perMetre = [&](uint32_t v) -> png_uint_32 {
-            const uint64_t n = d.unit == Density::PerInch ? (uint64_t(v) * 10000 + 127) / 254
-                               : d.unit == Density::PerCentimetre ? uint64_t(v) * 100
-                                                                  : v;
-            return static_cast<png_uint_32>(n > 0x7FFFFFFF ? 0x7FFFFFFF : n);
-        };
-        png_set_pHYs(wr, wrInfo, perMetre(d.x), perMetre(d.y),
-                     d.unit == Density::Aspect ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
-    }
-    if (compression >= 0) png_set_compression_level(wr, compression);
+    png_set_compression_level(wr, compression);
     png_set_rows(wr, wrInfo, png_get_rows(in, inInfo));
     png_write_png(wr, wrInfo, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_read_struct(&in, &inInfo, nullptr);

@@ -165,6 +165,7 @@ ZEL_COMMAND(Command{"clipboard-import", "save the clipboard's bitmap, DIB or met
                             if (code != ZEL_OK) ReportImportFailure(code);
 #endif
                             if (code != ZEL_OK) return code;
+                            OpaqueWhenAlphaIsEmpty(image);
                             try {
                                 SaveImage(*output, image, Metadata());
                             } catch (...) {
@@ -250,6 +251,7 @@ ZEL_COMMAND(Command{
             zelDestroyWindowStandIn(window);
 #endif
             if (code != ZEL_OK) return code;
+            OpaqueWhenAlphaIsEmpty(image);
             try {
                 SaveImage(s->output, image, Metadata());
             } catch (...) {

@@ -25,9 +25,9 @@
 // (Windows before any DLL_PROCESS_DETACH runs, Linux with the process), and a
 // thread woken during exit still finds valid state. The code the threads wait
 // in must never be unmapped under them, so once a thread exists the library
-// stays loaded: on Linux libzel is linked with -z nodelete (dlclose keeps it),
-// on Windows the first thread pins zel.dll (FreeLibrary keeps it), so nothing
-// is joined under the loader lock.
+// stays loaded: on Linux libzel and libzelbase are linked with -z nodelete
+// (dlclose keeps them), on Windows the first thread pins the DLL the pool is in
+// (FreeLibrary keeps it), so nothing is joined under the loader lock.
 //
 // fork. A child process has only the forking thread: a fork handler gives it a
 // fresh pool with no threads, which starts its own on first use (the parent's
@@ -187,7 +187,7 @@ void StartThreads(Pool* pool, int wanted) {
     while (pool->threads < wanted) {
 #ifdef _WIN32
         if (pool->threads == 0) {
-            // The threads wait inside zel.dll: it must stay loaded while they
+            // The threads wait inside this DLL: it must stay loaded while they
             // exist (see the top of this file).
             HMODULE self = nullptr;
             if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,

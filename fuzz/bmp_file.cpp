@@ -1,14 +1,38 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target of BMP file reading: the file header checks and the header
-// rewriting of the BMP codec, then the packed-DIB reader on the result,
-// bounded by the file's bytes.
+// Fuzz target of the base library's BMP reader: the input as a BMP file
+// (when it starts with "BM" it goes to that reader), read from memory as the
+// file's natural type and as a bottom-up PX_BGRA bitmap.
 #include <cstdint>
+#include <cstdlib>
 
-#include "win/bmp_file.h"
 #include "zelbase.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+void LoadOnce(const uint8_t* data, size_t size, LoadParameters* params) {
     BitmapRecord* bitmap = nullptr;
-    if (zel::win::ReadBmpFile(data, size, &bitmap) == 0) zelFreeBitmap(bitmap);
+    const uint16_t code = zelLoadBitmapFromMemory(data, size, &bitmap, params, nullptr);
+    if (code == 0) {
+        // Touch every stored byte so that a wrong buffer size shows.
+        volatile uint8_t sink = 0;
+        const size_t bytes = static_cast<size_t>(bitmap->BytesPerLine) * static_cast<size_t>(bitmap->Height);
+        for (size_t i = 0; i < bytes; ++i) sink = sink ^ bitmap->Data[i];
+        (void)sink;
+    } else if (bitmap != nullptr) {
+        std::abort();
+    }
+    zelFreeBitmap(bitmap);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2 || data[0] != 'B' || data[1] != 'M') return 0;
+    LoadOnce(data, size, nullptr);
+    LoadParameters params = {};
+    params.Origin = ZEL_ORIGIN_BOTTOM_UP;
+    params.PixelType = PX_BGRA;
+    params.RowAlignment = 4;
+    LoadOnce(data, size, &params);
     return 0;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target for the file readers of the base library: the input bytes are
-// written to a temporary file and loaded, once as the file's natural type and
-// once as a bottom-up, 4-byte-aligned PX_BGRA bitmap (what the DIB loaders
-// ask for). Every outcome must be a code or a bitmap, never a crash or a leak.
+// Fuzz target for the file readers of the base library (BMP, PNG, JPEG, GIF,
+// TIFF, WebP): the input bytes are written to a temporary file and loaded as
+// the file's natural type, and loaded from memory as a bottom-up,
+// 4-byte-aligned PX_BGRA bitmap (what the DIB loaders ask for). Every outcome
+// must be a code or a bitmap, never a crash or a leak.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,10 +25,7 @@ const std::string& ScratchPath() {
     return path;
 }
 
-void LoadOnce(const char* path, LoadParameters* params) {
-    BitmapRecord* bitmap = nullptr;
-    LoadInfo info;
-    const uint16_t code = zelLoadBitmap(path, &bitmap, params, &info);
+void Check(uint16_t code, BitmapRecord* bitmap) {
     if (code == 0) {
         // Touch every stored byte so that a wrong buffer size shows.
         volatile uint8_t sink = 0;
@@ -51,12 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::fclose(f);
-    LoadOnce(path.c_str(), nullptr);
+    BitmapRecord* bitmap = nullptr;
+    LoadInfo info;
+    uint16_t code = zelLoadBitmap(path.c_str(), &bitmap, nullptr, &info);
+    Check(code, bitmap);
+    std::remove(path.c_str());
     LoadParameters params = {};
     params.Origin = ZEL_ORIGIN_BOTTOM_UP;
     params.PixelType = PX_BGRA;
     params.RowAlignment = 4;
-    LoadOnce(path.c_str(), &params);
-    std::remove(path.c_str());
+    bitmap = nullptr;
+    code = zelLoadBitmapFromMemory(data, size, &bitmap, &params, &info);
+    Check(code, bitmap);
     return 0;
 }

@@ -12,7 +12,11 @@
  * record's Data and ColorMap pointers: filters replace the buffers. An
  * operation that fails leaves its source's pixels and colour map as they were.
  * Operations keep no state between calls; calls on different bitmaps may run
- * at the same time, calls on the same bitmap must not overlap.
+ * at the same time, calls on the same bitmap must not overlap. The kernels pick
+ * their vector instructions (x86-64 baseline, AVX2 or AVX-512) when the
+ * process first asks; the environment variable ZEL_SIMD (baseline, avx2 or
+ * avx512, read once) caps the level. The results are the same bytes on every
+ * level and at every thread count.
  */
 #ifndef ZEL_H
 #define ZEL_H

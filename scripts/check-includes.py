@@ -97,7 +97,7 @@ def drawing(found):
              "examples left out); the test suite fails when an arrow runs back up or this",
              "page is out of date. `types` is `include/zel_types.h`, `zel.h` the other",
              "public headers of the extension library, `zelbase.h` the base library's",
-             "public header. The number on an arrow counts the includes.",
+             "public header.",
              "",
              "```mermaid",
              "graph TD"]
@@ -112,8 +112,8 @@ def drawing(found):
     for name in ALLOWED:
         if any(name in pair for pair in found):
             node(name)
-    for (a, b), where in sorted(found.items()):
-        lines.append(f"  {node(a)} -->|{len(where)}| {node(b)}")
+    for a, b in sorted(found):
+        lines.append(f"  {node(a)} --> {node(b)}")
     lines += ["```", ""]
     return "\n".join(lines)
 

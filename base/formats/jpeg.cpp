@@ -209,6 +209,39 @@ void TermDestination(j_compress_ptr cinfo) {
 
 }  // namespace
 
+namespace {
+
+// The colour space in which libjpeg takes a bitmap's stored rows as they are:
+// 8-bit grey of the full 256 levels, and the 8-bit colour orders that
+// libjpeg-turbo's extended colour spaces name (their conversion to YCbCr is
+// the RGB one with other byte offsets, so the file is the same). False for
+// the rest, which goes through RGBA rows.
+bool StoredRowsColourSpace(const WorkBitmap& b, J_COLOR_SPACE* space) {
+    if (b.BitsPerComponent != 8) return false;
+    if (b.PixelType == PX_GREY) {
+        *space = JCS_GRAYSCALE;
+        return b.ColorCount < 2 || b.ColorCount > 255;  // fewer levels are scaled to 0 .. 255
+    }
+#ifdef JCS_EXTENSIONS
+    Channels c;
+    if (!ChannelsOf(b.PixelType, &c)) return false;
+    struct Order {
+        int bytes, r, g, b;
+        J_COLOR_SPACE space;
+    };
+    static const Order kOrders[] = {{3, 0, 1, 2, JCS_RGB},      {3, 2, 1, 0, JCS_EXT_BGR},  {4, 0, 1, 2, JCS_EXT_RGBX},
+                                    {4, 2, 1, 0, JCS_EXT_BGRX}, {4, 1, 2, 3, JCS_EXT_XRGB}, {4, 3, 2, 1, JCS_EXT_XBGR}};
+    for (const Order& o : kOrders)
+        if (o.bytes == b.BytesPerPixel && o.r == c.r && o.g == c.g && o.b == c.b) {
+            *space = o.space;
+            return true;
+        }
+#endif
+    return false;
+}
+
+}  // namespace
+
 uint16_t EncodeJpeg(const WorkBitmap& b, int quality, ByteSink* sink) {
     if (b.Width > 65500 || b.Height > 65500) return ZELBASE_ERR_PARAMETER;
     JpegSave s;
@@ -229,21 +262,29 @@ uint16_t EncodeJpeg(const WorkBitmap& b, int quality, ByteSink* sink) {
     }
     jpeg_create_compress(&s.cinfo);
     const bool grey = b.PixelType == PX_GREY || b.PixelType == PX_BINARY;
-    s.rgba = static_cast<uint8_t*>(zelMemoryAlloc(static_cast<size_t>(b.Width) * 4));
-    s.row = static_cast<uint8_t*>(zelMemoryAlloc(static_cast<size_t>(b.Width) * 3));
-    if (s.rgba == nullptr || s.row == nullptr) {
-        s.err.outOfMemory = true;
-        ERREXIT(&s.cinfo, JERR_OUT_OF_MEMORY);
+    J_COLOR_SPACE stored = JCS_UNKNOWN;
+    const bool direct = StoredRowsColourSpace(b, &stored);
+    if (!direct) {
+        s.rgba = static_cast<uint8_t*>(zelMemoryAlloc(static_cast<size_t>(b.Width) * 4));
+        s.row = static_cast<uint8_t*>(zelMemoryAlloc(static_cast<size_t>(b.Width) * 3));
+        if (s.rgba == nullptr || s.row == nullptr) {
+            s.err.outOfMemory = true;
+            ERREXIT(&s.cinfo, JERR_OUT_OF_MEMORY);
+        }
     }
     s.cinfo.dest = &destination.pub;
     s.cinfo.image_width = static_cast<JDIMENSION>(b.Width);
     s.cinfo.image_height = static_cast<JDIMENSION>(b.Height);
-    s.cinfo.input_components = grey ? 1 : 3;
-    s.cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    s.cinfo.input_components = direct ? (grey ? 1 : b.BytesPerPixel) : (grey ? 1 : 3);
+    s.cinfo.in_color_space = direct ? stored : grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&s.cinfo);
     jpeg_set_quality(&s.cinfo, quality, TRUE);
     jpeg_start_compress(&s.cinfo, TRUE);
-    for (int32_t y = 0; y < b.Height; ++y) {
+    for (int32_t y = 0; direct && y < b.Height; ++y) {
+        JSAMPROW row = b.Data + static_cast<size_t>(StoredRow(b, y)) * b.BytesPerLine;
+        jpeg_write_scanlines(&s.cinfo, &row, 1);
+    }
+    for (int32_t y = 0; !direct && y < b.Height; ++y) {
         ReadRowRgba(b, StoredRow(b, y), s.rgba);
         for (int32_t x = 0; x < b.Width; ++x) {
             const uint8_t* p = s.rgba + 4 * static_cast<size_t>(x);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "base_test_util.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #ifdef _WIN32
@@ -29,6 +31,51 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> RgbaOf(const BitmapRecord* b) {
+    void* bytes = nullptr;
+    size_t size = 0;
+    if (zelSaveBitmapToMemory(b, ZELBASE_FORMAT_PNG, 0, &bytes, &size) != 0) return {};
+    LoadParameters p;
+    std::memset(&p, 0, sizeof p);
+    p.PixelType = PX_RGBA;
+    BitmapRecord* l = nullptr;
+    const uint16_t code = zelLoadBitmapFromMemory(bytes, size, &l, &p, nullptr);
+    zelMemoryFree(bytes);
+    if (code != 0) return {};
+    std::vector<uint8_t> out;
+    for (int32_t y = 0; y < l->Height; ++y) {
+        const std::vector<uint8_t> row = DisplayRow(l, y);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    zelFreeBitmap(l);
+    return out;
+}
+
+bool ReadRgbaFile(const std::string& path, RgbaFile* file) {
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    if (bytes.size() < 8) return false;
+    auto u32 = [&](size_t at) {
+        return static_cast<int32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24);
+    };
+    file->width = u32(0);
+    file->height = u32(4);
+    file->rgba.assign(bytes.begin() + 8, bytes.end());
+    return file->rgba.size() == static_cast<size_t>(file->width) * static_cast<size_t>(file->height) * 4;
+}
+
+bool RunPythonScript(const char* python, const char* script, const std::string& folder, std::string* why) {
+    if (python == nullptr || *python == '\0') {
+        *why = "no Python with Pillow was found when the tests were configured";
+        return false;
+    }
+    const std::string command = std::string("\"") + python + "\" \"" + script + "\" \"" + folder + "\"";
+    if (std::system(command.c_str()) != 0) {
+        *why = "the generator failed: " + command;
+        return false;
+    }
+    return true;
 }
 
 std::vector<uint8_t> DisplayRow(const BitmapRecord* b, int32_t y) {

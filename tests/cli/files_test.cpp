@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cli/tool_fixture.h"
+#include "commands.h"
+#include "support/xvfb.h"
 
 namespace {
 
@@ -202,7 +204,13 @@ TEST_F(Tool, TheUsersFilesAreNeverHarmed) {
     EXPECT_NE(err.find("use --in-place"), std::string::npos) << err;
     EXPECT_EQ(Zel("batch negative --out ./in/ in/a.png", &err), 2);
     EXPECT_EQ(Read(Path("in/a.png")), before);
-    // Nothing is left beside the files.
+    // Files, pipes and standard streams are read and written without a copy
+    // under the temporary folder (here one that does not exist), and nothing
+    // is left beside the files.
+    env_ = "TMPDIR=" + Quote(Path("no-such-folder")) + " ";
+    ASSERT_EQ(Zel("negative - piped.jpg < sample.png"), 0);
+    ASSERT_EQ(Zel("negative sample.png - > piped.png"), 0);
+    ASSERT_EQ(Zel("batch negative --out out sample.png piped.jpg"), 0);
     for (const auto& e : fs::recursive_directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".zel"), std::string::npos) << e.path();
 }
@@ -289,6 +297,104 @@ open("claims-huge.jpg", "wb").write(b)
     std::ofstream(Path("cut.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n\0\0";
     EXPECT_EQ(Zel("info cut.png", &err), 3);
     EXPECT_NE(err.find("cut.png: the PNG header is damaged"), std::string::npos) << err;
+}
+
+TEST_F(Tool, AutoOrientTurnsTheExifThumbnailWithThePicture) {
+    if (std::string(ZEL_EXIFTOOL_PATH).empty()) GTEST_SKIP() << "no exiftool";
+    ASSERT_EQ(Zel("make-sample --orientation 6 photo.jpg"), 0);
+    ASSERT_EQ(Zel("sharpen 0 --auto-orient photo.jpg upright.jpg"), 0);
+    EXPECT_EQ(Exif("upright.jpg", "Orientation"), "1");
+    for (const char* f : {"photo", "upright"})
+        ASSERT_EQ(std::system((Quote(ZEL_EXIFTOOL_PATH) + " -b -ThumbnailImage " + Quote(Path(std::string(f) + ".jpg")) +
+                               " > " + Quote(Path(std::string(f) + "-thumb.jpg")))
+                                  .c_str()),
+                  0);
+    Bitmap before = Load("photo-thumb.jpg"), after = Load("upright-thumb.jpg");
+    ASSERT_EQ(after->Width, before->Height);
+    ASSERT_EQ(after->Height, before->Width);
+    // Orientation 6: the stored picture is turned a quarter clockwise to stand
+    // upright, so upright (u, v) is stored (v, height - 1 - u); JPEG loss aside.
+    long long diff = 0;
+    for (int v = 0; v < after->Height; ++v)
+        for (int u = 0; u < after->Width; ++u)
+            for (int c = 0; c < 3; ++c)
+                diff += std::abs(after->Data[v * after->BytesPerLine + u * 3 + c] -
+                                 before->Data[(before->Height - 1 - u) * before->BytesPerLine + v * 3 + c]);
+    EXPECT_LT(diff / (after->Width * after->Height * 3), 6);
+}
+
+// A 32-bit BI_RGB DIB leaves its fourth byte unused (screenshots carry
+// zeros there): written as PNG, it must not become an invisible picture.
+TEST_F(Tool, ClipboardDibWithAnEmptyFourthByteIsWrittenOpaque) {
+    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xclip";
+    zeltest::XvfbServer server("64x64x24");
+    if (server.Name().empty()) GTEST_SKIP() << "no Xvfb";
+    Python(R"(
+import struct
+def bmp(name, alpha):
+    w, h = 4, 2
+    pixels = b"".join(bytes([10 * x, 20 * y, 200, alpha(x, y)]) for y in range(h) for x in range(w))
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 32, 0, len(pixels), 2835, 2835, 0, 0)
+    head = b"BM" + struct.pack("<IHHI", 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
+    open(name, "wb").write(head + info + pixels)
+bmp("empty-alpha.bmp", lambda x, y: 0)
+)");
+    struct Case {
+        const char* file;
+        int alpha[4];  // of the four pixels of a row, as written
+    };
+    const Case cases[] = {{"empty-alpha.bmp", {255, 255, 255, 255}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(std::system(("xclip -selection clipboard -t image/bmp -loops 1 -i " + Quote(Path(c.file)) +
+                               " >/dev/null 2>&1 &")
+                                  .c_str()),
+                  0);
+        std::string err;
+        int code = 1;
+        for (int i = 0; i < 50 && code != 0; ++i) {
+            code = Zel("clipboard-import pasted.png", &err);
+            if (code != 0) usleep(100000);
+        }
+        ASSERT_EQ(code, 0) << err;
+        // RGB (no alpha plane at all) or RGBA, opaque.
+        Bitmap pasted = Load("pasted.png");
+        ASSERT_TRUE(pasted->PixelType == PX_RGBA || pasted->PixelType == PX_RGB);
+        const int bytes = pasted->PixelType == PX_RGBA ? 4 : 3;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const uint8_t* p = pasted->Data + y * pasted->BytesPerLine + x * bytes;
+                EXPECT_EQ(p[0], 200) << x << "," << y;
+                EXPECT_EQ(bytes == 4 ? p[3] : 255, c.alpha[x]) << x << "," << y;
+            }
+    }
+}
+
+// The rule on bitmaps: every pixel type with four bytes, an empty fourth
+// byte made opaque, a real one kept, other types untouched; padded rows.
+TEST(DibAlphaRule, AnEmptyFourthByteIsOpaqueAndARealOneStays) {
+    struct Case {
+        uint16_t type;
+        int alphaByte;  // -1: no alpha byte
+    };
+    const Case cases[] = {{PX_BGRA, 3}, {PX_RGBA, 3}, {PX_ARGB, 0}, {PX_ABGR, 0}, {PX_RGB, -1}, {PX_BGR, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        for (const bool empty : {true, false}) {
+            Bitmap b = zeltest::RandomBitmap(c.type, 7, 3, 11, 4);
+            for (int y = 0; y < b->Height; ++y)
+                for (int x = 0; x < b->Width && c.alphaByte >= 0; ++x)
+                    b->Data[y * b->BytesPerLine + x * 4 + c.alphaByte] = empty ? 0 : static_cast<uint8_t>(x * 30);
+            Bitmap before(zelCloneBitmap(b.get()));
+            zelcli::OpaqueWhenAlphaIsEmpty(b.get());
+            for (int y = 0; y < b->Height; ++y)
+                for (int i = 0; i < b->Width * b->BytesPerPixel; ++i) {
+                    const uint8_t was = before->Data[y * b->BytesPerLine + i];
+                    const bool alpha = c.alphaByte >= 0 && i % 4 == c.alphaByte;
+                    EXPECT_EQ(b->Data[y * b->BytesPerLine + i], alpha && empty ? 255 : was) << i << "," << y;
+                }
+        }
+    }
 }
 
 }  // namespace

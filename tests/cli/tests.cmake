@@ -2,6 +2,8 @@
 # The zel tool driven as a user drives it: files made by the tests (photos
 # with EXIF and ICC data through Pillow), read back with exiftool.
 add_dependencies(${target} zel_tool)
+# A few rules of the tool are tested on bitmaps directly: its sources are compiled in.
+zel_use_cli_commands(${target})
 find_program(ZEL_EXIFTOOL exiftool)
 set(_zel_cli_python "")
 foreach(_candidate /usr/bin/python3 python3)

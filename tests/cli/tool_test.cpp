@@ -156,7 +156,7 @@ TEST_F(Tool, UsageErrorsNameWhatIsWrong) {
         {"line 0 0 9 9 --color no-such-colour sample.png x.png", 2, "no-such-colour"},
         {"blur 30 nope.jpg x.png", 3, "nope.jpg: no such file"},
         {"jpeg-transform exif nope.jpg", 3, "nope.jpg: no such file"},
-        {"blur 30 sample.png x.tiff", 2, "unknown output format"},
+        {"blur 30 sample.png x.xyz", 2, "unknown output format"},
         {"no-such-operation sample.png", 2, "no-such-operation"},
     };
     for (const Case& c : cases) {
