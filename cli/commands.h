@@ -100,7 +100,7 @@ Command IntCommand(const char* name, const char* summary, const char* arg, const
 
 // Options shared by every command (they may stand anywhere on the line).
 struct GlobalOptions {
-    int quality = 0;         // JPEG quality of written files; 0: the source's (a JPEG), else 92
+    int quality = 0;         // JPEG and WebP quality of written files; 0: the source's (JPEG), else 92
     int compression = -1;    // PNG compression level, -1: the base library's own
     bool strip = false;      // drop EXIF, XMP, ICC, IPTC data and comments (the density stays)
     bool autoOrient = false; // turn the pixels upright by the EXIF orientation
@@ -312,6 +312,11 @@ void CheckBatchOutputs(const std::string& dir, const std::vector<std::string>& f
 
 // Whether a standard stream is a terminal.
 bool IsTerminal(FILE* stream);
+
+// Tells TEXT on standard error as "zel: note: TEXT", once per run however many
+// files or threads say it.
+void Note(const std::string& text);
+
 // The width of the terminal on standard error (COLUMNS, else 80, when unknown).
 int TerminalColumns();
 // "[####......] 12/100 files, 3.4 files/s, about 26 s left", shortened to

@@ -4,7 +4,6 @@
 // zelCropBitmap, zelTransformBitmap, zelChangeColorDepth, the file codecs);
 // the tool only works out sizes and says what it did.
 #include <cstdio>
-#include <mutex>
 
 #include "commands.h"
 
@@ -57,25 +56,20 @@ Size Fit(const BitmapRecord* image, Size box) {
     return Size{Scaled(w, box.height, h), box.height};
 }
 
-void NoteOnce(std::once_flag& flag, const char* text) {
-    std::call_once(flag, [text] { std::fprintf(stderr, "zel: %s\n", text); });
-}
-
 // Resampling averages colours: palette images become RGB (RGBA when an entry
 // is transparent) and 1-bit images grey first, unless --keep-type (they then
 // take the nearest pixel). 16-bit samples are resampled as they are.
 uint16_t Resized(BitmapRecord*& image, Size to) {
-    static std::once_flag palette, binary;
     if (!Options().keepType && image->PixelType == PX_INDEXED) {
         const uint16_t type = image->TransparentColorIndex >= 0 ? PX_RGBA : PX_RGB;
         const uint16_t code = IntoNewBitmap(
             image, [type](BitmapRecord* s, BitmapRecord** d) { return zelConvertPixelType(s, type, d); });
         if (code != ZEL_OK) return code;
-        NoteOnce(palette, "palette image resampled as RGB (--keep-type keeps the palette, taking the nearest pixels)");
+        Note("palette image resampled as RGB (--keep-type keeps the palette, taking the nearest pixels)");
     } else if (!Options().keepType && image->PixelType == PX_BINARY) {
         const uint16_t code = zelChangeColorDepth(image, nullptr, ZELBASE_DEPTH_GREY, nullptr);
         if (code != ZEL_OK) return code;
-        NoteOnce(binary, "1-bit image resampled as grey (--keep-type keeps 1 bit, taking the nearest pixels)");
+        Note("1-bit image resampled as grey (--keep-type keeps 1 bit, taking the nearest pixels)");
     }
     return IntoNewBitmap(image, [to](BitmapRecord* s, BitmapRecord** d) {
         return zelResizeBitmap(s, to.width, to.height, d);
@@ -266,7 +260,8 @@ ZEL_COMMAND(Command{
     }});
 
 ZEL_COMMAND(Command{"convert",
-                    "write the image in the format of OUTPUT's extension (or --format), pixels unchanged",
+                    "write the image in the format of OUTPUT's extension (or --format): PNG, BMP and TIFF keep every "
+                    "pixel; JPEG and WebP are lossy (--quality), GIF holds 256 colours; what is lost is told",
                     Io::ImageToImage, Needs::AsLoaded,
                     [](CLI::App&) -> Action { return [](BitmapRecord*&) -> uint16_t { return ZEL_OK; }; }});
 

@@ -140,14 +140,14 @@ std::string Extension(const std::string& path) {
     return Lower(path.substr(dot));
 }
 
+}  // namespace
+
 void Note(const std::string& text) {
     static std::mutex lock;
     static std::set<std::string> said;
     std::lock_guard<std::mutex> hold(lock);
     if (said.insert(text).second) std::fprintf(stderr, "zel: note: %s\n", text.c_str());
 }
-
-}  // namespace
 
 std::vector<uint8_t> ReadInputFile(const std::string& path) {
     FILE* f = stdin;
@@ -494,6 +494,18 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
             Note("JPEG written at quality " + std::to_string(quality) +
                  ", the source's as its tables tell it (--quality sets another)");
     }
+    // What the format cannot hold is said once, so a picture never changes unannounced.
+    const bool alpha = image->PixelType == PX_RGBA || image->PixelType == PX_BGRA || image->PixelType == PX_ARGB ||
+                       image->PixelType == PX_ABGR;
+    if (alpha && (format == FileFormat::Jpeg || format == FileFormat::Gif))
+        Note(std::string(FormatName(format)) + " has no alpha channel: it is dropped (PNG, TIFF and WebP keep it)");
+    if (format == FileFormat::Gif && image->PixelType != PX_INDEXED && image->PixelType != PX_GREY &&
+        image->PixelType != PX_BINARY)
+        Note("GIF holds 256 colours: the picture is written through a fixed palette of 3-3-2 levels "
+             "(PNG, BMP and TIFF keep every colour)");
+    if (format == FileFormat::Webp)
+        Note("WebP written lossy at quality " + std::to_string(quality == 0 ? 92 : quality) +
+             " (--quality sets another; PNG, BMP and TIFF keep every colour)");
     // One place encodes every format: the base library's encoder, in memory;
     // the metadata step then works on its bytes.
     void* encoded = nullptr;
@@ -512,6 +524,9 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
     }
     // The metadata go where the format has a place for them (JPEG and PNG).
     const bool carried = !kept.Empty() || kept.density.unit != Density::Absent;
+    if (!kept.Empty() && format != FileFormat::Jpeg && format != FileFormat::Png)
+        Note(std::string(FormatName(format)) +
+             " files are written without the source's EXIF, XMP, ICC, IPTC data and comments (JPEG and PNG keep them)");
     if (carried && (format == FileFormat::Jpeg || format == FileFormat::Png)) {
         const bool put =
             format == FileFormat::Jpeg ? JpegWithMetadata(bytes, kept, &with) : PngWithMetadata(bytes, kept, &with);

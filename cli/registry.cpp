@@ -12,8 +12,8 @@
 namespace zelcli {
 
 const char* const kExitCodesText =
-    "Every command also takes --quality N (1..100, JPEG), --compression N (0..9, PNG), --strip, --auto-orient,\n"
-    "--keep-type, --format png|jpeg|bmp|... and --threads N: zel --help tells them.\n"
+    "Every command also takes --quality N (1..100, JPEG and WebP), --compression N (0..9, PNG), --strip,\n"
+    "--auto-orient, --keep-type, --format png|jpeg|bmp|gif|tiff|webp and --threads N: zel --help tells them.\n"
     "Exit codes: 0 done, 1 an operation failed, 2 usage (bad arguments), 3 a file could not be read or written;\n"
     "the clipboard on Linux: 4 no X display, 5 nothing on the clipboard, 6 no image on it, 7 its owner timed out.";
 
@@ -64,7 +64,7 @@ GlobalOptions& Options() {
 void AddGlobalOptions(CLI::App& app) {
     GlobalOptions& o = Options();
     app.add_option("--quality", o.quality,
-                   "JPEG quality of written files (default: the source's when it is a JPEG, else 92)")
+                   "JPEG and WebP quality of written files (default: a JPEG source's own for a JPEG, else 92)")
         ->check(IntRange(1, 100));
     app.add_option("--compression", o.compression, "PNG compression level of written files")->check(IntRange(0, 9));
     app.add_flag("--strip", o.strip, "write no EXIF, XMP, ICC or IPTC data and no comments (the density stays)");
@@ -72,9 +72,9 @@ void AddGlobalOptions(CLI::App& app) {
                  "turn the pixels upright by the EXIF orientation first and reset the orientation to 1");
     app.add_flag("--keep-type", o.keepType,
                  "run the operation on the pixel type as loaded (no palette, 16-bit or grey conversion)");
-    app.add_option("--format", o.format, "format of the files written (png, jpeg, bmp, ...); the names' extensions otherwise")
+    app.add_option("--format", o.format, "format of the files written (png, jpeg, bmp, gif, tiff or webp); the names' extensions otherwise")
         ->check(CLI::Validator(
-            [](std::string& v) { return FormatByName(v) == FileFormat::Unknown ? "unknown format " + v : ""; },
+            [](std::string& v) { return FormatByName(v) == FileFormat::Unknown ? "unknown format " + v + " (png, jpeg, bmp, gif, tiff or webp)" : ""; },
             "FORMAT"));
     app.add_option("--threads", o.threads, "threads each operation may use (default: the cores)")
         ->check(IntRange(1, 256));

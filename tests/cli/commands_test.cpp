@@ -130,6 +130,53 @@ TEST_F(Commands, GeometryFollowsThePictureWhateverTheFileFormatAndType) {
         }
 }
 
+TEST_F(Commands, ConvertWritesEveryFormatAndSaysWhatTheFormatLoses) {
+    Bitmap rgb = zeltest::RandomBitmap(PX_RGB, 9, 7, 21);
+    Bitmap rgba = zeltest::RandomBitmap(PX_RGBA, 9, 7, 22);
+    Bitmap indexed = zeltest::RandomBitmap(PX_INDEXED, 9, 7, 23);
+    Save("rgb.png", rgb.get());
+    Save("rgba.png", rgba.get());
+    Save("indexed.png", indexed.get());
+    ASSERT_EQ(Run("make-sample photo.jpg"), 0);  // a JPEG with EXIF data
+    struct Case {
+        const char* args;
+        const char* format;  // as info names it
+        bool exact;          // compare finds the written picture identical to the source
+        const char* note;    // what the tool must say, or null for nothing
+    } cases[] = {
+        {"rgb.png out.bmp", "BMP", true, nullptr},
+        {"rgb.png out.tif", "TIFF", true, nullptr},
+        {"rgba.png out.tiff", "TIFF", true, nullptr},
+        {"rgb.png out.jpg", "JPEG", false, nullptr},
+        {"rgb.png out.webp", "WebP", false, "WebP written lossy at quality 92"},
+        {"rgb.png out.webp --quality 40", "WebP", false, "WebP written lossy at quality 40"},
+        {"rgb.png out.gif", "GIF", false, "GIF holds 256 colours"},
+        {"indexed.png out.gif", "GIF", true, nullptr},
+        {"rgba.png out.jpg", "JPEG", false, "JPEG has no alpha channel: it is dropped"},
+        {"rgb.png --format tiff out", "TIFF", true, nullptr},
+        {"photo.jpg out.tif", "TIFF", true, "TIFF files are written without the source's EXIF"},
+        {"photo.jpg out.png", "PNG", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string err, info, out;
+        ASSERT_EQ(Run(std::string("convert ") + c.args, nullptr, &err), 0) << err;
+        if (c.note != nullptr)
+            EXPECT_NE(err.find(c.note), std::string::npos) << err;
+        else
+            EXPECT_EQ(err.find("note"), std::string::npos) << err;
+        std::istringstream words(c.args);
+        std::string source, target;
+        words >> source;
+        for (std::string w; words >> w;)
+            if (w.rfind("out", 0) == 0) target = w;
+        ASSERT_EQ(Run("info " + target, &info), 0);
+        EXPECT_EQ(info.rfind(target + ": " + c.format + ",", 0), 0u) << info;
+        // Read back by the tool: the same picture where the format holds it.
+        EXPECT_EQ(Run("compare " + source + " " + target, &out), c.exact ? 0 : 1) << out;
+    }
+}
+
 TEST_F(Commands, CropAndResizeSayWhatTheyCannotDo) {
     Bitmap rgb = zeltest::RandomBitmap(PX_RGB, 8, 6, 2);
     Save("in.png", rgb.get());
