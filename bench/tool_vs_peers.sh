@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 # The zel tool's everyday commands (convert, resize, thumbnail, crop) against
 # ImageMagick and vips on the same files, as whole processes: each command is
-# run RUNS times after a warm-up and the median wall time is printed, with the
-# peers' times as multiples of zel's.
+# run RUNS times after a warm-up and the median wall time is printed, with
+# zel's time over each peer's.
 #
 #   bench/tool_vs_peers.sh ZEL [WORKDIR] [RUNS]
 #
-# ZEL is the tool (build/release/cli/zel); WORKDIR (default: a new temporary
+# ZEL is the tool (build/release/cli/zel); the runs of zel and of its peers
+# alternate round by round. WORKDIR (default: a new temporary
 # folder) receives the inputs, a 3000 x 2000 (6 MP) picture as JPEG, PNG and
 # BMP, and the outputs. JPEG outputs are written at quality 90 by all three.
 # ImageMagick is taken as `magick`, else `convert-im6.q16`, else `convert`
@@ -38,45 +39,60 @@ if [[ ! -e photo.jpg ]]; then
   "$zel" convert photo.jpg photo.bmp
 fi
 
-# Median wall time in milliseconds of running "$@" $runs times (after one warm-up).
-median_ms() {
+# Wall time in milliseconds of one run of "$@".
+once_ms() {
+  local start end
+  start=$(date +%s%N)
   "$@" >/dev/null 2>&1
-  local times=() i start end
-  for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
 }
 
-row() {  # row NAME 'zel args' 'ImageMagick args' 'vips command'
-  local name=$1 z m v
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }'; }
+
+# row NAME 'zel args' 'ImageMagick args' 'vips command': one warm-up each, then
+# $runs rounds in which zel and the peers run in turn (zel, ImageMagick, vips,
+# zel, ...), so a change in the machine's load falls on all of them alike.
+row() {
+  local name=$1 i
+  local use_im=0 use_vips=0
+  if [[ -n $im && -n $3 ]]; then use_im=1; fi
+  if [[ -n $vips && -n $4 ]]; then use_vips=1; fi
+  local zt=() mt=() vt=()
   # shellcheck disable=SC2086  # the argument strings are split into words on purpose
-  z=$(median_ms "$zel" $2)
-  local cells="$z ms"
-  if [[ -n $im && -n $3 ]]; then
-    # shellcheck disable=SC2086
-    m=$(median_ms "$im" $3)
-    cells+=" | $m ms ($(awk -v a="$m" -v b="$z" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')x)"
+  {
+    "$zel" $2 >/dev/null 2>&1
+    if ((use_im)); then "$im" $3 >/dev/null 2>&1; fi
+    if ((use_vips)); then $4 >/dev/null 2>&1; fi
+    for ((i = 0; i < runs; i++)); do
+      zt+=("$(once_ms "$zel" $2)")
+      if ((use_im)); then mt+=("$(once_ms "$im" $3)"); fi
+      if ((use_vips)); then vt+=("$(once_ms $4)"); fi
+    done
+  }
+  local z m v cells
+  z=$(median "${zt[@]}")
+  cells="$z ms"
+  if ((use_im)); then
+    m=$(median "${mt[@]}")
+    cells+=" | $m ms | $(ratio "$z" "$m")"
   else
-    cells+=" | -"
+    cells+=" | - | -"
   fi
-  if [[ -n $vips && -n $4 ]]; then
-    # shellcheck disable=SC2086
-    v=$(median_ms $4)
-    cells+=" | $v ms ($(awk -v a="$v" -v b="$z" 'BEGIN { printf "%.1f", a / (b > 0 ? b : 1) }')x)"
+  if ((use_vips)); then
+    v=$(median "${vt[@]}")
+    cells+=" | $v ms | $(ratio "$z" "$v")"
   else
-    cells+=" | -"
+    cells+=" | - | -"
   fi
   printf '| %s | %s |\n' "$name" "$cells"
 }
 
-echo "3000 x 2000 picture, median of $runs runs, wall time of the whole process (peers: multiple of zel's time)"
+echo "3000 x 2000 picture, median of $runs rounds, wall time of the whole process (zel / peer: below 1, zel is faster)"
 echo
-echo "| job | zel | ImageMagick | vips |"
-echo "|---|---|---|---|"
+echo "| job | zel | ImageMagick | zel / IM | vips | zel / vips |"
+echo "|---|---|---|---|---|---|"
 row "convert JPEG to PNG" "convert photo.jpg out.png" "photo.jpg out.png" "$vips copy photo.jpg out-v.png"
 row "convert PNG to JPEG" "convert --quality 90 photo.png out.jpg" "photo.png -quality 90 out.jpg" \
   "$vips copy photo.png out-v.jpg[Q=90]"

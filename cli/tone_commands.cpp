@@ -11,7 +11,7 @@ namespace {
 // Tone curves and histogram operations change a palette image's map.
 constexpr Needs kTones = Needs::Tones;
 
-// "R,G,B": three signed offsets of -128 .. 127, the colour balance's argument.
+// "R,G,B": three signed offsets of -128..127, the colour balance's argument.
 ColorRecord ParseOffsets(const std::string& text) {
     ColorRecord c{0, 0, 0, 0};
     uint16_t* fields[3] = {&c.Red, &c.Green, &c.Blue};
@@ -19,11 +19,11 @@ ColorRecord ParseOffsets(const std::string& text) {
     for (int n = 0; n < 3; ++n) {
         const size_t comma = text.find(',', start);
         if ((n < 2) != (comma != std::string::npos))
-            throw UsageError{"offsets: expected R,G,B (each -128 .. 127): '" + text + "'"};
+            throw UsageError{"must be R,G,B, each -128..127, not " + text};
         const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int v = 0;
         if (!CLI::detail::lexical_cast(part, v) || v < -128 || v > 127)
-            throw UsageError{"offsets: each must be an integer in -128 .. 127: '" + text + "'"};
+            throw UsageError{"each must be an integer -128..127, not " + part};
         *fields[n] = static_cast<uint16_t>(v & 0xFFFF);
         start = comma + 1;
     }
@@ -77,7 +77,7 @@ ZEL_COMMAND(PlainCommand("equalize-luminance", "equalize the luminance histogram
 ZEL_COMMAND(Command{"balance", "shift red, green and blue by signed offsets, e.g. 20,0,-20", Io::ImageToImage,
                     kTones, [](CLI::App& app) -> Action {
                         auto text = std::make_shared<std::string>();
-                        app.add_option("OFFSETS", *text, "R,G,B: three offsets, each -128 .. 127")
+                        app.add_option("OFFSETS", *text, "red, green and blue offsets")
                             ->required()
                             ->check(CLI::Validator(
                                 [](std::string& t) -> std::string {
@@ -88,7 +88,7 @@ ZEL_COMMAND(Command{"balance", "shift red, green and blue by signed offsets, e.g
                                         return e.message;
                                     }
                                 },
-                                "R,G,B", "offsets"));
+                                "R,G,B, each -128..127", "offsets"));
                         return [text](BitmapRecord*& image) {
                             const ColorRecord offsets = ParseOffsets(*text);
                             return IntoNewBitmap(

@@ -270,6 +270,8 @@ TEST_F(Commands, TyposAndNumbersOutOfRangeAreAnsweredPrecisely) {
         {"gamma 0 in.png x.png", "must be 0.01..100, not 0"},
         {"blur ten in.png x.png", "must be an integer 0..100, not ten"},
         {"hls 150 0 0 in.png x.png", "must be -100..100, not 150"},
+        {"balance 20,300,0 in.png x.png", "OFFSETS: each must be an integer -128..127, not 300"},
+        {"balance 20,0 in.png x.png", "OFFSETS: must be R,G,B, each -128..127, not 20,0"},
         {"drop-shadow 40 2 in.png x.png", "must be 0..16, not 40"},
         {"negative in.png x.jpg --quality 0", "must be 1..100, not 0"},
         {"text hi --angle 400 in.png x.png", "must be -360..360, not 400"},
