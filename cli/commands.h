@@ -128,6 +128,9 @@ std::string UnknownCommand(const std::string& word);
 // with the nearest option for a mistyped one: "unexpected: --wdth 3; did you mean
 // --width?".
 std::string UnexpectedWords(const CLI::App& app);
+// "unknown option '--qualty'" with the nearest of app's options, for an
+// option before the command that app does not have.
+std::string UnknownOption(const CLI::App& app, const std::string& word);
 // The example line of a command ("zel blur 40 photo.jpg soft.jpg"), or "".
 std::string CommandExample(const std::string& name);
 // "255,0,0", "255,0,0,128", "#ff0000" / "#ff000080" or a CSS colour name;

@@ -261,8 +261,15 @@ int Main(const std::vector<std::string>& args) {
         ->footer(Footer("batch"));
     app.add_subcommand("help", "list every command with an example, or tell one command's arguments");
     if (word == "help") return Help(app, std::vector<std::string>(args.begin() + static_cast<long>(at) + 1, args.end()));
-    // A word that names no command is most likely a typing error.
-    if (!word.empty() && word != "run" && FindCommand(word) == nullptr) throw UsageError{UnknownCommand(word)};
+    // A word that names no command is most likely a typing error: of an
+    // option before it when that is no option of the tool ("--qualty 80
+    // blur": 80 is taken for the command), else of the command.
+    if (!word.empty() && word != "run" && FindCommand(word) == nullptr) {
+        const std::string& before = at > 0 ? args[at - 1] : std::string();
+        if (before.rfind("--", 0) == 0 && app.get_option_no_throw(before.substr(0, before.find('='))) == nullptr)
+            throw UsageError{UnknownOption(app, before)};
+        throw UsageError{UnknownCommand(word)};
+    }
     if (args.empty()) {
         std::fprintf(stderr, "%s", app.help().c_str());
         return kExitUsage;

@@ -180,6 +180,14 @@ std::string UnexpectedWords(const CLI::App& app) {
     return text;
 }
 
+std::string UnknownOption(const CLI::App& app, const std::string& word) {
+    std::vector<std::string> options;
+    OptionNames(app, &options);
+    const std::string nearest = NearestName(word.substr(0, word.find('=')), options);
+    return "unknown option '" + word + "'" +
+           (nearest.empty() ? " (zel --help lists the options)" : "; did you mean " + nearest + "?");
+}
+
 std::string UnknownCommand(const std::string& word) {
     std::vector<std::string> names = {"run", "batch", "help"};
     for (const Command& c : Commands()) names.push_back(c.name);

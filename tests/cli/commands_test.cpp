@@ -262,6 +262,8 @@ TEST_F(Commands, TyposAndNumbersOutOfRangeAreAnsweredPrecisely) {
         {"run in.png x.png 'blur 10' 'rotat 90'", "did you mean rotate?"},
         {"batch tumbnail 10 --out o in.png", "did you mean thumbnail?"},
         {"xyzzy in.png", "unknown command 'xyzzy' (zel help lists the commands)"},
+        {"--qualty 80 negative in.png x.jpg", "unknown option '--qualty'; did you mean --quality?"},
+        {"--strip negatve in.png x.png", "unknown command 'negatve'; did you mean negative?"},
         {"blur 30 in.png x.png y.png z.png", "unexpected: y.png z.png"},
         {"line 0 0 9 9 in.png x.png --wdth 3", "unexpected: --wdth 3; did you mean --width?"},
         {"run in.png x.png 'line 0 0 9 9 --colr red'", "line: unexpected: --colr red; did you mean --color?"},
