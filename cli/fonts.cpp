@@ -50,17 +50,6 @@ std::string Utf8(uint32_t cp) {
     return s;
 }
 
-// The code points of UTF-16 text.
-std::vector<uint32_t> CodePoints(const std::basic_string<ZELWCHAR>& text) {
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        out.push_back(c);
-    }
-    return out;
-}
-
 // Font matching is not known to be safe on several threads at once.
 std::mutex& FontLock() {
     static std::mutex lock;
@@ -115,6 +104,18 @@ std::vector<uint32_t> Missing(const std::basic_string<ZELWCHAR>& family, bool bo
 }
 
 #else
+
+// The code points of UTF-16 text.
+std::vector<uint32_t> CodePoints(const std::basic_string<ZELWCHAR>& text) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        out.push_back(c);
+    }
+    return out;
+}
 
 std::set<std::string> Families() {
     std::set<std::string> families;

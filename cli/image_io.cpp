@@ -494,7 +494,18 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
             Note("JPEG written at quality " + std::to_string(quality) +
                  ", the source's as its tables tell it (--quality sets another)");
     }
-    // What the format cannot hold is said once, so a picture never changes unannounced.
+    // One place encodes every format: the base library's encoder, in memory;
+    // the metadata step then works on its bytes.
+    void* encoded = nullptr;
+    size_t size = 0;
+    const uint16_t code = zelSaveBitmapToMemory(image, EntryOf(format)->base, quality == 0 ? 92 : quality, &encoded, &size);
+    if (code != ZEL_OK)
+        throw FileError{shown + ": cannot be written as " + FormatName(format) + ": " + zelResultText(code) +
+                        " (code " + std::to_string(code) + ")"};
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(encoded), static_cast<uint8_t*>(encoded) + size);
+    zelMemoryFree(encoded);
+    // What the format cannot hold is said once, when the file could be
+    // encoded, so that a picture never changes unannounced.
     const bool alpha = image->PixelType == PX_RGBA || image->PixelType == PX_BGRA || image->PixelType == PX_ARGB ||
                        image->PixelType == PX_ABGR;
     if (alpha && (format == FileFormat::Jpeg || format == FileFormat::Gif))
@@ -506,16 +517,6 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
     if (format == FileFormat::Webp)
         Note("WebP written lossy at quality " + std::to_string(quality == 0 ? 92 : quality) +
              " (--quality sets another; PNG, BMP and TIFF keep every colour)");
-    // One place encodes every format: the base library's encoder, in memory;
-    // the metadata step then works on its bytes.
-    void* encoded = nullptr;
-    size_t size = 0;
-    const uint16_t code = zelSaveBitmapToMemory(image, EntryOf(format)->base, quality == 0 ? 92 : quality, &encoded, &size);
-    if (code != ZEL_OK)
-        throw FileError{shown + ": cannot be written as " + FormatName(format) + ": " + zelResultText(code) +
-                        " (code " + std::to_string(code) + ")"};
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(encoded), static_cast<uint8_t*>(encoded) + size);
-    zelMemoryFree(encoded);
     std::vector<uint8_t> with;
     if (format == FileFormat::Png && Options().compression >= 0) {
         if (!PngWithCompression(bytes, Options().compression, &with))
