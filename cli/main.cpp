@@ -3,7 +3,7 @@
 //   zel OPERATION [ARGS...] INPUT OUTPUT
 //   zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]
 //   zel batch OPERATION [ARGS...] (--out DIR | --in-place) FILES...
-//   zel help [COMMAND], zel OPERATION --help, zel --help, zel --version
+//   zel help [COMMAND] (zel help COMMAND is zel COMMAND --help), zel --version
 // Arguments are parsed by CLI11 from each command's one description; options
 // may stand anywhere. No exception leaves main: each kind of failure has its
 // exit code (kExitCodesText).
@@ -15,14 +15,11 @@
 
 #include "commands.h"
 #include "common/decoder_limits.h"
+#include "zel_version.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
-#endif
-
-#ifndef ZEL_VERSION
-#define ZEL_VERSION "unknown"
 #endif
 
 namespace zelcli {
@@ -34,7 +31,8 @@ struct Step {
 };
 
 const char* const kDescription =
-    "zel: run the zel library's image operations on image files.\n"
+    "zel: run the zel library's image operations on PNG, JPEG, BMP, GIF, TIFF and WebP files\n"
+    "(the Windows build: PNG, JPEG and BMP).\n"
     "  zel OPERATION [ARGS...] INPUT OUTPUT\n"
     "  zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]\n"
     "  zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
@@ -188,33 +186,20 @@ int BatchMain(const std::vector<std::string>& args) {
     return Batch(head.remaining(), options);
 }
 
-// zel help: every command with its summary and example; zel help COMMAND: its --help.
-int Help(CLI::App& app, const std::vector<std::string>& words) {
-    if (words.size() > 1) throw UsageError{"help takes one command's name: zel help COMMAND"};
-    if (words.size() == 1 && words[0] == "batch") return BatchMain({"--help"});
-    if (words.size() == 1) {
-        CLI::App* sub = nullptr;
-        try {
-            sub = app.get_subcommand(words[0]);
-        } catch (const CLI::OptionNotFound&) {
-        }
-        if (sub == nullptr) throw UsageError{UnknownCommand(words[0])};
-        std::printf("%s", sub->help("zel").c_str());
-        return kExitDone;
-    }
-    std::printf("%s\n\nCommands, each with an example (zel help COMMAND tells its arguments):\n", kDescription);
-    for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
-        std::printf("  %-20s %s\n", sub->get_name().c_str(), sub->get_description().c_str());
+// The tool's help lists each command with its example under its summary.
+class ExampleFormatter : public CLI::Formatter {
+public:
+    std::string make_subcommand(const CLI::App* sub) const override {
         const std::string example = CommandExample(sub->get_name());
-        if (!example.empty()) std::printf("  %-20s   %s\n", "", example.c_str());
+        return CLI::Formatter::make_subcommand(sub) +
+               (example.empty() ? std::string() : std::string(get_column_width(), ' ') + example + "\n");
     }
-    std::printf("\n%s\n", kExitCodesText);
-    return kExitDone;
-}
+};
 
 int Main(const std::vector<std::string>& args) {
     CLI::App app(kDescription, "zel");
-    app.set_version_flag("--version", std::string("zel ") + ZEL_VERSION);
+    app.formatter(std::make_shared<ExampleFormatter>());
+    app.set_version_flag("--version", std::string("zel ") + ZEL_VERSION_STRING);
     app.fallthrough();
     app.footer(kExitCodesText);
     AddGlobalOptions(app);
@@ -259,12 +244,27 @@ int Main(const std::vector<std::string>& args) {
     }
     app.add_subcommand("batch", "run one operation, or a run chain, over many files (zel batch --help)")
         ->footer(Footer("batch"));
-    app.add_subcommand("help", "list every command with an example, or tell one command's arguments");
-    if (word == "help") return Help(app, std::vector<std::string>(args.begin() + static_cast<long>(at) + 1, args.end()));
+    // zel help COMMAND is zel COMMAND --help, and zel help is zel --help (every
+    // command with its example): the words are rewritten before parsing, so
+    // the two cannot differ.
+    app.add_subcommand("help", "list every command with an example, or show COMMAND's help (as zel COMMAND --help)")
+        ->add_option("COMMAND", "a command zel help lists");
+    std::vector<std::string> words = args;
+    if (word == "help" && (at + 1 == args.size() || args[at + 1].rfind('-', 0) != 0)) {
+        if (args.size() > at + 2) throw UsageError{"help takes one command (zel help COMMAND)"};
+        if (at + 1 < args.size()) {
+            const std::string& topic = args[at + 1];
+            if (topic == "batch") return BatchMain({"--help"});
+            if (topic != "run" && topic != "help" && FindCommand(topic) == nullptr)
+                throw UsageError{"help: " + UnknownCommand(topic)};
+        }
+        words.erase(words.begin() + static_cast<long>(at));
+        words.push_back("--help");
+    }
     // A word that names no command is most likely a typing error: of an
     // option before it when that is no option of the tool ("--qualty 80
     // blur": 80 is taken for the command), else of the command.
-    if (!word.empty() && word != "run" && FindCommand(word) == nullptr) {
+    if (!word.empty() && word != "run" && word != "help" && FindCommand(word) == nullptr) {
         const std::string& before = at > 0 ? args[at - 1] : std::string();
         if (before.rfind("--", 0) == 0 && app.get_option_no_throw(before.substr(0, before.find('='))) == nullptr)
             throw UsageError{UnknownOption(app, before)};
@@ -274,7 +274,7 @@ int Main(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s", app.help().c_str());
         return kExitUsage;
     }
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    std::vector<std::string> reversed(words.rbegin(), words.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::ExtrasError&) {

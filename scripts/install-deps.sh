@@ -17,7 +17,8 @@ test_packages=(
   libjpeg-turbo-progs python3-pil xvfb xauth xclip libimage-exiftool-perl
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64
-  doxygen man-db
+  doxygen man-db help2man
+  file lintian debootstrap fonts-dejavu-extra
   python3-venv python3-pip python3-setuptools python3-wheel python3-numpy python3-pytest python3-distributed mypy
 )
 

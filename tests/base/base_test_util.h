@@ -12,6 +12,13 @@
 
 namespace basetest {
 
+// True where the build has the GIF, TIFF and WebP codecs (not on Windows).
+#ifdef ZEL_TEST_EXTRA_FORMATS
+constexpr bool kExtraFormats = true;
+#else
+constexpr bool kExtraFormats = false;
+#endif
+
 // A path in the test's temporary directory, removed when the object goes.
 class TempPath {
 public:

@@ -11,6 +11,8 @@ using zeltest::Bitmap;
 
 namespace {
 
+#ifdef ZEL_TEST_EXTRA_FORMATS
+
 std::vector<uint8_t> Save(const BitmapRecord* b, int32_t format, int32_t quality) {
     void* bytes = nullptr;
     size_t size = 0;
@@ -163,5 +165,32 @@ TEST(Formats, SizesTheFormatsCannotHoldAreRefused) {
     EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_TIFF, 0, &bytes, &size), 0);
     zelMemoryFree(bytes);
 }
+
+#else
+
+// A build without the three codecs still knows their files by their first
+// bytes and refuses them, and refuses to write them, with code 25.
+TEST(Formats, AreRefusedAsUnavailableInThisBuild) {
+    const std::vector<std::vector<uint8_t>> heads = {
+        {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0},
+        {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0},
+        {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0},
+        {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'},
+    };
+    for (const std::vector<uint8_t>& head : heads) {
+        BitmapRecord* b = nullptr;
+        EXPECT_EQ(zelLoadBitmapFromMemory(head.data(), head.size(), &b, nullptr, nullptr), ZELBASE_ERR_UNAVAILABLE);
+        EXPECT_EQ(b, nullptr);
+    }
+    Bitmap image = zeltest::RandomBitmap(PX_RGB, 4, 3, 1);
+    for (int32_t format : {ZELBASE_FORMAT_GIF, ZELBASE_FORMAT_TIFF, ZELBASE_FORMAT_WEBP}) {
+        void* bytes = nullptr;
+        size_t size = 0;
+        EXPECT_EQ(zelSaveBitmapToMemory(image.get(), format, 0, &bytes, &size), ZELBASE_ERR_UNAVAILABLE) << format;
+        EXPECT_EQ(bytes, nullptr);
+    }
+}
+
+#endif
 
 }  // namespace

@@ -25,6 +25,11 @@ const Format kFormats[] = {
     {ZELBASE_FORMAT_WEBP, 75, "webp lossy"},
 };
 
+bool InThisBuild(int32_t format) {
+    return basetest::kExtraFormats ||
+           (format != ZELBASE_FORMAT_GIF && format != ZELBASE_FORMAT_TIFF && format != ZELBASE_FORMAT_WEBP);
+}
+
 // The saved block as a vector; the block is freed with zelMemoryFree.
 std::vector<uint8_t> SaveToMemory(const BitmapRecord* b, int32_t format, int32_t quality, uint16_t* code) {
     void* bytes = reinterpret_cast<void*>(1);
@@ -53,6 +58,7 @@ Bitmap LoadFromMemory(const std::vector<uint8_t>& bytes, LoadParameters* params,
 TEST(MemoryIo, SameBytesAndBitmapsAsTheFileCalls) {
     for (const Format& f : kFormats)
         for (uint16_t type : {PX_BINARY, PX_GREY, PX_INDEXED, PX_BGR, PX_RGBA}) {
+            if (!InThisBuild(f.format)) continue;
             SCOPED_TRACE(std::string(f.name) + " " + zeltest::PixelTypeName(type));
             Bitmap b = zeltest::RandomBitmap(type, 11, 5, 3 + type, 4, true);
             TempPath path("memory_io");
@@ -152,6 +158,7 @@ TEST(MemoryIo, HugeHeadersAreRefusedAsMemory) {
 
 TEST(MemoryIo, EveryFailedAllocationGivesCodeFiveAndLeaksNothing) {
     for (const Format& f : kFormats) {
+        if (!InThisBuild(f.format)) continue;
         SCOPED_TRACE(f.name);
         Bitmap b = zeltest::RandomBitmap(PX_INDEXED, 9, 7, 6);
         std::vector<uint8_t> saved;

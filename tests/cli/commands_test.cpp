@@ -287,7 +287,7 @@ TEST_F(Commands, TyposAndNumbersOutOfRangeAreAnsweredPrecisely) {
     // Every number any command takes shows its range in its help.
     std::string list;
     ASSERT_EQ(Run("help", &list), 0);
-    list = list.substr(list.find("Commands, each"));
+    list = list.substr(list.find("Subcommands:"));
     const std::regex name("^  ([a-z0-9-]+) ");
     std::istringstream lines(list);
     size_t commands = 0;
@@ -361,7 +361,7 @@ TEST_F(Commands, HelpListsEveryCommandWithAnExampleThatWorks) {
     std::string help, list;
     ASSERT_EQ(Run("--help", &help), 0);
     ASSERT_EQ(Run("help", &list), 0);
-    list = list.substr(list.find("Commands, each"));
+    list = list.substr(list.find("Subcommands:"));
     const std::string readme = Read(ZEL_README_PATH);
     // The commands of --help, each in zel help with an example line under it.
     const std::regex entry("\\n  ([a-z0-9-]+) +[^\\n]*\\n  +(zel [^\\n]*)");
