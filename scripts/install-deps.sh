@@ -2,8 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages zel needs to build and test (run as root on
 # Debian 12). With --build-only, just what building the library and the tool
-# needs; with --bench, also the side-by-side peers of the benchmarks (OpenCV, and
-# ImageMagick and vips for the tool's whole-process comparisons).
+# needs; with --bench, also the side-by-side peers of the benchmarks.
 set -euo pipefail
 
 build_packages=(
@@ -22,7 +21,9 @@ test_packages=(
   python3-venv python3-pip python3-setuptools python3-wheel python3-numpy python3-pytest python3-distributed mypy
 )
 
-bench_packages=(libbenchmark-dev libopencv-dev python3-opencv imagemagick libvips-tools)
+# The tool benchmarks (bench/tool_vs_peers.sh, bench/tool/) compare with vips
+# and ImageMagick; bench_png_write measures libspng.
+bench_packages=(libbenchmark-dev libopencv-dev python3-opencv libspng-dev libvips-tools imagemagick)
 
 packages=("${build_packages[@]}")
 case "${1:-}" in
