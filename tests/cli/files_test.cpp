@@ -365,7 +365,9 @@ Image.frombytes("RGB", (1600, 1200), random.randbytes(1600 * 1200 * 3)).save("bi
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(names, expected);
             for (const char* name : {"out.png", "in-place.png"})
-                if (fs::exists(dir_ / name)) EXPECT_NE(Load(name).get(), nullptr) << name;
+                if (fs::exists(dir_ / name)) {
+                    EXPECT_NE(Load(name).get(), nullptr) << name;
+                }
             fs::remove(dir_ / "out.png");
         }
     }
