@@ -167,8 +167,9 @@ enum {
  * The format is recognised by the file's first bytes. Natural types: PNG 1-bit
  * grey PX_BINARY, other grey PX_GREY (16-bit files 16 bits per component),
  * grey+alpha and RGBA PX_RGBA, palette PX_INDEXED (the first fully transparent
- * tRNS entry as TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour
- * and CMYK PX_RGB; BMP (every header: OS/2 1.x and 2.x, Windows 40 bytes and
+ * tRNS entry as TransparentColorIndex; a 1-bit palette without tRNS
+ * PX_BINARY with its two colours as the colour map), RGB PX_RGB; JPEG grey
+ * PX_GREY, colour and CMYK PX_RGB; BMP (every header: OS/2 1.x and 2.x, Windows 40 bytes and
  * V2 to V5; 1 to 32 bits, RLE8 and RLE4, bit fields, top-down rows) 1 bit
  * PX_BINARY with the file's two table colours as its colour map, 2 to 8 bits
  * PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGR when opaque or PX_BGRA:
@@ -218,7 +219,8 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  *
  * PNG: PX_GREY as 8-bit grey (fewer levels as their intensities), 16-bit
  * bitmaps as 16-bit PNG, PX_INDEXED as a palette with TransparentColorIndex as
- * a transparent entry, PX_BINARY as 1-bit grey, colour types as RGB or RGBA.
+ * a transparent entry, PX_BINARY as 1-bit grey (a black/white map) or a 1-bit
+ * two-entry palette (any other map), colour types as RGB or RGBA.
  * JPEG: PX_GREY and PX_BINARY as grey, everything else as RGB, alpha dropped,
  * 16-bit samples scaled to 8 bits. BMP (a 40-byte header, bottom-up BI_RGB
  * rows): PX_BINARY as 1-bit rows with its two colour-map entries, PX_INDEXED

@@ -6,6 +6,7 @@
 // 1-bit files, and every pixel type written and read back.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,12 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new std::string(TempPath("bmp_variants").str());  // a name of this process's own
         ready_ = basetest::RunPythonScript(ZEL_PIL_PYTHON, ZEL_BMP_VARIANTS, *folder_, &why_);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        std::filesystem::remove_all(*folder_, ignored);
+        delete folder_;
+        folder_ = nullptr;
     }
     void SetUp() override {
         if (!ready_) GTEST_SKIP() << why_;

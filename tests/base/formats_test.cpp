@@ -4,6 +4,8 @@
 // gives, and damaged files refused with a code.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "base_test_util.h"
 
@@ -162,6 +164,47 @@ TEST(Formats, SizesTheFormatsCannotHoldAreRefused) {
     EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_WEBP, 0, &bytes, &size), ZELBASE_ERR_PARAMETER);
     EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_TIFF, 0, &bytes, &size), 0);
     zelMemoryFree(bytes);
+}
+
+// GIF, TIFF and WebP files that Pillow wrote read as Pillow reads them: the
+// same first frame, and the number of frames or pages.
+TEST(Formats, PillowWrittenFilesReadAsPillowReadsThem) {
+    const std::string folder = basetest::TempPath("pillow_files").str();
+    struct RemoveFolder {
+        std::string path;
+        ~RemoveFolder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removeFolder{folder};
+    std::string why;
+    if (!basetest::RunPythonScript(ZEL_PIL_PYTHON, ZEL_PILLOW_FILES, folder, &why)) GTEST_SKIP() << why;
+    std::ifstream manifest(folder + "/manifest.txt");
+    std::string name, ext;
+    int frames = 0, seen = 0;
+    while (manifest >> name >> ext >> frames) {
+        SCOPED_TRACE(name);
+        ++seen;
+        basetest::RgbaFile pillow;
+        ASSERT_TRUE(basetest::ReadRgbaFile(folder + "/" + name + ".pil", &pillow));
+        LoadParameters p;
+        std::memset(&p, 0, sizeof p);
+        p.PixelType = PX_RGBA;
+        LoadInfo info;
+        BitmapRecord* raw = nullptr;
+        ASSERT_EQ(zelLoadBitmap((folder + "/" + name + "." + ext).c_str(), &raw, &p, &info), 0);
+        Bitmap b(raw);
+        EXPECT_EQ(info.Frames, frames);
+        ASSERT_EQ(b->Width, pillow.width);
+        ASSERT_EQ(b->Height, pillow.height);
+        std::vector<uint8_t> got;
+        for (int32_t y = 0; y < b->Height; ++y) {
+            const std::vector<uint8_t> row = basetest::DisplayRow(b.get(), y);
+            got.insert(got.end(), row.begin(), row.end());
+        }
+        EXPECT_TRUE(got == pillow.rgba);
+    }
+    EXPECT_GT(seen, 0) << "the manifest was read";
 }
 
 }  // namespace
