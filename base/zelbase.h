@@ -175,9 +175,12 @@ enum {
  * PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGR when opaque or PX_BGRA:
  * a BI_RGB 32-bit file whose fourth byte is zero in every pixel is opaque,
  * otherwise the fourth byte is its alpha, and bit fields give alpha only with
- * an alpha mask; runs that overrun a row are clipped, a zero width or height
- * and rows the file does not hold are damage (22), JPEG or PNG data inside a
- * BMP give 26;
+ * an alpha mask; a colour table of biClrUsed entries (2^bits when 0 or more)
+ * ends where bfOffBits says the pixels start, and a bfOffBits of 0 or inside
+ * the headers puts the pixels right after the table; runs that overrun a row
+ * are clipped (the rest of the run is dropped, not carried into the next
+ * row), a zero width or height and rows the file does not hold are damage
+ * (22), JPEG or PNG data inside a BMP give 26;
  * GIF PX_INDEXED (the first image on the logical screen, its transparent
  * index as TransparentColorIndex); TIFF (the first page) 1-bit grey or
  * palette PX_BINARY with its two colours, 8-bit grey PX_GREY, 8-bit palette
