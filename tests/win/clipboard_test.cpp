@@ -27,6 +27,17 @@
 #include "win/metafile.h"
 #include "zel.h"
 
+// clang names its AddressSanitizer build through __has_feature, GCC through
+// __SANITIZE_ADDRESS__.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZEL_CLANG_ASAN 1
+#endif
+#endif
+#ifndef ZEL_CLANG_ASAN
+#define ZEL_CLANG_ASAN 0
+#endif
+
 namespace {
 
 using namespace wintest;
@@ -506,8 +517,8 @@ TEST_F(DesktopClipboard, ForkedChildServesItsOwnExport) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer cannot start threads in a child of a process with threads";
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer the forked child of this threaded process stalls
+#if defined(__SANITIZE_ADDRESS__) || ZEL_CLANG_ASAN
+    // Under AddressSanitizer (GCC's or clang's) the forked child of this threaded process stalls
     // now and then before its export is read (about one run in three, never
     // in the optimised build, where this test runs); the cause is not found.
     GTEST_SKIP() << "the forked child stalls at times under AddressSanitizer";
