@@ -43,7 +43,7 @@ enum {
     ZELBASE_ERR_UNAVAILABLE = 25, /**< the format is not available in this build (GIF, TIFF and WebP in
                                        the Windows build) */
     ZELBASE_ERR_VARIANT = 26      /**< a variant of a known format that the library does not read (a BMP
-                                       holding JPEG or PNG data) */
+                                       holding JPEG or PNG data, a TIFF of floating-point samples) */
 };
 
 /**
@@ -209,7 +209,8 @@ enum {
  * @retval ZELBASE_ERR_FILE_FORMAT (21) not a PNG, JPEG, BMP, GIF, TIFF or WebP file.
  * @retval ZELBASE_ERR_UNAVAILABLE (25) a GIF, TIFF or WebP file in a build without these formats (Windows).
  * @retval ZELBASE_ERR_FILE_DATA (22) the file is damaged or truncated.
- * @retval ZELBASE_ERR_VARIANT (26) a BMP holding JPEG or PNG data (or OS/2 Huffman, RLE24 or CMYK rows).
+ * @retval ZELBASE_ERR_VARIANT (26) a BMP holding JPEG or PNG data (or OS/2 Huffman, RLE24 or CMYK rows),
+ *         or a TIFF whose samples libtiff's RGBA reader does not take (floating point, for example).
  * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory, or the decoded image is above
  *         2^31 bytes or the memory bound, or a JPEG file has more than 100 scans.

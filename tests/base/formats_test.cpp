@@ -155,6 +155,34 @@ TEST(Formats, DamagedFilesGiveCodesNotCrashes) {
     }
 }
 
+// A TIFF of one strip of 2 x 1 pixels whose samples are 32-bit floating
+// point (grey), written by hand: a variant, told apart from damage.
+TEST(Formats, FloatingPointTiffIsAVariantNotDamage) {
+    std::vector<uint8_t> f = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const uint16_t tags[][2] = {{256, 2}, {257, 1}, {258, 32}, {259, 1}, {262, 1},
+                                {273, 0}, {277, 1}, {278, 1},  {279, 8}, {339, 3}};
+    const size_t count = sizeof tags / sizeof tags[0];
+    const uint32_t stripAt = static_cast<uint32_t>(8 + 2 + count * 12 + 4);
+    auto put = [&f](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(count, 2);
+    for (const auto& t : tags) {
+        put(t[0], 2);
+        put(t[0] == 273 ? 4 : 3, 2);  // LONG for the strip offset, SHORT for the rest
+        put(1, 4);
+        put(t[0] == 273 ? stripAt : t[1], 4);
+    }
+    put(0, 4);  // no next directory
+    put(0x3F000000, 4);  // 0.5
+    put(0x3F800000, 4);  // 1.0
+    uint16_t code;
+    Bitmap l = Load(f, 0, nullptr, &code);
+    if (code == ZELBASE_ERR_UNAVAILABLE) GTEST_SKIP() << "no TIFF in this build";
+    EXPECT_EQ(code, ZELBASE_ERR_VARIANT);
+    EXPECT_FALSE(l);
+}
+
 TEST(Formats, SizesTheFormatsCannotHoldAreRefused) {
     Bitmap wide(zelAllockBitmap(PX_GREY, 70000, 1, 1, nullptr));
     ASSERT_TRUE(wide);
