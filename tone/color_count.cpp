@@ -264,6 +264,8 @@ constexpr size_t kMergeWords = 4096;
 // row, and a hashed look-up costs more than the comparison).
 template <bool skipRuns, typename Mark>
 inline bool VisitKeys(const WorkBitmap& W, int64_t first, int64_t last, Mark&& mark) {
+    // An empty row has no key; an empty bitmap may have no data to point into.
+    if (W.Width <= 0) return true;
     const int bpp = W.BytesPerPixel;
     const int at = bpp == 4 ? FirstColorByte(W.PixelType) : 0;
     for (int64_t y = first; y < last; ++y) {
