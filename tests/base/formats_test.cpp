@@ -55,7 +55,35 @@ struct Case {
     bool keepsTransparentIndex;
 };
 
-TEST(Formats, EveryPixelTypeSavesAndLoadsAgain) {
+// Every case here needs giflib, libtiff and libwebp in the build.
+class Formats : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!basetest::kExtraFormats) GTEST_SKIP() << "no GIF, TIFF or WebP in this build";
+    }
+};
+
+// A build without them recognises the files and refuses both ways with 25.
+TEST(FormatsUnavailable, SavesAndLoadsGiveTheirOwnCode) {
+    if (basetest::kExtraFormats) GTEST_SKIP() << "this build has GIF, TIFF and WebP";
+    Bitmap b = zeltest::RandomBitmap(PX_RGB, 5, 4, 3);
+    const std::vector<std::vector<uint8_t>> signatures = {
+        {'G', 'I', 'F', '8', '9', 'a', 5, 0, 4, 0, 0, 0, 0}, {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0},
+        {'R', 'I', 'F', 'F', 30, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 0, 0, 0, 0}};
+    for (int32_t format : {ZELBASE_FORMAT_GIF, ZELBASE_FORMAT_TIFF, ZELBASE_FORMAT_WEBP}) {
+        void* bytes = nullptr;
+        size_t size = 0;
+        EXPECT_EQ(zelSaveBitmapToMemory(b.get(), format, 0, &bytes, &size), ZELBASE_ERR_UNAVAILABLE) << format;
+        EXPECT_EQ(bytes, nullptr);
+    }
+    for (const std::vector<uint8_t>& signature : signatures) {
+        uint16_t code;
+        EXPECT_FALSE(Load(signature, 0, nullptr, &code));
+        EXPECT_EQ(code, ZELBASE_ERR_UNAVAILABLE) << signature[0];
+    }
+}
+
+TEST_F(Formats, EveryPixelTypeSavesAndLoadsAgain) {
     const Case cases[] = {
         // GIF: palettes exactly; colours through the 3-3-2 palette, alpha dropped.
         {ZELBASE_FORMAT_GIF, 0, PX_BINARY, PX_INDEXED, 0, false},
@@ -107,7 +135,7 @@ TEST(Formats, EveryPixelTypeSavesAndLoadsAgain) {
         }
 }
 
-TEST(Formats, LossyWebpIsCloseAndQualityIsChecked) {
+TEST_F(Formats, LossyWebpIsCloseAndQualityIsChecked) {
     Bitmap b = zeltest::MakeBitmap(PX_RGB, 32, 32);
     for (int32_t y = 0; y < 32; ++y)
         for (int32_t x = 0; x < 32; ++x) {
@@ -127,7 +155,7 @@ TEST(Formats, LossyWebpIsCloseAndQualityIsChecked) {
     EXPECT_EQ(zelSaveBitmapToMemory(b.get(), ZELBASE_FORMAT_WEBP, -1, &bytes, &size), ZELBASE_ERR_PARAMETER);
 }
 
-TEST(Formats, DamagedFilesGiveCodesNotCrashes) {
+TEST_F(Formats, DamagedFilesGiveCodesNotCrashes) {
     Bitmap b = zeltest::RandomBitmap(PX_RGB, 40, 30, 3);
     for (int32_t format : {ZELBASE_FORMAT_GIF, ZELBASE_FORMAT_TIFF, ZELBASE_FORMAT_WEBP}) {
         SCOPED_TRACE(format);
@@ -157,7 +185,7 @@ TEST(Formats, DamagedFilesGiveCodesNotCrashes) {
 
 // A TIFF of one strip of 2 x 1 pixels whose samples are 32-bit floating
 // point (grey), written by hand: a variant, told apart from damage.
-TEST(Formats, FloatingPointTiffIsAVariantNotDamage) {
+TEST_F(Formats, FloatingPointTiffIsAVariantNotDamage) {
     std::vector<uint8_t> f = {'I', 'I', 42, 0, 8, 0, 0, 0};
     const uint16_t tags[][2] = {{256, 2}, {257, 1}, {258, 32}, {259, 1}, {262, 1},
                                 {273, 0}, {277, 1}, {278, 1},  {279, 8}, {339, 3}};
@@ -178,12 +206,11 @@ TEST(Formats, FloatingPointTiffIsAVariantNotDamage) {
     put(0x3F800000, 4);  // 1.0
     uint16_t code;
     Bitmap l = Load(f, 0, nullptr, &code);
-    if (code == ZELBASE_ERR_UNAVAILABLE) GTEST_SKIP() << "no TIFF in this build";
     EXPECT_EQ(code, ZELBASE_ERR_VARIANT);
     EXPECT_FALSE(l);
 }
 
-TEST(Formats, SizesTheFormatsCannotHoldAreRefused) {
+TEST_F(Formats, SizesTheFormatsCannotHoldAreRefused) {
     Bitmap wide(zelAllockBitmap(PX_GREY, 70000, 1, 1, nullptr));
     ASSERT_TRUE(wide);
     void* bytes = nullptr;
@@ -196,7 +223,7 @@ TEST(Formats, SizesTheFormatsCannotHoldAreRefused) {
 
 // GIF, TIFF and WebP files that Pillow wrote read as Pillow reads them: the
 // same first frame, and the number of frames or pages.
-TEST(Formats, PillowWrittenFilesReadAsPillowReadsThem) {
+TEST_F(Formats, PillowWrittenFilesReadAsPillowReadsThem) {
     const std::string folder = basetest::TempPath("pillow_files").str();
     struct RemoveFolder {
         std::string path;

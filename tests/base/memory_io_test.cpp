@@ -55,6 +55,12 @@ TEST(MemoryIo, SameBytesAndBitmapsAsTheFileCalls) {
         for (uint16_t type : {PX_BINARY, PX_GREY, PX_INDEXED, PX_BGR, PX_RGBA}) {
             SCOPED_TRACE(std::string(f.name) + " " + zeltest::PixelTypeName(type));
             Bitmap b = zeltest::RandomBitmap(type, 11, 5, 3 + type, 4, true);
+            if (!basetest::kExtraFormats && basetest::IsExtraFormat(f.format)) {
+                uint16_t code;
+                EXPECT_TRUE(SaveToMemory(b.get(), f.format, f.quality, &code).empty());
+                EXPECT_EQ(code, ZELBASE_ERR_UNAVAILABLE);
+                continue;
+            }
             TempPath path("memory_io");
             ASSERT_EQ(zelSaveBitmap(path.c_str(), b.get(), f.format, f.quality), 0);
             uint16_t code;
@@ -153,6 +159,7 @@ TEST(MemoryIo, HugeHeadersAreRefusedAsMemory) {
 TEST(MemoryIo, EveryFailedAllocationGivesCodeFiveAndLeaksNothing) {
     for (const Format& f : kFormats) {
         SCOPED_TRACE(f.name);
+        if (!basetest::kExtraFormats && basetest::IsExtraFormat(f.format)) continue;
         Bitmap b = zeltest::RandomBitmap(PX_INDEXED, 9, 7, 6);
         std::vector<uint8_t> saved;
         basetest::WalkAllocationFailures([&] {

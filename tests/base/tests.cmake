@@ -2,6 +2,9 @@
 # The codec fixture tests write special PNG and JPEG files (interlaced, packed
 # palettes and greys, grey with alpha, CMYK) with libpng and libjpeg directly.
 target_link_libraries(${target} PRIVATE PNG::PNG JPEG::JPEG)
+if(ZEL_EXTRA_FORMATS)
+  target_compile_definitions(${target} PRIVATE ZEL_TEST_EXTRA_FORMATS=1)
+endif()
 # The BMP variants and the Pillow-written GIF, TIFF and WebP files are made
 # at test time by Python scripts beside the tests, with Pillow as the peer
 # reader (Debian's python3 first: python3-pil installs there). Without a
