@@ -50,11 +50,24 @@ enum {
  * @brief Allocates a block of memory (not zeroed).
  * @param bytes the size in bytes; 0 still gives a distinct block.
  * @return the block, owned by the caller and freed with zelMemoryFree(), or null when out of memory.
+ *
+ * @par Example
+ * @code
+ * uint8_t *bytes = zelMemoryAlloc(1024);
+ * if (bytes) zelMemoryFree(bytes);
+ * @endcode
  */
 ZELBASE_API void *zelMemoryAlloc(size_t bytes);
 /**
  * @brief Frees a block of zelMemoryAlloc().
  * @param block the block, or null (nothing happens).
+ *
+ * @par Example
+ * @code
+ * void *block = zelMemoryAlloc(64);
+ * zelMemoryFree(block);
+ * zelMemoryFree(NULL);   // allowed, does nothing
+ * @endcode
  */
 ZELBASE_API void zelMemoryFree(void *block);
 
@@ -76,6 +89,15 @@ ZELBASE_API void zelMemoryFree(void *block);
  * @param reserved must be null.
  * @return the new record, owned by the caller and freed with zelFreeBitmap(),
  *         or null for a bad argument or when out of memory.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *canvas = zelAllockBitmap(PX_RGB, 640, 480, 4, NULL);   // black, rows padded to 4 bytes
+ * if (canvas) {
+ *     memset(canvas->Data, 255, (size_t)canvas->BytesPerLine * canvas->Height);   // white
+ *     zelFreeBitmap(canvas);
+ * }
+ * @endcode
  */
 ZELBASE_API BitmapRecord *zelAllockBitmap(uint16_t pixelType, int32_t width, int32_t height,
                                           uint16_t rowAlignment, void *reserved);
@@ -92,12 +114,25 @@ ZELBASE_API BitmapRecord *zelAllockBitmap(uint16_t pixelType, int32_t width, int
  * @param bitsPerComponent 8 or 16 (PX_INDEXED only 8, PX_BINARY only 1); 0 means the type's usual depth.
  * @return the new record, owned by the caller and freed with zelFreeBitmap(),
  *         or null for a bad argument or when out of memory.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *deep = zelAllockBitmapEx(PX_GREY, 64, 64, 1, 16);   // 16-bit grey
+ * zelFreeBitmap(deep);
+ * @endcode
  */
 ZELBASE_API BitmapRecord *zelAllockBitmapEx(uint16_t pixelType, int32_t width, int32_t height,
                                             uint16_t rowAlignment, uint16_t bitsPerComponent);
 /**
  * @brief Frees a bitmap record with its pixels, colour map and attached data.
  * @param bitmap a record of this library (or of a zel operation), or null (nothing happens).
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *copy = zelCloneBitmap(image);
+ * zelFreeBitmap(copy);
+ * zelFreeBitmap(NULL);   // allowed, does nothing
+ * @endcode
  */
 ZELBASE_API void zelFreeBitmap(BitmapRecord *bitmap);
 /**
@@ -112,6 +147,13 @@ ZELBASE_API void zelFreeBitmap(BitmapRecord *bitmap);
  *         depth, a BytesPerPixel that contradicts them, negative sizes, rows
  *         shorter than their pixels, no pixel buffer for a non-empty image, a
  *         PX_INDEXED colour count outside 0..256) or memory runs out.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *before = zelCloneBitmap(image);   // keep the original
+ * zelSharpen(image, NULL, 60);
+ * zelFreeBitmap(before);
+ * @endcode
  */
 ZELBASE_API BitmapRecord *zelCloneBitmap(const BitmapRecord *bitmap);
 /**
@@ -123,6 +165,14 @@ ZELBASE_API BitmapRecord *zelCloneBitmap(const BitmapRecord *bitmap);
  * 256 KiB stay on the calling thread. The copy is the same whatever the count; its one allocation is made on the
  * calling thread before the bands start. The extension library's thread setter sets this count too.
  * @param count 1 to copy on the calling thread, up to 256; 0 or less returns to the default.
+ *
+ * @par Example
+ * @code
+ * zelSetBaseThreadCount(1);   // clones on the calling thread only
+ * BitmapRecord *copy = zelCloneBitmap(image);
+ * zelFreeBitmap(copy);
+ * zelSetBaseThreadCount(0);   // back to ZEL_THREADS or the cores
+ * @endcode
  */
 ZELBASE_API void zelSetBaseThreadCount(int32_t count);
 
@@ -142,12 +192,24 @@ ZELBASE_API void zelSetBaseThreadCount(int32_t count);
  * @retval 0 success.
  * @retval ZELBASE_ERR_PARAMETER (16) a null record, a bad slot or null data.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory; the slot is unchanged.
+ *
+ * @par Example
+ * @code
+ * static const uint8_t note[] = "drawn by zel";
+ * if (zelAttachData(image, 3, note, sizeof note) == 0)
+ *     printf("%zu bytes attached\n", zelAttachedDataSize(image->Attached3));
+ * @endcode
  */
 ZELBASE_API uint16_t zelAttachData(BitmapRecord *bitmap, int32_t slot, const void *bytes, size_t size);
 /**
  * @brief The data bytes of an attached-data block (its size without the 8-byte header).
  * @param block the block (BitmapRecord::Attached1 and so on), or null.
  * @return the data bytes; 0 for null.
+ *
+ * @par Example
+ * @code
+ * if (image->Attached1) printf("EXIF block of %zu bytes\n", zelAttachedDataSize(image->Attached1));
+ * @endcode
  */
 ZELBASE_API size_t zelAttachedDataSize(const void *block);
 
@@ -214,6 +276,18 @@ enum {
  * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory, or the decoded image is above
  *         2^31 bytes or the memory bound, or a JPEG file has more than 100 scans.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *grey = NULL;
+ * LoadParameters params = {0};
+ * LoadInfo info;
+ * params.PixelType = PX_GREY;   // converted while loading
+ * uint16_t code = zelLoadBitmap("in.png", &grey, &params, &info);
+ * if (code == 0) printf("%d x %d\n", (int)info.Width, (int)info.Height);
+ * else fprintf(stderr, "%s\n", zelResultText(code));
+ * zelFreeBitmap(grey);
+ * @endcode
  */
 ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, LoadParameters *params,
                                    LoadInfo *info);
@@ -258,6 +332,12 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  * @retval ZELBASE_ERR_FILE_OPEN (20) the file (or its temporary file) cannot be created or opened.
  * @retval ZELBASE_ERR_FILE_WRITE (24) writing, flushing, syncing, closing or the replacement failed; an existing file is as it was.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ *
+ * @par Example
+ * @code
+ * uint16_t code = zelSaveBitmap("out.jpg", image, ZELBASE_FORMAT_JPEG, 85);
+ * if (code != 0) fprintf(stderr, "%s\n", zelResultText(code));
+ * @endcode
  */
 ZELBASE_API uint16_t zelSaveBitmap(const char *fileName, const BitmapRecord *bitmap, int32_t format,
                                    int32_t quality);
@@ -283,6 +363,20 @@ ZELBASE_API uint16_t zelSaveBitmap(const char *fileName, const BitmapRecord *bit
  * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
  * @retval ZELBASE_ERR_UNAVAILABLE (25) a format this build does not have (as zelLoadBitmap()).
  * @retval ZELBASE_ERR_MEMORY (5) out of memory, or beyond the decoder limits (as zelLoadBitmap()).
+ *
+ * @par Example
+ * @code
+ * void *png = NULL;
+ * size_t size = 0;
+ * BitmapRecord *back = NULL;
+ * LoadInfo info;
+ * if (zelSaveBitmapToMemory(image, ZELBASE_FORMAT_PNG, 0, &png, &size) == 0) {
+ *     if (zelLoadBitmapFromMemory(png, size, &back, NULL, &info) == 0)
+ *         printf("%d x %d from %zu bytes\n", (int)info.Width, (int)info.Height, size);
+ *     zelFreeBitmap(back);
+ *     zelMemoryFree(png);
+ * }
+ * @endcode
  */
 ZELBASE_API uint16_t zelLoadBitmapFromMemory(const void *bytes, size_t size, BitmapRecord **bitmap,
                                              LoadParameters *params, LoadInfo *info);
@@ -303,6 +397,16 @@ ZELBASE_API uint16_t zelLoadBitmapFromMemory(const void *bytes, size_t size, Bit
  * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unreadable or empty bitmap, an unknown format, a quality out of range, or a bitmap the format cannot hold (as zelSaveBitmap()).
  * @retval ZELBASE_ERR_UNAVAILABLE (25) GIF, TIFF or WebP in a build without these formats (Windows).
  * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ *
+ * @par Example
+ * @code
+ * void *jpeg = NULL;
+ * size_t size = 0;
+ * uint16_t code = zelSaveBitmapToMemory(image, ZELBASE_FORMAT_JPEG, 85, &jpeg, &size);
+ * if (code == 0) printf("a JPEG file of %zu bytes\n", size);
+ * else fprintf(stderr, "%s\n", zelResultText(code));
+ * zelMemoryFree(jpeg);
+ * @endcode
  */
 ZELBASE_API uint16_t zelSaveBitmapToMemory(const BitmapRecord *bitmap, int32_t format, int32_t quality, void **bytes,
                                            size_t *size);
@@ -326,6 +430,14 @@ enum {
  * @retval 0 success.
  * @retval ZELBASE_ERR_PARAMETER (16) a null or unreadable bitmap, or an unknown mode.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory; the bitmap is unchanged.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *grey = zelCloneBitmap(image);
+ * if (grey && zelChangeColorDepth(grey, NULL, ZELBASE_DEPTH_GREY, NULL) == 0)
+ *     zelSaveBitmap("grey.png", grey, ZELBASE_FORMAT_PNG, 0);
+ * zelFreeBitmap(grey);
+ * @endcode
  */
 ZELBASE_API uint16_t zelChangeColorDepth(BitmapRecord *bitmap, void *reserved1, int32_t mode, void *reserved2);
 
@@ -344,6 +456,14 @@ ZELBASE_API uint16_t zelChangeColorDepth(BitmapRecord *bitmap, void *reserved1, 
  * @retval 0 success.
  * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unknown type, a 16-bit
  *         bitmap, or a PX_INDEXED bitmap without colour map or with ColorCount outside 1 .. 256.
+ *
+ * @par Example
+ * @code
+ * ColorRecord red = {255, 0, 0, 255};
+ * uint8_t pixel[4];
+ * if (zelGetColorArray(image, &red, pixel) == 0)   // red in the bitmap's own byte order
+ *     printf("%u %u %u\n", pixel[0], pixel[1], pixel[2]);
+ * @endcode
  */
 ZELBASE_API uint16_t zelGetColorArray(const BitmapRecord *bitmap, const ColorRecord *color, uint8_t *buffer);
 
@@ -360,6 +480,15 @@ ZELBASE_API uint16_t zelGetColorArray(const BitmapRecord *bitmap, const ColorRec
  * @param width the width in pixels, 0 or more.
  * @param height the height in pixels, 0 or more.
  * @return nonzero on success (release with zofFree()); 0 on failure, with the record zeroed.
+ *
+ * @par Example
+ * @code
+ * WorkBitmap work;
+ * if (zofAllock(&work, PX_RGB, 4, 320, 200) == 0) {   // zero on success
+ *     work.Data[0] = 255;
+ *     zofFree(&work);
+ * }
+ * @endcode
  */
 ZELBASE_API int32_t zofAllock(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
                               int32_t height);
@@ -375,6 +504,12 @@ ZELBASE_API int32_t zofAllock(WorkBitmap *bitmap, uint16_t pixelType, uint16_t r
  * @param height the height in pixels, 0 or more.
  * @param bitsPerComponent 8 or 16 (PX_INDEXED only 8, PX_BINARY only 1); 0 means the type's usual depth.
  * @return nonzero on success (release with zofFree()); 0 on failure, with the record zeroed.
+ *
+ * @par Example
+ * @code
+ * WorkBitmap work;
+ * if (zofAllockEx(&work, PX_GREY, 1, 64, 64, 16) == 0) zofFree(&work);
+ * @endcode
  */
 ZELBASE_API int32_t zofAllockEx(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
                                 int32_t height, uint16_t bitsPerComponent);
@@ -392,6 +527,15 @@ ZELBASE_API int32_t zofAllockEx(WorkBitmap *bitmap, uint16_t pixelType, uint16_t
  * @param height the height in pixels, 0 or more.
  * @param bitsPerComponent 8 or 16 (PX_INDEXED only 8, PX_BINARY only 1); 0 means the type's usual depth.
  * @return nonzero on success (release with zofFree()); 0 on failure, with the record zeroed.
+ *
+ * @par Example
+ * @code
+ * WorkBitmap work;
+ * if (zofAllockExUncleared(&work, PX_RGB, 1, 64, 64, 8) == 0) {
+ *     memset(work.Data, 0x80, (size_t)work.BytesPerLine * work.Height);   // every byte written first
+ *     zofFree(&work);
+ * }
+ * @endcode
  */
 ZELBASE_API int32_t zofAllockExUncleared(WorkBitmap *bitmap, uint16_t pixelType, uint16_t rowAlignment, int32_t width,
                                          int32_t height, uint16_t bitsPerComponent);
@@ -404,11 +548,29 @@ ZELBASE_API int32_t zofAllockExUncleared(WorkBitmap *bitmap, uint16_t pixelType,
  *
  * @param destination the record that receives the data.
  * @param source the record to copy from, read only.
+ *
+ * @par Example
+ * @code
+ * WorkBitmap a, b;
+ * if (zofAllock(&a, PX_RGB, 1, 8, 8) == 0) {
+ *     if (zofAllock(&b, PX_RGB, 1, 8, 8) == 0) {
+ *         zofCopyExtendedData(&b, &a);   // b carries a's attached data blocks
+ *         zofFree(&b);
+ *     }
+ *     zofFree(&a);
+ * }
+ * @endcode
  */
 ZELBASE_API void zofCopyExtendedData(WorkBitmap *destination, const WorkBitmap *source);
 /**
  * @brief Releases the buffers a working bitmap owns (pixels, colour map, attached data), not the record.
  * @param bitmap the record; its pointers are cleared. Null does nothing.
+ *
+ * @par Example
+ * @code
+ * WorkBitmap work;
+ * if (zofAllock(&work, PX_RGBA, 4, 16, 16) == 0) zofFree(&work);
+ * @endcode
  */
 ZELBASE_API void zofFree(WorkBitmap *bitmap);
 /**
@@ -418,6 +580,17 @@ ZELBASE_API void zofFree(WorkBitmap *bitmap);
  * @param result receives the clipped region (all zeros on failure).
  * @retval 0 success.
  * @retval ZELBASE_ERR_PARAMETER (16) a null argument, a region with a negative size, or one that misses the bitmap.
+ *
+ * @par Example
+ * @code
+ * WorkBitmap work;
+ * WorkRegion wanted = {-10, -10, 50, 50}, inside;
+ * if (zofAllock(&work, PX_RGB, 1, 32, 32) == 0) {
+ *     if (zofGetClippingRect(&work, &wanted, &inside) == 0)
+ *         printf("%d x %d inside\n", (int)inside.Width, (int)inside.Height);
+ *     zofFree(&work);
+ * }
+ * @endcode
  */
 ZELBASE_API uint16_t zofGetClippingRect(const WorkBitmap *bitmap, const WorkRegion *region, WorkRegion *result);
 /**
@@ -433,6 +606,19 @@ ZELBASE_API uint16_t zofGetClippingRect(const WorkBitmap *bitmap, const WorkRegi
  * @retval 0 success (also for a null destination or @p destination equal to @p source).
  * @retval ZELBASE_ERR_PARAMETER (16) an unreadable source or an empty region.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory (the destination's Data is null).
+ *
+ * @par Example
+ * @code
+ * WorkBitmap a, b;
+ * WorkRegion all = {0, 0, 16, 16};
+ * if (zofAllock(&a, PX_RGB, 1, 16, 16) == 0) {
+ *     if (zofAllock(&b, PX_RGB, 1, 16, 16) == 0) {
+ *         zofCopy(&a, &b, &all);
+ *         zofFree(&b);
+ *     }
+ *     zofFree(&a);
+ * }
+ * @endcode
  */
 ZELBASE_API uint16_t zofCopy(const WorkBitmap *source, WorkBitmap *destination, const WorkRegion *region);
 /**
@@ -446,6 +632,16 @@ ZELBASE_API uint16_t zofCopy(const WorkBitmap *source, WorkBitmap *destination, 
  * @param width the new width in pixels, 1 or more.
  * @param height the new height in pixels, 1 or more.
  * @param mode must be 0.
+ *
+ * @par Example
+ * @code
+ * WorkBitmap big, small;
+ * if (zofAllock(&big, PX_RGB, 1, 64, 64) == 0) {
+ *     zofResize(&big, &small, 16, 16, 0);
+ *     if (small.Data) zofFree(&small);
+ *     zofFree(&big);
+ * }
+ * @endcode
  */
 ZELBASE_API void zofResize(const WorkBitmap *source, WorkBitmap *destination, int32_t width, int32_t height,
                            int32_t mode);
@@ -454,6 +650,12 @@ ZELBASE_API void zofResize(const WorkBitmap *source, WorkBitmap *destination, in
  * @param row the row's first byte; null reads as 0.
  * @param x the column, 0 .. Width-1 (the upper end is not checked; a negative column reads as 0).
  * @return 1 when the pixel is set, else 0.
+ *
+ * @par Example
+ * @code
+ * uint8_t row[2] = {0x80, 0x01};
+ * printf("%d %d\n", (int)zofGetBitAtBuffer(row, 0), (int)zofGetBitAtBuffer(row, 15));   // 1 1
+ * @endcode
  */
 ZELBASE_API int32_t zofGetBitAtBuffer(const uint8_t *row, int32_t x);
 /**
@@ -461,6 +663,12 @@ ZELBASE_API int32_t zofGetBitAtBuffer(const uint8_t *row, int32_t x);
  * @param row the row's first byte, changed in place; null changes nothing.
  * @param x the column, 0 .. Width-1 (the upper end is not checked; a negative column changes nothing).
  * @param value nonzero sets the pixel, 0 clears it.
+ *
+ * @par Example
+ * @code
+ * uint8_t row[1] = {0};
+ * zofCleanAndSetBitAtBuffer(row, 2, 1);   // row[0] is now 0x20
+ * @endcode
  */
 ZELBASE_API void zofCleanAndSetBitAtBuffer(uint8_t *row, int32_t x, int32_t value);
 /**
@@ -475,6 +683,12 @@ ZELBASE_API void zofCleanAndSetBitAtBuffer(uint8_t *row, int32_t x, int32_t valu
  * @retval 0 success.
  * @retval ZELBASE_ERR_PARAMETER (16) a null buffer, or the name does not fit (the file is removed again).
  * @retval ZELBASE_ERR_FILE_OPEN (20) no file could be created.
+ *
+ * @par Example
+ * @code
+ * ZELWCHAR name[260];
+ * if (zofGetTemporaryFilenameW(name, 260) == 0) puts("a fresh temporary file name");
+ * @endcode
  */
 ZELBASE_API uint16_t zofGetTemporaryFilenameW(ZELWCHAR *buffer, int32_t size);
 
@@ -483,6 +697,15 @@ ZELBASE_API uint16_t zofGetTemporaryFilenameW(ZELWCHAR *buffer, int32_t size);
  * @param entry the marker's data (Kind 1, Length, Data starting with "Exif"), read only.
  * @param orientation receives the orientation value as stored (1 .. 8 for the eight EXIF orientations).
  * @return nonzero when the data holds an orientation; 0 otherwise (nothing stored).
+ *
+ * @par Example
+ * @code
+ * static uint8_t exif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,   // an APP1 marker's data
+ *                          0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+ * MetadataEntry entry = {1, sizeof exif, exif, NULL};
+ * int32_t orientation = 0;
+ * if (EXIFGetOrientation(&entry, &orientation)) printf("orientation %d\n", (int)orientation);   // 6
+ * @endcode
  */
 ZELBASE_API int32_t EXIFGetOrientation(const MetadataEntry *entry, int32_t *orientation);
 /**
@@ -490,6 +713,14 @@ ZELBASE_API int32_t EXIFGetOrientation(const MetadataEntry *entry, int32_t *orie
  * @param entry the marker's data, changed in place.
  * @param orientation the new value, 0 .. 65535 (the EXIF orientations are 1 .. 8).
  * @return nonzero when the value was written; 0 when the data holds no orientation or the value does not fit 16 bits.
+ *
+ * @par Example
+ * @code
+ * static uint8_t exif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,   // an APP1 marker's data
+ *                          0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+ * MetadataEntry entry = {1, sizeof exif, exif, NULL};
+ * if (!EXIFSetOrientation(&entry, 1)) fprintf(stderr, "no orientation to rewrite\n");   // upright
+ * @endcode
  */
 ZELBASE_API int32_t EXIFSetOrientation(MetadataEntry *entry, int32_t orientation);
 /**
@@ -499,6 +730,15 @@ ZELBASE_API int32_t EXIFSetOrientation(MetadataEntry *entry, int32_t orientation
  * @param info receives the thumbnail's offset and size within @p data, its
  *        orientation field and the byte order (zeroed when there is none).
  * @return nonzero when the data holds a thumbnail that lies wholly inside it; 0 otherwise.
+ *
+ * @par Example
+ * @code
+ * static uint8_t exif[] = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8,   // an APP1 marker's data
+ *                          0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+ * MetadataEntry entry = {1, sizeof exif, exif, NULL};
+ * ThumbInfo thumb;
+ * if (!EXIFThumbGet(entry.Data, entry.Length, &thumb)) puts("no thumbnail in this block");
+ * @endcode
  */
 ZELBASE_API int32_t EXIFThumbGet(const uint8_t *data, uint32_t length, ThumbInfo *info);
 

@@ -3,7 +3,7 @@
 //   zel OPERATION [ARGS...] INPUT OUTPUT
 //   zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]
 //   zel batch OPERATION [ARGS...] (--out DIR | --in-place) FILES...
-//   zel OPERATION --help, zel --help, zel --version
+//   zel OPERATION --help (or zel help OPERATION), zel --help, zel --version
 // Arguments are parsed by CLI11 from each command's one description; options
 // may stand anywhere. No exception leaves main: each kind of failure has its
 // exit code (kExitCodesText).
@@ -15,14 +15,11 @@
 
 #include "commands.h"
 #include "common/decoder_limits.h"
+#include "zel_version.h"
 
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
-#endif
-
-#ifndef ZEL_VERSION
-#define ZEL_VERSION "unknown"
 #endif
 
 namespace zelcli {
@@ -34,10 +31,12 @@ struct Step {
 };
 
 const char* const kDescription =
-    "zel: run the zel library's image operations on PNG, JPEG and BMP files.\n"
+    "zel: run the zel library's image operations on PNG, JPEG, BMP, GIF, TIFF and WebP files\n"
+    "(the Windows build: PNG, JPEG and BMP).\n"
     "  zel OPERATION [ARGS...] INPUT OUTPUT\n"
     "  zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]\n"
     "  zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
+    "  zel help [COMMAND]\n"
     "A file name - reads standard input or writes standard output (the format from --format or the content).\n"
     "Palette images are filtered and drawn on as RGB or RGBA (tone operations change their palette), 16-bit images\n"
     "are worked on as 8-bit, 1-bit images as grey where an operation needs it, grey images as RGB for hls and sepia\n"
@@ -181,7 +180,7 @@ int BatchMain(const std::vector<std::string>& args) {
 
 int Main(const std::vector<std::string>& args) {
     CLI::App app(kDescription, "zel");
-    app.set_version_flag("--version", std::string("zel ") + ZEL_VERSION);
+    app.set_version_flag("--version", std::string("zel ") + ZEL_VERSION_STRING);
     app.fallthrough();
     app.footer(kExitCodesText);
     AddGlobalOptions(app);
@@ -225,11 +224,29 @@ int Main(const std::vector<std::string>& args) {
         return BatchMain(rest);
     }
     app.add_subcommand("batch", "run one operation, or a run chain, over many files (zel batch --help)");
+    // zel help COMMAND is zel COMMAND --help, and zel help is zel --help: the
+    // words are rewritten before parsing, so the two cannot differ.
+    app.add_subcommand("help", "show the help of COMMAND (as zel COMMAND --help), or of the tool without one")
+        ->add_option("COMMAND", "a command zel --help lists");
+    std::vector<std::string> words = args;
+    if (!words.empty() && words[0] == "help" && (words.size() == 1 || words[1].rfind('-', 0) != 0)) {
+        if (words.size() > 2) throw UsageError{"help takes one command (zel help COMMAND)"};
+        if (words.size() == 2 && words[1] == "batch") return BatchMain({"--help"});
+        if (words.size() == 2) {
+            try {
+                app.get_subcommand(words[1]);
+            } catch (const CLI::OptionNotFound&) {
+                throw UsageError{"help: no command '" + words[1] + "' (zel --help lists them)"};
+            }
+        }
+        words.erase(words.begin());
+        words.push_back("--help");
+    }
     if (args.empty()) {
         std::fprintf(stderr, "%s", app.help().c_str());
         return kExitUsage;
     }
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    std::vector<std::string> reversed(words.rbegin(), words.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {

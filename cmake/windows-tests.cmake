@@ -76,3 +76,12 @@ if(TARGET zel_tool AND ZEL_HOST_TOOL)
     ${ZEL_HOST_TOOL} ${ZEL_WINE_RUN} $<TARGET_FILE:zel_tool> ${CMAKE_CURRENT_BINARY_DIR}/host-comparison)
   zel_wine_test(zel_tool_matches_host)
 endif()
+
+# The zip of cpack -G ZIP: its contents, and a C program linked against the
+# unpacked headers and import libraries, run under Wine
+# (cmake/test-windows-zip.cmake).
+add_test(NAME windows_zip COMMAND ${CMAKE_COMMAND}
+  -DBUILD=${CMAKE_BINARY_DIR} -DCPACK=${CMAKE_CPACK_COMMAND} -DCC=${CMAKE_C_COMPILER}
+  -DWINE_RUN=${ZEL_WINE_RUN} -DSOURCE=${PROJECT_SOURCE_DIR} -DVERSION=${PROJECT_VERSION}
+  -P ${PROJECT_SOURCE_DIR}/cmake/test-windows-zip.cmake)
+zel_wine_test(windows_zip)

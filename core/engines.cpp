@@ -6,6 +6,7 @@
 
 #include "common/parallel.h"
 #include "core/clamped_shift.h"
+#include "core/table_lookup.h"
 #include "frame.h"
 #include "zelbase.h"
 
@@ -92,6 +93,9 @@ void MapPixels(const WorkBitmap* S, WorkBitmap* O, const WorkRegion& r, const ui
     bool shifted = true;
     for (int k = 0; k < (period == 1 ? 1 : 3) && shifted; ++k)
         shifted = SetClampedShift(t[k], (period == 4 ? first : 0) + k, period, &shifts);
+    // One table for every byte (grey, or three-byte pixels with three equal
+    // tables): vector lookups where the processor has them.
+    const bool oneTable = bpp == 1 || (bpp == 3 && std::memcmp(t[0], t[1], 256) == 0 && std::memcmp(t[0], t[2], 256) == 0);
     // With a destination every row is written (rows outside the region are
     // copied); in place only the region's rows are visited.
     const int64_t rows = apart ? O->Height : r.Height;
@@ -114,6 +118,7 @@ void MapPixels(const WorkBitmap* S, WorkBitmap* O, const WorkRegion& r, const ui
                 ApplyShifts(s, d, n, shifts);
                 continue;
             }
+            if (oneTable && LookupBytes(s, d, n, t[0])) continue;
             switch (bpp) {
                 case 4: MapQuads(s, d, static_cast<size_t>(r.Width), first, t); break;
                 case 3: MapBytes<3>(s, d, n, t); break;

@@ -104,6 +104,10 @@ ZEL_INLINE void SelectBytes(const uint8_t* const* input, uint8_t* out, size_t le
     size_t t = 0;
     for (; t + 32 <= length; t += 32) {
         Bytes32 v[N];
+        // Unrolled, so that the vectors live in registers: a loop over the
+        // inputs leaves v in memory, written in halves and read whole, which
+        // stalls every block on the store forwarding.
+#pragma GCC unroll 256
         for (int e = 0; e < N; ++e) Load32(&v[e], in[e] + t);
         SelectBlock<N, K>(v);
         Store32(out + t, v[K]);

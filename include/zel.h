@@ -12,11 +12,21 @@
  * record's Data and ColorMap pointers: filters replace the buffers. An
  * operation that fails leaves its source's pixels and colour map as they were.
  * Operations keep no state between calls; calls on different bitmaps may run
- * at the same time, calls on the same bitmap must not overlap. The kernels pick
- * their vector instructions (x86-64 baseline, AVX2 or AVX-512) when the
- * process first asks; the environment variable ZEL_SIMD (baseline, avx2 or
- * avx512, read once) caps the level. The results are the same bytes on every
- * level and at every thread count.
+ * at the same time, calls on the same bitmap must not overlap.
+ *
+ * Choices that hold for every operation (each function's entry lists its own):
+ * - Threads: an operation on a large bitmap may split its work into bands of
+ *   rows that run at the same time, on at most ZEL_THREADS threads (default:
+ *   the cores the process may use, at most 32; zelSetThreadCount() on Linux).
+ *   The result is the same bytes for every thread count, and every allocation
+ *   is made on the calling thread.
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB) keep their alpha in byte 0 and
+ *   their colour in bytes 1 to 3, wherever an operation keeps the alpha of
+ *   PX_RGBA and PX_BGRA.
+ * - Vector instructions: the kernels pick theirs (x86-64 baseline, AVX2 or
+ *   AVX-512) when the process first asks; the environment variable ZEL_SIMD
+ *   (baseline, avx2 or avx512, read once) caps the level. The results are the
+ *   same bytes on every level and at every thread count.
  */
 #ifndef ZEL_H
 #define ZEL_H
@@ -55,6 +65,23 @@ extern "C" {
  *        changed, @p dst untouched.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *inverted = NULL;
+ * if (zelNegative(image, &inverted) == ZEL_OK) zelFreeBitmap(inverted);
+ * zelNegative(image, NULL);   // in place
+ * @endcode
+ *
+ * @image html negative.png "zel negative in.png out.png"
  */
 ZEL_API uint16_t zelNegative(BitmapRecord *src, BitmapRecord **dst);
 
@@ -79,6 +106,23 @@ ZEL_API uint16_t zelNegative(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelBrightness(image, NULL, 40);   // 40 levels brighter, in place
+ * @endcode
+ *
+ * @image html brightness.png "zel brightness 40 in.png out.png"
  */
 ZEL_API uint16_t zelBrightness(BitmapRecord *src, BitmapRecord **dst, int32_t brightness);
 /**
@@ -99,6 +143,23 @@ ZEL_API uint16_t zelBrightness(BitmapRecord *src, BitmapRecord **dst, int32_t br
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelContrast(image, NULL, 50);   // 50 .. 205 stretched over 0 .. 255
+ * @endcode
+ *
+ * @image html contrast.png "zel contrast 50 in.png out.png"
  */
 ZEL_API uint16_t zelContrast(BitmapRecord *src, BitmapRecord **dst, int32_t contrast);
 /**
@@ -120,6 +181,23 @@ ZEL_API uint16_t zelContrast(BitmapRecord *src, BitmapRecord **dst, int32_t cont
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelGamma(image, NULL, 2.2);   // brightens the mid-tones
+ * @endcode
+ *
+ * @image html gamma.png "zel gamma 2.2 in.png out.png"
  */
 ZEL_API uint16_t zelGamma(BitmapRecord *src, BitmapRecord **dst, double gamma);
 /**
@@ -139,6 +217,23 @@ ZEL_API uint16_t zelGamma(BitmapRecord *src, BitmapRecord **dst, double gamma);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelLogCorrection(image, NULL);
+ * @endcode
+ *
+ * @image html log-correction.png "zel log-correction in.png out.png"
  */
 ZEL_API uint16_t zelLogCorrection(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -161,6 +256,23 @@ ZEL_API uint16_t zelLogCorrection(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelAdjust(image, NULL, 10, 30, 0.8);   // brightness, contrast, gamma in one curve
+ * @endcode
+ *
+ * @image html adjust.png "zel adjust 10 30 0.8 in.png out.png"
  */
 ZEL_API uint16_t zelAdjust(BitmapRecord *src, BitmapRecord **dst, int32_t brightness, int32_t contrast, double gamma);
 
@@ -184,6 +296,24 @@ ZEL_API uint16_t zelAdjust(BitmapRecord *src, BitmapRecord **dst, int32_t bright
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - An empty bitmap (no pixels to measure) is given the identity table: nothing changes.
+ *
+ * @par Example
+ * @code
+ * zelNormalize(image, NULL);
+ * @endcode
+ *
+ * @image html normalize.png "zel normalize in.png out.png"
  */
 ZEL_API uint16_t zelNormalize(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -202,6 +332,24 @@ ZEL_API uint16_t zelNormalize(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - An empty bitmap (no pixels to measure) is given the identity table: nothing changes.
+ *
+ * @par Example
+ * @code
+ * zelAutomaticLevels(image, NULL);
+ * @endcode
+ *
+ * @image html auto-levels.png "zel auto-levels in.png out.png"
  */
 ZEL_API uint16_t zelAutomaticLevels(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -220,6 +368,23 @@ ZEL_API uint16_t zelAutomaticLevels(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelEqualize(image, NULL);
+ * @endcode
+ *
+ * @image html equalize.png "zel equalize in.png out.png"
  */
 ZEL_API uint16_t zelEqualize(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -240,6 +405,23 @@ ZEL_API uint16_t zelEqualize(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelAutomaticContrast(image, NULL);
+ * @endcode
+ *
+ * @image html auto-contrast.png "zel auto-contrast in.png out.png"
  */
 ZEL_API uint16_t zelAutomaticContrast(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -259,6 +441,25 @@ ZEL_API uint16_t zelAutomaticContrast(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - A PX_GREY bitmap with fewer than 256 levels: the luminance histogram counts the intensity each level stands
+ *   for, and the result keeps the level count.
+ *
+ * @par Example
+ * @code
+ * zelEqualizeOnLuminance(image, NULL);
+ * @endcode
+ *
+ * @image html equalize-luminance.png "zel equalize-luminance in.png out.png"
  */
 ZEL_API uint16_t zelEqualizeOnLuminance(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -279,6 +480,24 @@ ZEL_API uint16_t zelEqualizeOnLuminance(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A PX_GREY bitmap whose ColorCount lies outside 2 .. 255 is worked on as 256 levels (no level is outside the
+ *   table).
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * ColorRecord offsets = {40, 0, (uint16_t)-40, 0};   // warmer: red up, blue down
+ * zelBalance(image, NULL, &offsets);
+ * @endcode
+ *
+ * @image html balance.png "zel balance 40,0,-40 in.png out.png"
  */
 ZEL_API uint16_t zelBalance(BitmapRecord *src, BitmapRecord **dst, const ColorRecord *offsets);
 
@@ -303,6 +522,21 @@ ZEL_API uint16_t zelBalance(BitmapRecord *src, BitmapRecord **dst, const ColorRe
  * @retval ZEL_ERR_UNUSABLE (50) @p src is null or malformed, has more than 8 bits per component, or is not a
  *        colour type (PX_BINARY, PX_GREY and PX_INDEXED are refused); nothing changed, no copy made.
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelAdjustHLS(image, NULL, 30, 0, -60);   // hue turned, less saturated
+ * @endcode
+ *
+ * @image html hls.png "zel hls 30 0 0 in.png out.png"
  */
 ZEL_API uint16_t zelAdjustHLS(BitmapRecord *src, BitmapRecord **dst, int32_t hue, int32_t lightness, int32_t saturation);
 /**
@@ -320,6 +554,21 @@ ZEL_API uint16_t zelAdjustHLS(BitmapRecord *src, BitmapRecord **dst, int32_t hue
  * @retval ZEL_ERR_UNUSABLE (50) @p src is null or malformed, has more than 8 bits per component, or is not a
  *        colour type (PX_BINARY, PX_GREY and PX_INDEXED are refused); nothing changed, no copy made.
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelSepia(image, NULL, 100);
+ * @endcode
+ *
+ * @image html sepia.png "zel sepia 100 in.png out.png"
  */
 ZEL_API uint16_t zelSepia(BitmapRecord *src, BitmapRecord **dst, int32_t level);
 /**
@@ -339,6 +588,22 @@ ZEL_API uint16_t zelSepia(BitmapRecord *src, BitmapRecord **dst, int32_t level);
  *        colour type (PX_BINARY, PX_GREY and PX_INDEXED are refused); nothing changed, no copy made.
  *        Also when @p tint is null.
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are changed; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * ColorRecord tint = {255, 200, 150, 0};
+ * zelSepiaEx(image, NULL, 60, &tint);
+ * @endcode
+ *
+ * @image html sepia-tint.png "zel sepia 60 --tint 255,200,150 in.png out.png"
  */
 ZEL_API uint16_t zelSepiaEx(BitmapRecord *src, BitmapRecord **dst, int32_t level, const ColorRecord *tint);
 
@@ -366,6 +631,21 @@ ZEL_API uint16_t zelSepiaEx(BitmapRecord *src, BitmapRecord **dst, int32_t level
  * @retval ZEL_ERR_PARAMETER (16) the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - Alpha-first pixel types (PX_ABGR, PX_ARGB): bytes 1 to 3 are the colour and are swapped; byte 0, the alpha, is
+ *   kept, as the alpha of PX_RGBA and PX_BGRA is.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelSwapColors(image, NULL, 1);
+ * @endcode
+ *
+ * @image html swap-colors.png "zel swap-colors 1 in.png out.png"
  */
 ZEL_API uint16_t zelSwapColors(BitmapRecord *src, BitmapRecord **dst, uint16_t mode);
 /**
@@ -379,6 +659,22 @@ ZEL_API uint16_t zelSwapColors(BitmapRecord *src, BitmapRecord **dst, uint16_t m
  * @param bitmap the bitmap, read only.
  * @return the number of distinct colours (0 for a bitmap without pixels), or 4294967295 (all bits set) when
  *        working memory could not be obtained or @p bitmap is null or malformed.
+ *
+ * @par Choices
+ * - The count is exact for every size: the colours are gathered in a bit set of 2^24 entries for images of 2^16
+ *   pixels and more, in a hashed set for smaller ones; when the working memory cannot be had, the result is
+ *   4294967295 (every colour counted).
+ * - 16-bit bitmaps are counted exactly over their 16-bit components (one component: up to 65536 values; colour:
+ *   the three colour components, without alpha). Alpha-first types count bytes 1 to 3.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * printf("%u colours\n", (unsigned)zelGetNumberOfColorsUsed(image));
+ * @endcode
+ *
+ * @image html sample.png "zel colors in.png counts the colours of this picture"
  */
 ZEL_API uint32_t zelGetNumberOfColorsUsed(BitmapRecord *bitmap);
 
@@ -407,6 +703,25 @@ ZEL_API uint32_t zelGetNumberOfColorsUsed(BitmapRecord *bitmap);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * FilterMatrix smooth = {3, {1, 2, 1, 2, 4, 2, 1, 2, 1}, 16, 0};
+ * BitmapRecord *out = NULL;
+ * if (zelConvolve(image, &out, &smooth) == ZEL_OK) zelFreeBitmap(out);
+ * @endcode
+ *
+ * @image html convolve.png "zel convolve --matrix 1,2,1,2,4,2,1,2,1 in.png out.png"
  */
 ZEL_API uint16_t zelConvolve(BitmapRecord *src, BitmapRecord **dst, const FilterMatrix *matrix);
 /**
@@ -425,6 +740,23 @@ ZEL_API uint16_t zelConvolve(BitmapRecord *src, BitmapRecord **dst, const Filter
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelEnhanceDetail(image, NULL);
+ * @endcode
+ *
+ * @image html enhance-detail.png "zel enhance-detail in.png out.png"
  */
 ZEL_API uint16_t zelEnhanceDetail(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -443,6 +775,23 @@ ZEL_API uint16_t zelEnhanceDetail(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelEnhanceFocus(image, NULL);
+ * @endcode
+ *
+ * @image html enhance-focus.png "zel enhance-focus in.png out.png"
  */
 ZEL_API uint16_t zelEnhanceFocus(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -461,6 +810,23 @@ ZEL_API uint16_t zelEnhanceFocus(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelFocusRestoration(image, NULL);
+ * @endcode
+ *
+ * @image html focus-restoration.png "zel focus-restoration in.png out.png"
  */
 ZEL_API uint16_t zelFocusRestoration(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -479,6 +845,24 @@ ZEL_API uint16_t zelFocusRestoration(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *edges = NULL;
+ * if (zelEdgeDetectLight(image, &edges) == ZEL_OK) zelFreeBitmap(edges);
+ * @endcode
+ *
+ * @image html edge-detect-light.png "zel edge-detect-light in.png out.png"
  */
 ZEL_API uint16_t zelEdgeDetectLight(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -497,6 +881,24 @@ ZEL_API uint16_t zelEdgeDetectLight(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *edges = NULL;
+ * if (zelEdgeDetectMedium(image, &edges) == ZEL_OK) zelFreeBitmap(edges);
+ * @endcode
+ *
+ * @image html edge-detect-medium.png "zel edge-detect-medium in.png out.png"
  */
 ZEL_API uint16_t zelEdgeDetectMedium(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -515,6 +917,24 @@ ZEL_API uint16_t zelEdgeDetectMedium(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *edges = NULL;
+ * if (zelEdgeDetectHeavy(image, &edges) == ZEL_OK) zelFreeBitmap(edges);
+ * @endcode
+ *
+ * @image html edge-detect-heavy.png "zel edge-detect-heavy in.png out.png"
  */
 ZEL_API uint16_t zelEdgeDetectHeavy(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -534,6 +954,23 @@ ZEL_API uint16_t zelEdgeDetectHeavy(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelEmboss(image, NULL);
+ * @endcode
+ *
+ * @image html emboss.png "zel emboss in.png out.png"
  */
 ZEL_API uint16_t zelEmboss(BitmapRecord *src, BitmapRecord **dst);
 /**
@@ -552,6 +989,23 @@ ZEL_API uint16_t zelEmboss(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelEmbossMore(image, NULL);
+ * @endcode
+ *
+ * @image html emboss-more.png "zel emboss-more in.png out.png"
  */
 ZEL_API uint16_t zelEmbossMore(BitmapRecord *src, BitmapRecord **dst);
 
@@ -578,6 +1032,23 @@ ZEL_API uint16_t zelEmbossMore(BitmapRecord *src, BitmapRecord **dst);
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelAverage(image, NULL, 5);   // mean of every 5 x 5 window
+ * @endcode
+ *
+ * @image html average.png "zel average 5 in.png out.png"
  */
 ZEL_API uint16_t zelAverage(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -599,6 +1070,23 @@ ZEL_API uint16_t zelAverage(BitmapRecord *src, BitmapRecord **dst, int32_t size)
  * @retval ZEL_ERR_PARAMETER (16) @p percent is outside 0 .. 100, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelSoften(image, NULL, 50);
+ * @endcode
+ *
+ * @image html soften.png "zel soften 100 in.png out.png"
  */
 ZEL_API uint16_t zelSoften(BitmapRecord *src, BitmapRecord **dst, int32_t percent);
 /**
@@ -620,6 +1108,23 @@ ZEL_API uint16_t zelSoften(BitmapRecord *src, BitmapRecord **dst, int32_t percen
  * @retval ZEL_ERR_PARAMETER (16) @p percent is outside 0 .. 100, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelBlur(image, NULL, 50);
+ * @endcode
+ *
+ * @image html blur.png "zel blur 100 in.png out.png"
  */
 ZEL_API uint16_t zelBlur(BitmapRecord *src, BitmapRecord **dst, int32_t percent);
 /**
@@ -642,6 +1147,29 @@ ZEL_API uint16_t zelBlur(BitmapRecord *src, BitmapRecord **dst, int32_t percent)
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 25, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - The window rows are cached as floating-point rows up to 1 MB; wider rows are converted on the fly (the same
+ *   bytes).
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *soft = NULL;
+ * uint16_t code = zelGaussianBlur(image, &soft, 7);   // 7 x 7 window
+ * if (code == ZEL_OK) zelSaveBitmap("soft.png", soft, ZELBASE_FORMAT_PNG, 0);
+ * else fprintf(stderr, "%s\n", zelResultText(code));
+ * zelFreeBitmap(soft);
+ * @endcode
+ *
+ * @image html gaussian-blur.png "zel gaussian-blur 9 in.png out.png"
  */
 ZEL_API uint16_t zelGaussianBlur(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -663,6 +1191,23 @@ ZEL_API uint16_t zelGaussianBlur(BitmapRecord *src, BitmapRecord **dst, int32_t 
  * @retval ZEL_ERR_PARAMETER (16) @p percent is outside 0 .. 100, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelSharpen(image, NULL, 40);
+ * @endcode
+ *
+ * @image html sharpen.png "zel sharpen 60 in.png out.png"
  */
 ZEL_API uint16_t zelSharpen(BitmapRecord *src, BitmapRecord **dst, int32_t percent);
 
@@ -689,6 +1234,23 @@ ZEL_API uint16_t zelSharpen(BitmapRecord *src, BitmapRecord **dst, int32_t perce
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelMaximum(image, NULL, 3);
+ * @endcode
+ *
+ * @image html maximum.png "zel maximum 5 in.png out.png"
  */
 ZEL_API uint16_t zelMaximum(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -710,6 +1272,23 @@ ZEL_API uint16_t zelMaximum(BitmapRecord *src, BitmapRecord **dst, int32_t size)
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelMinimum(image, NULL, 3);
+ * @endcode
+ *
+ * @image html minimum.png "zel minimum 5 in.png out.png"
  */
 ZEL_API uint16_t zelMinimum(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -731,6 +1310,23 @@ ZEL_API uint16_t zelMinimum(BitmapRecord *src, BitmapRecord **dst, int32_t size)
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelMedianBox(image, NULL, 3);   // removes specks smaller than the window
+ * @endcode
+ *
+ * @image html median-box.png "zel median-box 7 in.png out.png"
  */
 ZEL_API uint16_t zelMedianBox(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -752,6 +1348,23 @@ ZEL_API uint16_t zelMedianBox(BitmapRecord *src, BitmapRecord **dst, int32_t siz
  * @retval ZEL_ERR_PARAMETER (16) @p size is outside 2 .. 15, or the work region could not be obtained.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelMedianCross(image, NULL, 3);
+ * @endcode
+ *
+ * @image html median-cross.png "zel median-cross 7 in.png out.png"
  */
 ZEL_API uint16_t zelMedianCross(BitmapRecord *src, BitmapRecord **dst, int32_t size);
 /**
@@ -771,6 +1384,23 @@ ZEL_API uint16_t zelMedianCross(BitmapRecord *src, BitmapRecord **dst, int32_t s
  * @retval ZEL_ERR_PIXEL_TYPE (17) @p src is PX_BINARY; nothing changed.
  * @retval ZEL_ERR_WORK_BITMAP (1) the result bitmap or the row cache could not be allocated; @p src unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
+ *
+ * @par Choices
+ * - A bitmap of zero width or height gives an empty result and ZEL_OK.
+ * - The row cache holds n + 1 window rows, so the running sums see the row that left the window; a kernel's
+ *   scratch memory is allocated after the cache, and when it cannot be, the result is ZEL_ERR_WORK_BITMAP (1) with
+ *   @p src unchanged.
+ * - A fresh destination record is zeroed before use; when the operation then fails, the record is freed and @p
+ *   *dst set to null.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * zelReduceNoise(image, NULL);
+ * @endcode
+ *
+ * @image html reduce-noise.png "zel reduce-noise in.png out.png"
  */
 ZEL_API uint16_t zelReduceNoise(BitmapRecord *src, BitmapRecord **dst);
 
@@ -803,6 +1433,25 @@ ZEL_API uint16_t zelReduceNoise(BitmapRecord *src, BitmapRecord **dst);
  *        unchanged.
  * @retval ZEL_ERR_MEMORY (5) the destination record could not be obtained; @p *dst is null.
  *        Also when the unchanged copy of a bitmap below 64 pixels could not be made.
+ *
+ * @par Choices
+ * - Negative @p softness or @p offset is refused with ZEL_ERR_PARAMETER before the pass-through of small bitmaps,
+ *   so a bad argument gives the same code whatever the size.
+ * - PX_ARGB and PX_ABGR get the shadow in their colour bytes with alpha 255, as PX_RGBA and PX_BGRA do.
+ * - When twice the softness plus the offset exceeds 32, the inside of the shadow that shows beside the image
+ *   (beyond the image's own area) is painted with the mask's middle value, so no white hole opens in the shadow.
+ * - The blur passes stop once a pass leaves the mask unchanged (the same bytes, a bounded cost); a pass that
+ *   cannot allocate fails with ZEL_ERR_WORK_BITMAP (1), @p src unchanged.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *shadowed = NULL;   // a larger bitmap: the image on white with its shadow
+ * if (zelDropShadow(image, &shadowed, 5, 8, 0) == ZEL_OK) zelFreeBitmap(shadowed);
+ * @endcode
+ *
+ * @image html drop-shadow.png "zel drop-shadow 8 15 in.png out.png"
  */
 ZEL_API uint16_t zelDropShadow(BitmapRecord *src, BitmapRecord **dst, int32_t softness, int32_t offset, int32_t keepSize);
 
@@ -831,6 +1480,19 @@ ZEL_API uint16_t zelDropShadow(BitmapRecord *src, BitmapRecord **dst, int32_t so
  *        Also when @p color is null (before any copy).
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Choices
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ *
+ * @par Example
+ * @code
+ * ColorRecord red = {255, 0, 0, 255};
+ * zelDrawPointColor(image, 10, 10, 5, &red, NULL);   // a dot 5 pixels wide
+ * @endcode
+ *
+ * @image html point.png "zel point 240 160 --width 39 --color 255,0,0 in.png out.png"
  */
 ZEL_API uint16_t zelDrawPointColor(BitmapRecord *bitmap, int32_t x, int32_t y, uint32_t width,
                                    const ColorRecord *color, BitmapRecord **dst);
@@ -859,6 +1521,19 @@ ZEL_API uint16_t zelDrawPointColor(BitmapRecord *bitmap, int32_t x, int32_t y, u
  *        Also when the style is outside 0 .. 4 for a pen of width 0 or 1 (before any copy).
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Choices
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ *
+ * @par Example
+ * @code
+ * ColorRecord red = {255, 0, 0, 255};
+ * zelDrawLineColor(image, 0, 0, 100, 100, 3, &red, 0, NULL);   // solid, 3 pixels wide
+ * @endcode
+ *
+ * @image html line.png "zel line 30 30 450 290 --width 9 --color 255,255,255 in.png out.png"
  */
 ZEL_API uint16_t zelDrawLineColor(BitmapRecord *bitmap, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                   uint32_t width, const ColorRecord *color, int32_t style, BitmapRecord **dst);
@@ -889,6 +1564,21 @@ ZEL_API uint16_t zelDrawLineColor(BitmapRecord *bitmap, int32_t x0, int32_t y0, 
  *        Also when the style is outside 0 .. 4 for a pen of width 0 or 1 (before any copy).
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Choices
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * ColorRecord yellow = {255, 220, 0, 255}, black = {0, 0, 0, 255};
+ * zelDrawRectangleColor(image, 10, 10, 80, 40, &yellow, 2, &black, 0, NULL);
+ * @endcode
+ *
+ * @image html rectangle.png "zel rectangle 60 60 180 120 --fill 255,255,0 --color 0,0,0 --width 6 in.png out.png"
  */
 ZEL_API uint16_t zelDrawRectangleColor(BitmapRecord *bitmap, int32_t x, int32_t y, int32_t width, int32_t height,
                                        const ColorRecord *fill, uint32_t lineWidth, const ColorRecord *line,
@@ -917,6 +1607,20 @@ ZEL_API uint16_t zelDrawRectangleColor(BitmapRecord *bitmap, int32_t x, int32_t 
  *        Also when the style is outside 0 .. 4 for a pen of width 0 or 1 (before any copy).
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Choices
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ *
+ * @par Example
+ * @code
+ * ZelPoint path[] = {{10, 60}, {40, 20}, {70, 60}, {100, 20}};
+ * ColorRecord blue = {0, 0, 255, 255};
+ * zelDrawPolylineColor(image, path, 4, 2, &blue, 0, NULL);
+ * @endcode
+ *
+ * @image html polyline.png "zel polyline '30,270 150,60 270,270 420,60' --width 6 --color 0,0,255 in.png out.png"
  */
 ZEL_API uint16_t zelDrawPolylineColor(BitmapRecord *bitmap, const ZelPoint *points, int32_t count,
                                       uint32_t lineWidth, const ColorRecord *line, int32_t lineStyle,
@@ -948,6 +1652,22 @@ ZEL_API uint16_t zelDrawPolylineColor(BitmapRecord *bitmap, const ZelPoint *poin
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst or the polygon's work lists could not be obtained (halves drawn
  *        before stay drawn).
+ *
+ * @par Choices
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * ZelPoint triangle[] = {{50, 10}, {90, 80}, {10, 80}};
+ * ColorRecord green = {0, 160, 0, 255}, black = {0, 0, 0, 255};
+ * zelDrawPolygonColor(image, triangle, 3, &green, 1, &black, 0, NULL);
+ * @endcode
+ *
+ * @image html polygon.png "zel polygon '240,24 450,165 240,300 30,165' --fill 0,255,0 --color 0,0,0 in.png out.png"
  */
 ZEL_API uint16_t zelDrawPolygonColor(BitmapRecord *bitmap, const ZelPoint *points, int32_t count,
                                      const ColorRecord *fill, uint32_t lineWidth, const ColorRecord *line,
@@ -978,6 +1698,22 @@ ZEL_API uint16_t zelDrawPolygonColor(BitmapRecord *bitmap, const ZelPoint *point
  *        Also when the style is outside 0 .. 4 for a pen of width 0 or 1 (before any copy).
  *        Also when the colour cannot be converted for this bitmap (a copy already made stays in @p dst).
  * @retval ZEL_ERR_MEMORY (5) the copy for @p dst could not be made; @p *dst is null.
+ *
+ * @par Choices
+ * - A styled outline (@p lineStyle 1 .. 4 with a thin pen) runs its pattern once around the circumference,
+ *   clockwise from the top point, one pattern step per outline pixel (style 1 gives 18-pixel dashes); solid and
+ *   wide outlines are not affected.
+ * - Refusals come in this order: record and depth checks, argument checks, the copy into @p dst, then the colour:
+ *   a null colour or an indexed bitmap without a colour map leaves the unchanged copy in @p *dst with
+ *   ZEL_ERR_UNUSABLE (50).
+ *
+ * @par Example
+ * @code
+ * ColorRecord white = {255, 255, 255, 255}, red = {255, 0, 0, 255};
+ * zelDrawCircleColor(image, 60, 50, 30, &white, 3, &red, 0, NULL);
+ * @endcode
+ *
+ * @image html circle.png "zel circle 240 160 120 --fill 255,136,0 --color 0,0,0 --width 9 in.png out.png"
  */
 ZEL_API uint16_t zelDrawCircleColor(BitmapRecord *bitmap, int32_t x, int32_t y, int32_t radius,
                                     const ColorRecord *fill, uint32_t lineWidth, const ColorRecord *line,
@@ -1001,6 +1737,20 @@ ZEL_API uint16_t zelDrawCircleColor(BitmapRecord *bitmap, int32_t x, int32_t y, 
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or the handle address is null, @p bitmap is malformed or has more than
  *        8 bits per component.
  * @retval ZEL_ERR_MEMORY (5) the block could not be allocated.
+ *
+ * @par Choices
+ * - PX_GREY and PX_INDEXED bitmaps with a colour count of 0 or 2 get 8-bit rows (count 0 with a 256-entry table,
+ *   count 2 with a 2-entry table); a grey bitmap without a colour map uses its grey ramp.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL dib = NULL;
+ * if (zelConvertBitmapIntoDIB(image, &dib) == ZEL_OK) zelGlobalFree(dib);   // GlobalFree on Windows
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertBitmapIntoDIB(BitmapRecord *bitmap, HGLOBAL *dib);
 /**
@@ -1016,6 +1766,19 @@ ZEL_API uint16_t zelConvertBitmapIntoDIB(BitmapRecord *bitmap, HGLOBAL *dib);
  * @retval ZEL_OK success. Check @p *section: it is null when no section could be made.
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or @p section is null, or @p bitmap is malformed.
  * @retval ZEL_ERR_MEMORY (5) the section header could not be allocated.
+ *
+ * @par Choices
+ * - DIB sections always have 8-bit rows and the full 256-entry table for PX_GREY and PX_INDEXED bitmaps.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ *
+ * @par Example
+ * @code
+ * HBITMAP section = NULL;
+ * if (zelConvertBitmapIntoDIBSection(image, &section) == ZEL_OK) zelDeleteObject(section);   // DeleteObject on Windows
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertBitmapIntoDIBSection(BitmapRecord *bitmap, HBITMAP *section);
 /**
@@ -1029,6 +1792,19 @@ ZEL_API uint16_t zelConvertBitmapIntoDIBSection(BitmapRecord *bitmap, HBITMAP *s
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or the handle address is null, @p bitmap is malformed or has more than
  *        8 bits per component.
  * @retval ZEL_ERR_MEMORY (5) memory or the bitmap could not be obtained; @p *ddb is null.
+ *
+ * @par Choices
+ * - PX_GREY and PX_INDEXED bitmaps with a colour count of 0 or 2 get 8-bit rows (count 0 with a 256-entry table,
+ *   count 2 with a 2-entry table); a grey bitmap without a colour map uses its grey ramp.
+ * - On Linux, device-dependent bitmaps have the 32-bit depth of the stand-in screen.
+ *
+ * @par Example
+ * @code
+ * HBITMAP ddb = NULL;
+ * if (zelConvertBitmapIntoDDB(image, &ddb) == ZEL_OK) zelDeleteObject(ddb);
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertBitmapIntoDDB(BitmapRecord *bitmap, HBITMAP *ddb);
 /**
@@ -1044,6 +1820,20 @@ ZEL_API uint16_t zelConvertBitmapIntoDDB(BitmapRecord *bitmap, HBITMAP *ddb);
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap or the handle address is null, @p bitmap is malformed or has more than
  *        8 bits per component.
  * @retval ZEL_ERR_MEMORY (5) memory or the bitmap could not be obtained; @p *ddb is null.
+ *
+ * @par Choices
+ * - PX_GREY and PX_INDEXED bitmaps with a colour count of 0 or 2 get 8-bit rows (count 0 with a 256-entry table,
+ *   count 2 with a 2-entry table); a grey bitmap without a colour map uses its grey ramp.
+ * - On Linux, device-dependent bitmaps have the 32-bit depth of the stand-in screen.
+ *
+ * @par Example
+ * @code
+ * ColorRecord white = {255, 255, 255, 255};   // what transparent pixels are drawn over
+ * HBITMAP ddb = NULL;
+ * if (zelConvertBitmapIntoDDBEx(image, &ddb, &white) == ZEL_OK) zelDeleteObject(ddb);
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertBitmapIntoDDBEx(BitmapRecord *bitmap, HBITMAP *ddb, const ColorRecord *background);
 /**
@@ -1062,6 +1852,21 @@ ZEL_API uint16_t zelConvertBitmapIntoDDBEx(BitmapRecord *bitmap, HBITMAP *ddb, c
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
  * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) the block could not be allocated.
+ *
+ * @par Choices
+ * - PX_GREY and PX_INDEXED bitmaps with a colour count of 0 or 2 get 8-bit rows (count 0 with a 256-entry table,
+ *   count 2 with a 2-entry table); a grey bitmap without a colour map uses its grey ramp.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - A null @p params loads with the base library's defaults.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL dib = NULL;
+ * if (zelLoadBitmapIntoDIB("in.png", &dib, NULL, NULL) == ZEL_OK) zelGlobalFree(dib);
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelLoadBitmapIntoDIB(const char *fileName, HGLOBAL *dib, LoadParameters *params, LoadInfo *info);
 /**
@@ -1080,6 +1885,20 @@ ZEL_API uint16_t zelLoadBitmapIntoDIB(const char *fileName, HGLOBAL *dib, LoadPa
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
  * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) the section header could not be allocated.
+ *
+ * @par Choices
+ * - DIB sections always have 8-bit rows and the full 256-entry table for PX_GREY and PX_INDEXED bitmaps.
+ * - Threads: a large bitmap is worked on in bands of rows at the same time (ZEL_THREADS, or zelSetThreadCount() on
+ *   Linux); the bytes of the result are the same for every thread count.
+ * - A null @p params loads with the base library's defaults.
+ *
+ * @par Example
+ * @code
+ * HBITMAP section = NULL;
+ * if (zelLoadBitmapIntoDIBSection("in.png", &section, NULL, NULL) == ZEL_OK) zelDeleteObject(section);
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelLoadBitmapIntoDIBSection(const char *fileName, HBITMAP *section, LoadParameters *params,
                                              LoadInfo *info);
@@ -1099,6 +1918,20 @@ ZEL_API uint16_t zelLoadBitmapIntoDIBSection(const char *fileName, HBITMAP *sect
  * @retval 5/16/20/21/22/23 the code of zelLoadBitmap() when loading fails; nothing converted.
  * @retval ZEL_ERR_UNUSABLE (50) the handle address is null (the file was loaded and freed again).
  * @retval ZEL_ERR_MEMORY (5) memory or the bitmap could not be obtained.
+ *
+ * @par Choices
+ * - PX_GREY and PX_INDEXED bitmaps with a colour count of 0 or 2 get 8-bit rows (count 0 with a 256-entry table,
+ *   count 2 with a 2-entry table); a grey bitmap without a colour map uses its grey ramp.
+ * - On Linux, device-dependent bitmaps have the 32-bit depth of the stand-in screen.
+ * - A null @p params loads with the base library's defaults.
+ *
+ * @par Example
+ * @code
+ * HBITMAP ddb = NULL;
+ * if (zelLoadBitmapIntoDDB("in.png", &ddb, NULL, NULL) == ZEL_OK) zelDeleteObject(ddb);
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelLoadBitmapIntoDDB(const char *fileName, HBITMAP *ddb, LoadParameters *params, LoadInfo *info);
 
@@ -1123,6 +1956,27 @@ ZEL_API uint16_t zelLoadBitmapIntoDDB(const char *fileName, HBITMAP *ddb, LoadPa
  * @retval ZEL_ERR_UNUSABLE (50) an argument is null, the header size is not 40, or the header is not a DIB this
  *        reader can read (sizes, bit count, run-length or other compressed rows).
  * @retval ZEL_ERR_MEMORY (5) the bitmap or its colour map could not be allocated.
+ *
+ * @par Choices
+ * - Bit counts the reader does not read (2, 3, 5 to 7, other values up to 32) give a bitmap with no rows; run-
+ *   length compressed DIBs are refused with ZEL_ERR_UNUSABLE (50) rather than decoded; 32-bit DIBs with bit fields
+ *   take alpha from the unmasked top byte, else 255.
+ * - A width or height of 0 reads as an empty bitmap with ZEL_OK (a negative width is refused with 50).
+ * - Only memory that is really there is read: the rest of the global block holding the pointer, else the readable
+ *   memory from the pointer on (at most 2 GiB); a header that declares more gives ZEL_ERR_UNUSABLE (50).
+ *
+ * @par Example
+ * @code
+ * HGLOBAL dib = NULL;
+ * BitmapRecord *back = NULL;
+ * if (zelConvertBitmapIntoDIB(image, &dib) == ZEL_OK) {
+ *     if (zelConvertDIBMemoryIntoBitmap(zelGlobalLock(dib), &back) == ZEL_OK) zelFreeBitmap(back);
+ *     zelGlobalUnlock(dib);
+ *     zelGlobalFree(dib);
+ * }
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void *packedDib, BitmapRecord **result);
 /**
@@ -1139,6 +1993,24 @@ ZEL_API uint16_t zelConvertDIBMemoryIntoBitmap(const void *packedDib, BitmapReco
  * @retval ZEL_ERR_UNUSABLE (50) the block cannot be locked, @p result is null, or the DIB cannot be read (as for
  *        zelConvertDIBMemoryIntoBitmap()).
  * @retval ZEL_ERR_MEMORY (5) the bitmap or its colour map could not be allocated.
+ *
+ * @par Choices
+ * - Bit counts the reader does not read (2, 3, 5 to 7, other values up to 32) give a bitmap with no rows; run-
+ *   length compressed DIBs are refused with ZEL_ERR_UNUSABLE (50) rather than decoded; 32-bit DIBs with bit fields
+ *   take alpha from the unmasked top byte, else 255.
+ * - A width or height of 0 reads as an empty bitmap with ZEL_OK (a negative width is refused with 50).
+ *
+ * @par Example
+ * @code
+ * HGLOBAL dib = NULL;
+ * BitmapRecord *back = NULL;
+ * if (zelConvertBitmapIntoDIB(image, &dib) == ZEL_OK) {
+ *     if (zelConvertDIBIntoBitmap(dib, &back) == ZEL_OK) zelFreeBitmap(back);
+ *     zelGlobalFree(dib);
+ * }
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertDIBIntoBitmap(HGLOBAL dib, BitmapRecord **result);
 /**
@@ -1152,6 +2024,22 @@ ZEL_API uint16_t zelConvertDIBIntoBitmap(HGLOBAL dib, BitmapRecord **result);
  * @retval ZEL_OK success.
  * @retval ZEL_ERR_UNUSABLE (50) @p result is null or the bitmap cannot be read into a packed DIB.
  * @retval ZEL_ERR_MEMORY (5) memory could not be obtained.
+ *
+ * @par Choices
+ * - Read-back colour tables of 1, 4 and 8 bits are black and white, the 16 VGA colours, and a 6 x 6 x 6 cube with
+ *   40 greys.
+ *
+ * @par Example
+ * @code
+ * HBITMAP ddb = NULL;
+ * BitmapRecord *back = NULL;
+ * if (zelConvertBitmapIntoDDB(image, &ddb) == ZEL_OK) {
+ *     if (zelConvertDDBIntoBitmap(ddb, &back) == ZEL_OK) zelFreeBitmap(back);
+ *     zelDeleteObject(ddb);
+ * }
+ * @endcode
+ *
+ * @image html dib-roundtrip.png "zel dib-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelConvertDDBIntoBitmap(HBITMAP ddb, BitmapRecord **result);
 /**
@@ -1166,6 +2054,25 @@ ZEL_API uint16_t zelConvertDDBIntoBitmap(HBITMAP ddb, BitmapRecord **result);
  * @retval ZEL_ERR_UNUSABLE (50) @p result is null or the picture cannot be read.
  * @retval ZEL_ERR_MEMORY (5) memory could not be obtained.
  * @retval ZEL_ERR_SYSTEM (255) the clipboard cannot be opened or holds no picture.
+ *
+ * @par Choices
+ * - A width or height of 0 reads as an empty bitmap with ZEL_OK (a negative width is refused with 50).
+ * - On Linux with an X display the clipboard is the desktop's CLIPBOARD selection (image/png or image/bmp from
+ *   another program); without one it is an in-process clipboard. Metafile pictures draw nothing on Linux.
+ * - Linux desktop: the PNG or BMP bytes are read by the base library's codecs in memory, as
+ *   zelLoadBitmapFromMemory() reads them (every BMP variant it reads; 16-bit PNGs as it reads them at 8 bits
+ *   per component), within one overall deadline (ZEL_CLIPBOARD_TIMEOUT, default 10 s) and the decoders' memory
+ *   bound, counted from the declared size before anything is decoded; zelClipboardImportFailure() tells why an
+ *   import found no image.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *pasted = NULL;
+ * if (zelExportIntoClipboard(image) == ZEL_OK && zelImportFromClipboard(&pasted) == ZEL_OK)
+ *     zelFreeBitmap(pasted);
+ * @endcode
+ *
+ * @image html clipboard-roundtrip.png "zel clipboard-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelImportFromClipboard(BitmapRecord **result);
 /**
@@ -1180,6 +2087,21 @@ ZEL_API uint16_t zelImportFromClipboard(BitmapRecord **result);
  *        untouched.
  * @retval ZEL_ERR_MEMORY (5) the packed DIB could not be allocated.
  * @retval ZEL_ERR_SYSTEM (255) the clipboard cannot be opened or refused the data.
+ *
+ * @par Choices
+ * - On Linux with an X display the picture goes on the desktop's clipboard, served by one library thread until
+ *   another program takes the clipboard (see zelClipboardIsDesktop(), zelClipboardWaitUntilTaken()); without a
+ *   display the clipboard is in-process.
+ * - Linux desktop: image/bmp is the packed DIB behind a BMP file header; image/png is that BMP file as the base
+ *   library reads it, encoded in memory (so a 32-bit image whose fourth byte is 0 in every pixel is offered
+ *   opaque, as such a BMP file reads). An empty bitmap is offered as image/bmp only.
+ *
+ * @par Example
+ * @code
+ * if (zelExportIntoClipboard(image) != ZEL_OK) fprintf(stderr, "the clipboard is busy\n");
+ * @endcode
+ *
+ * @image html clipboard-roundtrip.png "zel clipboard-roundtrip in.png out.png"
  */
 ZEL_API uint16_t zelExportIntoClipboard(BitmapRecord *bitmap);
 /**
@@ -1198,6 +2120,19 @@ ZEL_API uint16_t zelExportIntoClipboard(BitmapRecord *bitmap);
  * @retval ZEL_ERR_UNUSABLE (50) @p result is null or the capture cannot be read.
  * @retval ZEL_ERR_MEMORY (5) memory could not be obtained.
  * @retval ZEL_ERR_SYSTEM (255) the rectangle is empty or off the screen, or the screen could not be copied.
+ *
+ * @par Choices
+ * - On Linux the screen has 32 bits per pixel and 96 dpi, and is 0 x 0 without an X display (the capture then
+ *   fails with ZEL_ERR_SYSTEM).
+ *
+ * @par Example
+ * @code
+ * WorkRegion area = {0, 0, 200, 100};   // of the window's client area
+ * BitmapRecord *shot = NULL;
+ * HWND window = zelCreateWindowStandIn(0, 0, 640, 480, 0, 0);   // a real HWND on Windows
+ * if (zelImportFromHWND(window, &area, &shot) == ZEL_OK) zelFreeBitmap(shot);
+ * zelDestroyWindowStandIn(window);
+ * @endcode
  */
 ZEL_API uint16_t zelImportFromHWND(HWND window, const WorkRegion *area, BitmapRecord **result);
 
@@ -1231,6 +2166,24 @@ ZEL_API uint16_t zelImportFromHWND(HWND window, const WorkRegion *area, BitmapRe
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap, @p text or @p color is null, or @p bitmap is malformed or has more
  *        than 8 bits per component; bitmap unchanged.
  * @retval ZEL_ERR_MEMORY (5) the DIB section or its header could not be obtained; bitmap unchanged.
+ *
+ * @par Choices
+ * - On Linux the 8-bit text is Latin-1 (each byte is the code point of its value), whatever the locale, so the
+ *   result does not change with the environment.
+ * - A DIB section that cannot be created draws nothing and returns ZEL_ERR_MEMORY (5); a null face name asks for
+ *   the default face; heights beyond 4096 pixels are drawn at 4096; height 0 uses a 16-pixel cell, as GDI picks a
+ *   default; an angle whose tenths of a degree do not fit 32 bits is first reduced modulo 360 degrees.
+ * - Italic uses the family's italic or oblique face where it has one, else the upright face slanted by about 12
+ *   degrees; bold without a bold face emboldens the regular one (Linux; on Windows the system's text engine does
+ *   the same).
+ *
+ * @par Example
+ * @code
+ * ColorRecord black = {0, 0, 0, 255};
+ * zelAddText(image, "Hello", "DejaVu Sans", 10, 10, 24, 0, 0, 1, 0, 0, 1, &black);   // bold, anti-aliased
+ * @endcode
+ *
+ * @image html text.png "zel text zel --height 120 --at 144,90 --color 255,255,255 --bold --antialias in.png out.png"
  */
 ZEL_API uint16_t zelAddText(BitmapRecord *bitmap, const char *text, const char *fontName, int32_t x, int32_t y,
                             int32_t height, int32_t orientation, int32_t italic, int32_t bold, int32_t strikeOut,
@@ -1261,6 +2214,24 @@ ZEL_API uint16_t zelAddText(BitmapRecord *bitmap, const char *text, const char *
  * @retval ZEL_ERR_UNUSABLE (50) @p bitmap, @p text or @p color is null, or @p bitmap is malformed or has more
  *        than 8 bits per component; bitmap unchanged.
  * @retval ZEL_ERR_MEMORY (5) the DIB section or its header could not be obtained; bitmap unchanged.
+ *
+ * @par Choices
+ * - A DIB section that cannot be created draws nothing and returns ZEL_ERR_MEMORY (5); a null face name asks for
+ *   the default face; heights beyond 4096 pixels are drawn at 4096; height 0 uses a 16-pixel cell, as GDI picks a
+ *   default; an angle whose tenths of a degree do not fit 32 bits is first reduced modulo 360 degrees.
+ * - Italic uses the family's italic or oblique face where it has one, else the upright face slanted by about 12
+ *   degrees; bold without a bold face emboldens the regular one (Linux; on Windows the system's text engine does
+ *   the same).
+ *
+ * @par Example
+ * @code
+ * static const ZELWCHAR text[] = {'H', 0x00e9, 'l', 'l', 'o', 0};   // UTF-16
+ * static const ZELWCHAR font[] = {'D', 'e', 'j', 'a', 'V', 'u', ' ', 'S', 'a', 'n', 's', 0};
+ * ColorRecord black = {0, 0, 0, 255};
+ * zelAddTextW(image, text, font, 10, 10, 24, 0, 1, 0, 0, 0, 1, &black);   // italic
+ * @endcode
+ *
+ * @image html text-angle.png "zel text upwards --height 60 --at 210,300 --angle 90 --color 0,0,0 --antialias in.png out.png"
  */
 ZEL_API uint16_t zelAddTextW(BitmapRecord *bitmap, const ZELWCHAR *text, const ZELWCHAR *fontName, int32_t x,
                              int32_t y, int32_t height, int32_t orientation, int32_t italic, int32_t bold,
@@ -1284,6 +2255,23 @@ ZEL_API uint16_t zelAddTextW(BitmapRecord *bitmap, const ZELWCHAR *text, const Z
  * @param heightOut receives the height in pixels.
  * @retval ZEL_OK success.
  * @retval ZEL_ERR_UNUSABLE (50) @p text, @p width or @p heightOut is null.
+ *
+ * @par Choices
+ * - On Linux the 8-bit text is Latin-1 (each byte is the code point of its value), whatever the locale, so the
+ *   result does not change with the environment.
+ * - heights beyond 4096 pixels are drawn at 4096; height 0 uses a 16-pixel cell, as GDI picks a default.
+ * - Italic uses the family's italic or oblique face where it has one, else the upright face slanted by about 12
+ *   degrees; bold without a bold face emboldens the regular one (Linux; on Windows the system's text engine does
+ *   the same).
+ *
+ * @par Example
+ * @code
+ * int32_t width = 0, height = 0;
+ * if (zelGetTextExtent("Hello", "DejaVu Sans", 24, 0, 0, 0, 0, 0, 1, &width, &height) == ZEL_OK)
+ *     printf("%d x %d pixels\n", (int)width, (int)height);
+ * @endcode
+ *
+ * @image html text.png "zel text-extent zel --height 120 --bold measures the box of this text"
  */
 ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_t height, int32_t orientation,
                                   int32_t italic, int32_t bold, int32_t strikeOut, int32_t underline,
@@ -1305,8 +2293,9 @@ ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_
  * transformed copy would carry the grey that libjpeg fills in for the missing blocks, so the file is left as it
  * is and 255 is returned. (The transform's classic rule lets such warnings pass and prints the first on
  * standard error; here the library prints nothing.) The result is written to a file without a name and given
- * the temporary name beside the source only once it is complete, so a process killed meanwhile leaves nothing
- * behind, where the file system allows it (Linux with O_TMPFILE).
+ * the temporary name beside the source only once it is complete and the source has passed its checks, in the
+ * call just before the rename, so a process killed at any other moment leaves nothing behind, where the file
+ * system allows it (Linux with O_TMPFILE).
  *
  * @param fileName the file, a zero-terminated UTF-16 name (wchar_t on Windows).
  * @param code 1 rotate 90 degrees clockwise, 2 rotate 180, 3 rotate 270 clockwise, 4 flip top to bottom, 5 flip
@@ -1316,6 +2305,23 @@ ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_
  * @retval ZEL_ERR_SYSTEM (255) every failure: an empty name or one longer than 511 characters, no such file,
  *        not a JPEG file, damaged or truncated data (libjpeg's warnings included), out of memory, the file cannot
  *        be written or replaced; the file keeps its old content.
+ *
+ * @par Choices
+ * - On Linux the new file takes the old file's permission bits; links are followed and the file they name is
+ *   replaced in its own folder; a read-only file or a dangling link gives 255 with the source unchanged.
+ * - The source is checked again right before it is replaced: a file changed meanwhile gives 255 and both files
+ *   stay.
+ * - The decoder's memory is bounded (ZEL_JPEG_MAX_MEMORY, or half the physical memory and at most 4 GiB); a file
+ *   that needs more, or has more than 100 scans, gives 255 before it is decoded.
+ *
+ * @par Example
+ * @code
+ * static const ZELWCHAR name[] = {'p', 'h', 'o', 't', 'o', '.', 'j', 'p', 'g', 0};   // UTF-16
+ * if (zelSaveBitmap("photo.jpg", image, ZELBASE_FORMAT_JPEG, 90) == 0)
+ *     zelJpegLosslessTransform(name, 1);   // rotated 90 degrees clockwise, in place
+ * @endcode
+ *
+ * @image html jpeg-transform.png "zel dib-roundtrip in.png photo.jpg, then zel jpeg-transform rotate-90 photo.jpg"
  */
 ZEL_API uint16_t zelJpegLosslessTransform(const ZELWCHAR *fileName, uint16_t code);
 

@@ -35,30 +35,72 @@ enum {
  * @param flags #ZEL_GMEM_MOVEABLE, optionally with #ZEL_GMEM_ZEROINIT.
  * @param bytes the size in bytes.
  * @return the block, freed with zelGlobalFree(), or null when out of memory.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL block = zelGlobalAlloc(ZEL_GMEM_MOVEABLE | ZEL_GMEM_ZEROINIT, 64);
+ * if (block) zelGlobalFree(block);
+ * @endcode
  */
 ZEL_API HGLOBAL zelGlobalAlloc(uint32_t flags, size_t bytes);
 /**
  * @brief GlobalLock: the block's bytes, valid until the matching zelGlobalUnlock().
  * @param block the block.
  * @return the bytes, or null for a handle that is not a live block.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL dib = NULL;
+ * if (zelConvertBitmapIntoDIB(image, &dib) == ZEL_OK) {
+ *     const uint8_t *bytes = zelGlobalLock(dib);   // the packed DIB: header, colours, pixels
+ *     printf("header of %u bytes\n", (unsigned)bytes[0]);
+ *     zelGlobalUnlock(dib);
+ *     zelGlobalFree(dib);
+ * }
+ * @endcode
  */
 ZEL_API void *zelGlobalLock(HGLOBAL block);
 /**
  * @brief GlobalUnlock: undoes one zelGlobalLock().
  * @param block the block.
  * @return nonzero while the block stays locked; 0 when it is unlocked now or not a live block.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL block = zelGlobalAlloc(ZEL_GMEM_MOVEABLE, 16);
+ * if (block) {
+ *     memset(zelGlobalLock(block), 0, 16);
+ *     zelGlobalUnlock(block);
+ *     zelGlobalFree(block);
+ * }
+ * @endcode
  */
 ZEL_API int32_t zelGlobalUnlock(HGLOBAL block);
 /**
  * @brief GlobalSize: the size of a block.
  * @param block the block.
  * @return its size in bytes, 0 for a handle that is not a live block.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL dib = NULL;
+ * if (zelConvertBitmapIntoDIB(image, &dib) == ZEL_OK) {
+ *     printf("%zu bytes\n", zelGlobalSize(dib));
+ *     zelGlobalFree(dib);
+ * }
+ * @endcode
  */
 ZEL_API size_t zelGlobalSize(HGLOBAL block);
 /**
  * @brief GlobalFree: frees a block (for example a packed DIB of zelConvertBitmapIntoDIB()).
  * @param block the block.
  * @return null on success, the handle when it is not a live block.
+ *
+ * @par Example
+ * @code
+ * HGLOBAL block = zelGlobalAlloc(ZEL_GMEM_ZEROINIT, 256);
+ * if (block && zelGlobalFree(block) != NULL) fprintf(stderr, "not freed\n");
+ * @endcode
  */
 ZEL_API HGLOBAL zelGlobalFree(HGLOBAL block);
 
@@ -66,6 +108,12 @@ ZEL_API HGLOBAL zelGlobalFree(HGLOBAL block);
  * @brief DeleteObject for the DIB sections, device-dependent bitmaps and palettes zel hands out.
  * @param object the HBITMAP or HPALETTE.
  * @return nonzero on success; 0 for an object that is not live.
+ *
+ * @par Example
+ * @code
+ * HBITMAP section = NULL;
+ * if (zelConvertBitmapIntoDIBSection(image, &section) == ZEL_OK) zelDeleteObject(section);
+ * @endcode
  */
 ZEL_API int32_t zelDeleteObject(void *object);
 
@@ -85,6 +133,16 @@ typedef struct ZelBitmapInfo {
  * @param size the room at @p info in bytes, at least 32.
  * @param info receives the record.
  * @return the bytes written (32), or 0 for a bitmap that is not live or too little room.
+ *
+ * @par Example
+ * @code
+ * HBITMAP section = NULL;
+ * ZelBitmapInfo info;
+ * if (zelConvertBitmapIntoDIBSection(image, &section) == ZEL_OK) {
+ *     if (zelGetObject(section, (int32_t)sizeof info, &info)) printf("%d x %d\n", (int)info.bmWidth, (int)info.bmHeight);
+ *     zelDeleteObject(section);
+ * }
+ * @endcode
  */
 ZEL_API int32_t zelGetObject(HBITMAP bitmap, int32_t size, ZelBitmapInfo *info);
 
@@ -97,6 +155,14 @@ ZEL_API int32_t zelGetObject(HBITMAP bitmap, int32_t size, ZelBitmapInfo *info);
  * @param clientLeft the screen column of the client area's origin.
  * @param clientTop the screen row of the client area's origin.
  * @return the stand-in, destroyed with zelDestroyWindowStandIn(), or null when out of memory.
+ *
+ * @par Example
+ * @code
+ * HWND window = zelCreateWindowStandIn(100, 100, 740, 580, 104, 130);
+ * BitmapRecord *shot = NULL;
+ * if (zelImportFromHWND(window, NULL, &shot) == ZEL_OK) zelFreeBitmap(shot);
+ * zelDestroyWindowStandIn(window);
+ * @endcode
  */
 ZEL_API HWND zelCreateWindowStandIn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t clientLeft,
                                     int32_t clientTop);
@@ -104,11 +170,27 @@ ZEL_API HWND zelCreateWindowStandIn(int32_t left, int32_t top, int32_t right, in
  * @brief Makes a stand-in for an X11 window of the display named by DISPLAY, with its geometry as it is now (without frame).
  * @param windowId the X11 window id.
  * @return the stand-in, destroyed with zelDestroyWindowStandIn(), or null when there is no display or no such window.
+ *
+ * @par Example
+ * @code
+ * HWND window = zelWindowFromX11(0x3a00007);   // an X11 window id, as xwininfo shows it
+ * BitmapRecord *shot = NULL;
+ * if (window) {
+ *     if (zelImportFromHWND(window, NULL, &shot) == ZEL_OK) zelFreeBitmap(shot);
+ *     zelDestroyWindowStandIn(window);
+ * }
+ * @endcode
  */
 ZEL_API HWND zelWindowFromX11(unsigned long windowId);
 /**
  * @brief Destroys a window stand-in.
  * @param window the stand-in, or null (nothing happens).
+ *
+ * @par Example
+ * @code
+ * HWND window = zelCreateWindowStandIn(0, 0, 320, 200, 0, 0);
+ * zelDestroyWindowStandIn(window);
+ * @endcode
  */
 ZEL_API void zelDestroyWindowStandIn(HWND window);
 
@@ -121,6 +203,12 @@ ZEL_API void zelDestroyWindowStandIn(HWND window);
  * lives, and an import takes the image another program copied. Without one,
  * the clipboard is the process's own and lasts as long as the process.
  * @return 1 for the desktop's X clipboard, 0 for the process's own.
+ *
+ * @par Example
+ * @code
+ * if (zelExportIntoClipboard(image) == ZEL_OK && zelClipboardIsDesktop())
+ *     puts("on the desktop's clipboard");
+ * @endcode
  */
 ZEL_API int zelClipboardIsDesktop(void);
 /**
@@ -128,6 +216,12 @@ ZEL_API int zelClipboardIsDesktop(void);
  * @return 0 when another program has taken it; nonzero at once when the process
  * offers nothing there (no export, no display, or already taken), and when its
  * offer ends otherwise (the clipboard emptied, or the display gone).
+ *
+ * @par Example
+ * @code
+ * if (zelExportIntoClipboard(image) == ZEL_OK && zelClipboardIsDesktop())
+ *     zelClipboardWaitUntilTaken();   // serve the picture until another program takes the clipboard
+ * @endcode
  */
 ZEL_API int zelClipboardWaitUntilTaken(void);
 /** @brief Why the last zelImportFromClipboard() of the process found no image (zelClipboardImportFailure()). */
@@ -150,6 +244,14 @@ enum {
  * than the decoders' memory bound allows for the import's copies (20 bytes a pixel: the decoded pixels, the
  * packed DIB, the bitmap form and the result) is refused before it is decoded.
  * @return one of the ZEL_CLIPBOARD_ values; the value of the last import made in the process (by any thread).
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *pasted = NULL;
+ * if (zelImportFromClipboard(&pasted) != ZEL_OK && zelClipboardImportFailure() == ZEL_CLIPBOARD_TIMEOUT)
+ *     puts("the program that copied the picture did not send it in time");
+ * zelFreeBitmap(pasted);
+ * @endcode
  */
 ZEL_API int zelClipboardImportFailure(void);
 /**
@@ -161,6 +263,13 @@ ZEL_API int zelClipboardImportFailure(void);
  * The results are the same bytes for every count. On Windows, where zel.dll exports the operations only, set
  * ZEL_THREADS before the first call instead.
  * @param count 1 to run every operation on the calling thread, up to 256; 0 or less returns to the default.
+ *
+ * @par Example
+ * @code
+ * zelSetThreadCount(1);   // every later operation on the calling thread only
+ * zelGaussianBlur(image, NULL, 5);
+ * zelSetThreadCount(0);
+ * @endcode
  */
 ZEL_API void zelSetThreadCount(int32_t count);
 

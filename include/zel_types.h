@@ -78,6 +78,12 @@ enum {
  * @param code a result code (0, 1, 5, 16, 17, 20, 21, 22, 23, 24, 25, 26, 50, 255).
  * @return a static string (never null, never to be freed); "Unknown result
  *         code." for any other value.
+ *
+ * @par Example
+ * @code
+ * uint16_t code = zelMedianBox(image, NULL, 2);   // an even size
+ * if (code != ZEL_OK) fprintf(stderr, "median: %s\n", zelResultText(code));
+ * @endcode
  */
 static inline const char *zelResultText(uint16_t code)
 {

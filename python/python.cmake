@@ -25,9 +25,21 @@ else:
   message(STATUS \"Installing the Python package zel into \${target}\")
   execute_process(COMMAND \"${CMAKE_COMMAND}\" -E env ZEL_WHEEL_LIBRARIES=none
                           \"${Python3_EXECUTABLE}\" -m pip install --no-deps --no-index --no-build-isolation
-                          --no-warn-script-location --upgrade --target \"\${target}\" \"${CMAKE_CURRENT_SOURCE_DIR}/python\"
+                          --no-compile --no-warn-script-location --upgrade --target \"\${target}\" \"${CMAKE_CURRENT_SOURCE_DIR}/python\"
                   RESULT_VARIABLE rc OUTPUT_QUIET)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR \"installing the Python package failed\")
   endif()
-")
+  # pip's record of where the files came from (a path of the build machine)
+  # belongs to no installed copy: direct_url.json and its line in RECORD go.
+  file(GLOB dist_info \"\${target}/zel-*.dist-info\")
+  foreach(d IN LISTS dist_info)
+    file(REMOVE \"\${d}/direct_url.json\")
+    if(EXISTS \"\${d}/RECORD\")
+      file(STRINGS \"\${d}/RECORD\" record)
+      list(FILTER record EXCLUDE REGEX \"direct_url.json\")
+      list(JOIN record \"\\n\" record)
+      file(WRITE \"\${d}/RECORD\" \"\${record}\\n\")
+    endif()
+  endforeach()
+" COMPONENT python)

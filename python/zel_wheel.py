@@ -91,6 +91,12 @@ def build(out_dir: Path, libraries: Optional[Sequence[Path]], version: str) -> P
     for path in sorted((HERE / "zel").iterdir()):
         if path.suffix == ".py" or path.name == "py.typed":
             files[f"zel/{path.name}"] = path.read_bytes()
+    # The package reports the version it is built as, whatever its source says.
+    init = files["zel/__init__.py"].decode()
+    init, count = re.subn(r'^__version__ = "[^"]*"$', f'__version__ = "{version}"', init, flags=re.M)
+    if count != 1:
+        raise BuildError("zel/__init__.py has no __version__ line")
+    files["zel/__init__.py"] = init.encode()
     tag = "py3-none-any"
     if libraries is not None:
         patchelf = shutil.which("patchelf")

@@ -75,9 +75,14 @@ def edges(top):
                 name = m.group(1)
                 # The compilers' search order: beside the file, then the
                 # include folders the build gives (the top, include/, base/).
+                # A header the build writes from a template (zel_version.h
+                # from zel_version.h.in) belongs to the template's room.
                 for candidate in (os.path.normpath(os.path.join(os.path.dirname(f), name)), name,
                                   "include/" + name, "base/" + name):
                     if candidate in known:
+                        break
+                    if candidate + ".in" in known:
+                        candidate += ".in"
                         break
                 else:
                     unresolved.append(f"{f}:{number}: {name}")

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Helpers of scripts/gallery.sh, with the standard library only.
 
-    gallery.py shrink SAMPLE.png OUTPUT.bmp   the sample at a third of its size
-                                              (3 x 3 box mean), as a 24-bit BMP
+    gallery.py detail IN.png X Y W H F OUT.bmp  the area (X, Y, W x H) of IN, every
+                                              pixel an F x F block, as a 24-bit BMP
     gallery.py same A.png B.png               exit 0 when both decode to the
                                               same size, type and pixels
 """
@@ -58,31 +58,49 @@ def read_png(path):
     return width, height, (colour, depth, palette), rows
 
 
-def shrink(sample, output):
-    width, height, (colour, depth, _), rows = read_png(sample)
-    if colour != 2 or depth != 8:
-        sys.exit(f"{sample}: an RGB sample was expected")
-    w, h = width // 3, height // 3
-    pad = (4 - (w * 3) % 4) % 4
+def write_bmp(output, width, height, pixel):
+    """A 24-bit BMP of width x height whose pixel (x, y) is pixel(x, y) = (r, g, b)."""
+    pad = (4 - (width * 3) % 4) % 4
     body = bytearray()
-    for y in reversed(range(h)):  # BMP rows bottom-up, pixels blue, green, red
-        for x in range(w):
-            sums = [0, 0, 0]
-            for dy in range(3):
-                row = rows[3 * y + dy]
-                for dx in range(3):
-                    for k in range(3):
-                        sums[k] += row[3 * (3 * x + dx) + k]
-            body += bytes((sums[2] // 9, sums[1] // 9, sums[0] // 9))
+    for y in reversed(range(height)):  # BMP rows bottom-up, pixels blue, green, red
+        for x in range(width):
+            r, g, b = pixel(x, y)
+            body += bytes((b, g, r))
         body += b"\0" * pad
-    header = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(body), 0, 0, 0, 0)
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(body), 0, 0, 0, 0)
     with open(output, "wb") as out:
         out.write(b"BM" + struct.pack("<IHHI", 14 + 40 + len(body), 0, 0, 54) + header + body)
 
 
+def rgb_rows(path):
+    width, height, (colour, depth, palette), rows = read_png(path)
+    if depth != 8 or colour not in (0, 2, 3, 6):
+        sys.exit(f"{path}: an 8-bit grey, palette, RGB or RGBA picture was expected")
+
+    def at(x, y):
+        row = rows[y]
+        if colour == 0:
+            return (row[x],) * 3
+        if colour == 3:
+            i = row[x]
+            return tuple(palette[3 * i:3 * i + 3])
+        n = 3 if colour == 2 else 4
+        return tuple(row[n * x:n * x + 3])
+    return width, height, at
+
+
+def detail(source, x0, y0, w, h, factor, output):
+    """The area (x0, y0, w x h) of source, each pixel drawn as a factor x factor block."""
+    width, height, at = rgb_rows(source)
+    if x0 < 0 or y0 < 0 or x0 + w > width or y0 + h > height:
+        sys.exit(f"{source}: the detail lies outside the {width} x {height} picture")
+    write_bmp(output, w * factor, h * factor, lambda x, y: at(x0 + x // factor, y0 + y // factor))
+
+
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "shrink":
-        shrink(sys.argv[2], sys.argv[3])
+    if len(sys.argv) == 9 and sys.argv[1] == "detail":
+        x0, y0, w, h, factor = (int(v) for v in sys.argv[3:8])
+        detail(sys.argv[2], x0, y0, w, h, factor, sys.argv[8])
     elif len(sys.argv) == 4 and sys.argv[1] == "same":
         a, b = read_png(sys.argv[2]), read_png(sys.argv[3])
         sys.exit(0 if a == b else 1)

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Draws docs/gallery.md: every image operation of the zel tool on a small copy
-# of the sample image, with the command under each picture.
+# Draws docs/gallery.md: every image operation of the zel tool on the sample
+# image (480 x 320), with the command under each picture. Where the effect is
+# too fine to see at that size (edge detection, the 3 x 3 median, noise
+# reduction), a second row shows an area of the sample and of the result
+# enlarged four times.
 #
 #   scripts/gallery.sh ZEL            redraws docs/gallery/ and docs/gallery.md
 #   scripts/gallery.sh ZEL --check    draws into a scratch folder and fails when
@@ -27,13 +30,16 @@ pictures="$out/gallery"
 rm -rf "$pictures"
 mkdir -p "$pictures"
 
-# The sample at a third of its size (160 x 106), as the "before" picture.
-"$zel" make-sample "$scratch/sample.png"
-python3 scripts/gallery.py shrink "$scratch/sample.png" "$scratch/sample.bmp"
-"$zel" dib-roundtrip "$scratch/sample.bmp" "$pictures/sample.png"
+# The sample as the "before" picture.
+"$zel" make-sample "$pictures/sample.png"
 in="$pictures/sample.png"
 
-# name | arguments between the operation and the files | what it shows
+# Areas shown enlarged: x y width height (of the 480 x 320 sample).
+edges="290 100 120 80"
+noise="360 0 120 80"
+zoom=4
+
+# name | arguments between the operation and the files | picture name | area enlarged
 entries=(
   "negative||"
   "brightness|40|"
@@ -57,9 +63,9 @@ entries=(
   "enhance-detail||"
   "enhance-focus||"
   "focus-restoration||"
-  "edge-detect-light||"
-  "edge-detect-medium||"
-  "edge-detect-heavy||"
+  "edge-detect-light|||$edges"
+  "edge-detect-medium|||$edges"
+  "edge-detect-heavy|||$edges"
   "emboss||"
   "emboss-more||"
   "average|5|"
@@ -71,18 +77,20 @@ entries=(
   "minimum|5|"
   "median-box|7|"
   "median-cross|7|"
-  "reduce-noise||"
-  "drop-shadow|4 6|"
+  "median-box|3|median-box-3|$noise"
+  "reduce-noise|||$noise"
+  "drop-shadow|8 15|"
   "drop-shadow|4 6 --keep-size|drop-shadow-keep-size"
-  "point|80 53 --width 13 --color #ff0000|"
-  "line|10 10 150 96 --width 3 --color #ffffff|"
-  "line|10 96 150 10 --color #000000 --style 3|line-dash-dot"
-  "rectangle|20 20 60 40 --fill #ffff00 --color #000000 --width 2|"
-  "polyline|10,90 50,20 90,90 140,20 --width 2 --color #0000ff|"
-  "polygon|80,8 150,55 80,100 10,55 --fill #00ff00 --color #000000|"
-  "circle|80 53 40 --fill #ff8800 --color #000000 --width 3|"
-  "text|zel --height 40 --at 48,30 --color #ffffff --bold --antialias|"
-  "text|upwards --height 20 --at 70,100 --angle 90 --color #000000 --antialias|text-angle"
+  "point|240 160 --width 39 --color 255,0,0|"
+  "line|30 30 450 290 --width 9 --color 255,255,255|"
+  "line|30 290 450 30 --color 0,0,0 --style 3|line-dash-dot"
+  "rectangle|60 60 180 120 --fill 255,255,0 --color 0,0,0 --width 6|"
+  "polyline|30,270 150,60 270,270 420,60 --width 6 --color 0,0,255|"
+  "polygon|240,24 450,165 240,300 30,165 --fill 0,255,0 --color 0,0,0|"
+  "circle|240 160 120 --fill 255,136,0 --color 0,0,0 --width 9|"
+  "text|zel --height 120 --at 144,90 --color 255,255,255 --bold --antialias|"
+  "text|italic --height 90 --at 110,110 --color 0,0,0 --italic --antialias|text-italic"
+  "text|upwards --height 60 --at 210,300 --angle 90 --color 0,0,0 --antialias|text-angle"
   "dib-roundtrip||"
   "clipboard-roundtrip||"
 )
@@ -91,10 +99,11 @@ page="$out/gallery.md"
 {
   echo "# Gallery"
   echo
-  echo "Every image operation of the \`zel\` tool on a 160 x 106 copy of the sample"
-  echo "image (\`zel make-sample\`), with the command that drew it. \`scripts/gallery.sh\`"
-  echo "draws this page; the test command redraws it and fails when a picture no"
-  echo "longer matches what the tool draws."
+  echo "Every image operation of the \`zel\` tool on the 480 x 320 sample image"
+  echo "(\`zel make-sample\`), with the command that drew it. Where the effect is fine,"
+  echo "a second row shows an area of the sample and of the result enlarged $zoom times."
+  echo "\`scripts/gallery.sh\` draws this page; the test command redraws it and fails"
+  echo "when a picture no longer matches what the tool draws."
   echo
   echo "![the sample](gallery/sample.png)"
   echo
@@ -105,7 +114,7 @@ page="$out/gallery.md"
 } >"$page"
 
 for entry in "${entries[@]}"; do
-  IFS='|' read -r op args name <<<"$entry"
+  IFS='|' read -r op args name area <<<"$entry"
   name=${name:-$op}
   read -r -a argv <<<"$args"
   # The points of polyline and polygon are one argument.
@@ -126,6 +135,17 @@ for entry in "${entries[@]}"; do
   fi
   "$zel" "$op" "${argv[@]}" "$in" "$pictures/$name.png"
   echo "| ![sample](gallery/sample.png) | ![$name](gallery/$name.png) | \`$shown in.png out.png\` |" >>"$page"
+  if [[ -n $area ]]; then
+    read -r ax ay aw ah <<<"$area"
+    before="sample-detail-$ax-$ay"
+    if [[ ! -f $pictures/$before.png ]]; then
+      python3 scripts/gallery.py detail "$in" $area $zoom "$scratch/detail.bmp"
+      "$zel" dib-roundtrip "$scratch/detail.bmp" "$pictures/$before.png"
+    fi
+    python3 scripts/gallery.py detail "$pictures/$name.png" $area $zoom "$scratch/detail.bmp"
+    "$zel" dib-roundtrip "$scratch/detail.bmp" "$pictures/$name-detail.png"
+    echo "| ![sample, detail](gallery/$before.png) | ![$name, detail](gallery/$name-detail.png) | the $aw x $ah area at ($ax, $ay) of the row above, enlarged $zoom times |" >>"$page"
+  fi
 done
 
 # The JPEG transform works on a JPEG file in place: the sample as a JPEG,

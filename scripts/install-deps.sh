@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages zel needs to build and test (run as root on
 # Debian 12). With --build-only, just what building the library and the tool
-# needs; with --bench, also the side-by-side peer of the benchmarks (OpenCV).
+# needs; with --bench, also the side-by-side peers of the benchmarks.
 set -euo pipefail
 
 build_packages=(
@@ -16,11 +16,14 @@ test_packages=(
   libjpeg-turbo-progs python3-pil xvfb xauth xclip libimage-exiftool-perl
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix wine wine64
-  doxygen man-db
+  doxygen man-db help2man
+  file lintian debootstrap fonts-dejavu-extra
   python3-venv python3-pip python3-setuptools python3-wheel python3-numpy python3-pytest python3-distributed mypy
 )
 
-bench_packages=(libbenchmark-dev libopencv-dev python3-opencv)
+# The end-to-end tool benchmark (bench/tool/) compares with vips and ImageMagick;
+# bench_png_write measures libspng.
+bench_packages=(libbenchmark-dev libopencv-dev python3-opencv libspng-dev libvips-tools imagemagick)
 
 packages=("${build_packages[@]}")
 case "${1:-}" in

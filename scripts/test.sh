@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds and runs every test: an optimised build (and a program built against
-# its installed form), builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer by GCC and by clang, the concurrency tests under
+# its installed form) by GCC, a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer by clang, the concurrency tests under
 # ThreadSanitizer, short fuzzing runs, and the Windows DLL suite cross-built
 # with mingw-w64 and run under Wine. Installs its own packages.
 set -euo pipefail
@@ -18,26 +18,22 @@ cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
 
 section "reference manual (Doxygen, warnings are errors)"
-cmake -S . -B build/release -DZEL_BUILD_DOCS=ON
+# With the Python package too, for the python3-zel package of the install
+# test, made with Debian's own interpreter (its dist-packages layout).
+cmake -S . -B build/release -DZEL_BUILD_DOCS=ON -DZEL_BUILD_PYTHON=ON -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build build/release --target zel_docs
 bash scripts/gallery.sh build/release/cli/zel --check
 
-section "installed library, Debian package, examples (no LD_LIBRARY_PATH)"
+section "installed library, Debian packages (lintian, a fresh root), examples (no LD_LIBRARY_PATH)"
 bash scripts/test-install.sh build/release
 
 section "Python package"
 bash scripts/test-python.sh build/release build/installed/prefix
 
-section "sanitizer build (ASan + UBSan)"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON
-cmake --build build/sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j"$jobs" --timeout 1200
-
-# The same suite built by clang: the compilers differ in what they make of
-# vector code (clang once emitted aligned loads on unaligned rows that GCC
-# read correctly), so both must pass it with every check on.
+# The suite is built by both compilers: GCC builds the optimised suite above,
+# clang this one with every check on. The compilers differ in what they make of
+# vector code (clang once emitted aligned loads on unaligned rows that GCC read
+# correctly).
 section "sanitizer build with clang (ASan + UBSan, alignment included)"
 cmake -S . -B build/sanitize-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -50,7 +46,7 @@ section "concurrency under ThreadSanitizer"
 bash scripts/test-tsan.sh build/tsan
 
 section "fuzzing"
-bash scripts/fuzz.sh build/fuzz "${ZEL_FUZZ_SECONDS:-30}"
+bash scripts/fuzz.sh build/fuzz "${ZEL_FUZZ_SECONDS:-60}"
 
 section "Windows DLL under Wine"
 bash scripts/test-windows.sh build/windows

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Writes COUNT photo-like JPEG files of WIDTH x HEIGHT into a folder.
 
-The pictures are built from a fixed seed so every run measures the same
+The pictures are built from fixed seeds so every run measures the same
 bytes: smooth light and colour fields (sky, walls), a few hundred soft-edged
 shapes of their own colour (objects), fine texture and sensor noise, and a
 soft vignette, written at quality 90 with 4:2:0 chroma as cameras write them.
@@ -57,10 +57,12 @@ def main():
     width = int(sys.argv[3]) if len(sys.argv) > 3 else 3000
     height = int(sys.argv[4]) if len(sys.argv) > 4 else 2000
     os.makedirs(folder, exist_ok=True)
-    rng = np.random.default_rng(20261230)
     for i in range(count):
         name = os.path.join(folder, "photo%03d.jpg" % i)
+        # Each photo has its own seed, so a folder filled in several runs
+        # holds the same pictures as one filled at once.
         if not os.path.exists(name):
+            rng = np.random.default_rng([20261230, i])
             photo(rng, width, height).save(name, quality=90, subsampling=2)
 
 

@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
 #include <climits>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/dib_bytes.h"
 #include "platform/text.h"
 
 namespace zel {
@@ -124,12 +126,23 @@ bool OpenFont(const FontDescription& desc, Font* font) {
     FcPatternDestroy(pattern);
     if (match == nullptr) return false;
     FcChar8* file = nullptr;
-    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    int index = 0;
     bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
     if (ok) ok = FT_New_Face(font->library, reinterpret_cast<const char*>(file), index, &font->face) == 0;
+    // The weight and slant of the face itself, not of the match: fontconfig's
+    // synthetic rules report a regular face as bold or italic when one was
+    // asked for (leaving the emboldening and the slant to the renderer), so
+    // the match's values would have bold and italic drawn upright and thin.
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (ok) {
+        FcPattern* own = FcFreeTypeQueryFace(font->face, file, static_cast<unsigned>(index), nullptr);
+        if (own != nullptr) {
+            FcPatternGetInteger(own, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(own, FC_SLANT, 0, &slant);
+            FcPatternDestroy(own);
+        }
+    }
     FcPatternDestroy(match);
     if (!ok || !FT_IS_SCALABLE(font->face)) return false;
     font->embolden = bold && weight < FC_WEIGHT_DEMIBOLD;
@@ -371,14 +384,13 @@ void PaintCoverage(const TextSurface& s, const Coverage& cov, uint32_t colorRef,
                 }
                 case 16: {
                     uint8_t* p = row + static_cast<size_t>(x) * 2;
-                    const unsigned v = p[0] | (p[1] << 8);
+                    const unsigned v = dib::LoadLe16(p);
                     const unsigned pr = (v >> 10) & 31, pg = (v >> 5) & 31, pb = v & 31;
                     const unsigned nr = Blend(r >> 3, static_cast<uint8_t>(pr), a);
                     const unsigned ng = Blend(g >> 3, static_cast<uint8_t>(pg), a);
                     const unsigned nb = Blend(b >> 3, static_cast<uint8_t>(pb), a);
                     const unsigned w = (v & 0x8000) | (nr << 10) | (ng << 5) | nb;
-                    p[0] = static_cast<uint8_t>(w);
-                    p[1] = static_cast<uint8_t>(w >> 8);
+                    dib::StoreLe16(p, static_cast<uint16_t>(w));
                     break;
                 }
                 case 8:

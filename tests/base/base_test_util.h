@@ -12,16 +12,12 @@
 
 namespace basetest {
 
-// Whether this build reads and writes GIF, TIFF and WebP: the Windows cross
-// build has no such libraries and gives ZELBASE_ERR_UNAVAILABLE for them.
+// True where the build has the GIF, TIFF and WebP codecs (not on Windows).
 #ifdef ZEL_TEST_EXTRA_FORMATS
 constexpr bool kExtraFormats = true;
 #else
 constexpr bool kExtraFormats = false;
 #endif
-inline bool IsExtraFormat(int32_t format) {
-    return format == ZELBASE_FORMAT_GIF || format == ZELBASE_FORMAT_TIFF || format == ZELBASE_FORMAT_WEBP;
-}
 
 // A path in the test's temporary directory, removed when the object goes.
 class TempPath {

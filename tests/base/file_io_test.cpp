@@ -306,7 +306,7 @@ TEST(Load, MissingUnknownDamagedAndTruncatedFilesGiveCodes) {
     EXPECT_EQ(LoadCode(path.str()), ZELBASE_ERR_FILE_DATA) << "a BMP file cut short inside its headers";
     basetest::WriteFile(path.str(), {'G', 'I', 'F', '8', '9', 'a', 1, 2, 3, 4});
     EXPECT_EQ(LoadCode(path.str()), basetest::kExtraFormats ? ZELBASE_ERR_FILE_DATA : ZELBASE_ERR_UNAVAILABLE)
-        << "a GIF file cut short inside its headers (recognised, without GIF in the build)";
+        << "a GIF file cut short inside its headers";
     basetest::WriteFile(path.str(), {'P', '6', '\n', '1', ' ', '1', '\n', '2', '5', '5', '\n', 0, 0, 0});
     EXPECT_EQ(LoadCode(path.str()), ZELBASE_ERR_FILE_FORMAT);
 

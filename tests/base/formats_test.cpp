@@ -13,6 +13,8 @@ using zeltest::Bitmap;
 
 namespace {
 
+#ifdef ZEL_TEST_EXTRA_FORMATS
+
 std::vector<uint8_t> Save(const BitmapRecord* b, int32_t format, int32_t quality) {
     void* bytes = nullptr;
     size_t size = 0;
@@ -55,35 +57,7 @@ struct Case {
     bool keepsTransparentIndex;
 };
 
-// Every case here needs giflib, libtiff and libwebp in the build.
-class Formats : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!basetest::kExtraFormats) GTEST_SKIP() << "no GIF, TIFF or WebP in this build";
-    }
-};
-
-// A build without them recognises the files and refuses both ways with 25.
-TEST(FormatsUnavailable, SavesAndLoadsGiveTheirOwnCode) {
-    if (basetest::kExtraFormats) GTEST_SKIP() << "this build has GIF, TIFF and WebP";
-    Bitmap b = zeltest::RandomBitmap(PX_RGB, 5, 4, 3);
-    const std::vector<std::vector<uint8_t>> signatures = {
-        {'G', 'I', 'F', '8', '9', 'a', 5, 0, 4, 0, 0, 0, 0}, {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0},
-        {'R', 'I', 'F', 'F', 30, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 0, 0, 0, 0}};
-    for (int32_t format : {ZELBASE_FORMAT_GIF, ZELBASE_FORMAT_TIFF, ZELBASE_FORMAT_WEBP}) {
-        void* bytes = nullptr;
-        size_t size = 0;
-        EXPECT_EQ(zelSaveBitmapToMemory(b.get(), format, 0, &bytes, &size), ZELBASE_ERR_UNAVAILABLE) << format;
-        EXPECT_EQ(bytes, nullptr);
-    }
-    for (const std::vector<uint8_t>& signature : signatures) {
-        uint16_t code;
-        EXPECT_FALSE(Load(signature, 0, nullptr, &code));
-        EXPECT_EQ(code, ZELBASE_ERR_UNAVAILABLE) << signature[0];
-    }
-}
-
-TEST_F(Formats, EveryPixelTypeSavesAndLoadsAgain) {
+TEST(Formats, EveryPixelTypeSavesAndLoadsAgain) {
     const Case cases[] = {
         // GIF: palettes exactly; colours through the 3-3-2 palette, alpha dropped.
         {ZELBASE_FORMAT_GIF, 0, PX_BINARY, PX_INDEXED, 0, false},
@@ -135,7 +109,7 @@ TEST_F(Formats, EveryPixelTypeSavesAndLoadsAgain) {
         }
 }
 
-TEST_F(Formats, LossyWebpIsCloseAndQualityIsChecked) {
+TEST(Formats, LossyWebpIsCloseAndQualityIsChecked) {
     Bitmap b = zeltest::MakeBitmap(PX_RGB, 32, 32);
     for (int32_t y = 0; y < 32; ++y)
         for (int32_t x = 0; x < 32; ++x) {
@@ -155,7 +129,7 @@ TEST_F(Formats, LossyWebpIsCloseAndQualityIsChecked) {
     EXPECT_EQ(zelSaveBitmapToMemory(b.get(), ZELBASE_FORMAT_WEBP, -1, &bytes, &size), ZELBASE_ERR_PARAMETER);
 }
 
-TEST_F(Formats, DamagedFilesGiveCodesNotCrashes) {
+TEST(Formats, DamagedFilesGiveCodesNotCrashes) {
     Bitmap b = zeltest::RandomBitmap(PX_RGB, 40, 30, 3);
     for (int32_t format : {ZELBASE_FORMAT_GIF, ZELBASE_FORMAT_TIFF, ZELBASE_FORMAT_WEBP}) {
         SCOPED_TRACE(format);
@@ -183,9 +157,20 @@ TEST_F(Formats, DamagedFilesGiveCodesNotCrashes) {
     }
 }
 
+TEST(Formats, SizesTheFormatsCannotHoldAreRefused) {
+    Bitmap wide(zelAllockBitmap(PX_GREY, 70000, 1, 1, nullptr));
+    ASSERT_TRUE(wide);
+    void* bytes = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_GIF, 0, &bytes, &size), ZELBASE_ERR_PARAMETER);
+    EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_WEBP, 0, &bytes, &size), ZELBASE_ERR_PARAMETER);
+    EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_TIFF, 0, &bytes, &size), 0);
+    zelMemoryFree(bytes);
+}
+
 // A TIFF of one strip of 2 x 1 pixels whose samples are 32-bit floating
 // point (grey), written by hand: a variant, told apart from damage.
-TEST_F(Formats, FloatingPointTiffIsAVariantNotDamage) {
+TEST(Formats, FloatingPointTiffIsAVariantNotDamage) {
     std::vector<uint8_t> f = {'I', 'I', 42, 0, 8, 0, 0, 0};
     const uint16_t tags[][2] = {{256, 2}, {257, 1}, {258, 32}, {259, 1}, {262, 1},
                                 {273, 0}, {277, 1}, {278, 1},  {279, 8}, {339, 3}};
@@ -210,20 +195,9 @@ TEST_F(Formats, FloatingPointTiffIsAVariantNotDamage) {
     EXPECT_FALSE(l);
 }
 
-TEST_F(Formats, SizesTheFormatsCannotHoldAreRefused) {
-    Bitmap wide(zelAllockBitmap(PX_GREY, 70000, 1, 1, nullptr));
-    ASSERT_TRUE(wide);
-    void* bytes = nullptr;
-    size_t size = 0;
-    EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_GIF, 0, &bytes, &size), ZELBASE_ERR_PARAMETER);
-    EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_WEBP, 0, &bytes, &size), ZELBASE_ERR_PARAMETER);
-    EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_TIFF, 0, &bytes, &size), 0);
-    zelMemoryFree(bytes);
-}
-
 // GIF, TIFF and WebP files that Pillow wrote read as Pillow reads them: the
 // same first frame, and the number of frames or pages.
-TEST_F(Formats, PillowWrittenFilesReadAsPillowReadsThem) {
+TEST(Formats, PillowWrittenFilesReadAsPillowReadsThem) {
     const std::string folder = basetest::TempPath("pillow_files").str();
     struct RemoveFolder {
         std::string path;
@@ -261,5 +235,32 @@ TEST_F(Formats, PillowWrittenFilesReadAsPillowReadsThem) {
     }
     EXPECT_GT(seen, 0) << "the manifest was read";
 }
+
+#else
+
+// A build without the three codecs still knows their files by their first
+// bytes and refuses them, and refuses to write them, with code 25.
+TEST(Formats, AreRefusedAsUnavailableInThisBuild) {
+    const std::vector<std::vector<uint8_t>> heads = {
+        {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0},
+        {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0},
+        {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0},
+        {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'},
+    };
+    for (const std::vector<uint8_t>& head : heads) {
+        BitmapRecord* b = nullptr;
+        EXPECT_EQ(zelLoadBitmapFromMemory(head.data(), head.size(), &b, nullptr, nullptr), ZELBASE_ERR_UNAVAILABLE);
+        EXPECT_EQ(b, nullptr);
+    }
+    Bitmap image = zeltest::RandomBitmap(PX_RGB, 4, 3, 1);
+    for (int32_t format : {ZELBASE_FORMAT_GIF, ZELBASE_FORMAT_TIFF, ZELBASE_FORMAT_WEBP}) {
+        void* bytes = nullptr;
+        size_t size = 0;
+        EXPECT_EQ(zelSaveBitmapToMemory(image.get(), format, 0, &bytes, &size), ZELBASE_ERR_UNAVAILABLE) << format;
+        EXPECT_EQ(bytes, nullptr);
+    }
+}
+
+#endif
 
 }  // namespace

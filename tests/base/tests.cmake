@@ -2,9 +2,6 @@
 # The codec fixture tests write special PNG and JPEG files (interlaced, packed
 # palettes and greys, grey with alpha, CMYK) with libpng and libjpeg directly.
 target_link_libraries(${target} PRIVATE PNG::PNG JPEG::JPEG)
-if(ZEL_EXTRA_FORMATS)
-  target_compile_definitions(${target} PRIVATE ZEL_TEST_EXTRA_FORMATS=1)
-endif()
 # The BMP variants and the Pillow-written GIF, TIFF and WebP files are made
 # at test time by Python scripts beside the tests, with Pillow as the peer
 # reader (Debian's python3 first: python3-pil installs there). Without a
@@ -29,3 +26,7 @@ target_compile_definitions(${target} PRIVATE
   ZEL_PILLOW_FILES="${CMAKE_CURRENT_SOURCE_DIR}/base/pillow_files.py"
   # Inputs that once crashed a fuzz target, replayed here in every build.
   ZEL_FUZZ_INPUTS="${PROJECT_SOURCE_DIR}/tests/data/fuzz")
+# GIF, TIFF and WebP are compiled out of the Windows build (code 25 there).
+if(ZEL_EXTRA_FORMATS)
+  target_compile_definitions(${target} PRIVATE ZEL_TEST_EXTRA_FORMATS=1)
+endif()

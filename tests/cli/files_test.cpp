@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The tool's files as a user meets them: every kind of input works with every
 // command, output formats, and the user's files never harmed.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "cli/tool_fixture.h"
@@ -67,6 +72,110 @@ int Sample(const BitmapRecord* b, int x, int y, int c) {
 Bitmap AsRgb(Bitmap b) {
     EXPECT_EQ(zelChangeColorDepth(b.get(), nullptr, ZELBASE_DEPTH_RGB, nullptr), 0);
     return b;
+}
+
+// Files as users have them, made by Pillow: a 16-bit PNG, a palette PNG, a
+// 1-bit PNG whose two colours are not black and white, an animated GIF, TIFF,
+// lossless WebP, a 32-bit BMP whose fourth bytes are all zero (opaque, not
+// invisible) and a photo with EXIF orientation 6.
+const char* const kEverydayFilesScript = R"(
+import struct, zlib
+from PIL import Image
+im = Image.new("RGB", (40, 30))
+im.putdata([(x * 6, y * 8, (x + y) * 3) for y in range(30) for x in range(40)])
+im.quantize(16).save("palette.png")
+two = Image.new("P", (40, 30))
+two.putpalette([20, 30, 120, 250, 220, 40])
+two.putdata([(x // 5 + y // 5) % 2 for y in range(30) for x in range(40)])
+two.save("two-colours.png", bits=1)
+frames = [im.quantize(16), im.transpose(Image.FLIP_LEFT_RIGHT).quantize(16)]
+frames[0].save("animated.gif", save_all=True, append_images=frames[1:])
+im.save("picture.tif")
+im.save("picture.webp", lossless=True)
+exif = Image.Exif()
+exif[0x0112] = 6
+im.save("turned.jpg", quality=90, exif=exif.tobytes())
+w, h = 40, 30
+pixels = b"".join(bytes([x * 6, y * 8, (x + y) * 3, 0]) for y in range(h) for x in range(w))
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 32, 0, len(pixels), 2835, 2835, 0, 0)
+open("empty-fourth.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54) + info + pixels)
+raw = b"".join(b"\0" + b"".join(struct.pack(">HHH", x * 1600 + 7, y * 2100 + 300, 65535 - x * 1600)
+                                for x in range(w)) for y in range(h))
+def chunk(t, d):
+    return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
+open("deep.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 16, 2, 0, 0, 0)) +
+                             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+)";
+
+// Compares an output with its input as Pillow reads both: prints the
+// output's mode and exits 1 at the first pixel off the rule by more than the
+// tolerance. Rules: "negative" (RGB negated, alpha kept), "upright-negative"
+// (the same after turning the input by its EXIF orientation).
+const char* const kCompareScript = R"(
+import sys
+from PIL import Image, ImageOps
+source, output, rule, tolerance = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+a = Image.open(source)
+if rule.startswith("upright"):
+    a = ImageOps.exif_transpose(a)
+b = Image.open(output)
+print(b.mode)
+a, b = a.convert("RGBA"), b.convert("RGBA")
+if a.size != b.size:
+    sys.exit("size %s, not %s" % (b.size, a.size))
+for i, (p, q) in enumerate(zip(a.getdata(), b.getdata())):
+    want = tuple(255 - v for v in p[:3]) + (p[3],)
+    if max(abs(x - y) for x, y in zip(want, q)) > tolerance:
+        sys.exit("pixel %d,%d is %s, not %s" % (i % a.size[0], i // a.size[0], q, want))
+)";
+
+TEST_F(Tool, EverydayFilesInGiveThePixelsAndMetadataOut) {
+    Python(kEverydayFilesScript);
+    std::ofstream(Path("compare.py")) << kCompareScript;
+    struct Case {
+        const char* command;    // as typed, after "zel"
+        const char* input;
+        const char* output;
+        const char* mode;       // Pillow's mode of the output
+        int tolerance;          // of each component, against Pillow's reading
+        const char* note;       // in the tool's standard error ("" none)
+        const char* tag;        // EXIF tag of the output and its value ("" none)
+        const char* value;
+    };
+    const Case cases[] = {
+        // Pillow drops the low byte of 16-bit samples; the tool rounds.
+        {"negative", "deep.png", "deep-out.png", "RGB", 1, "16-bit samples reduced to 8 bits", "", ""},
+        {"negative", "palette.png", "palette-out.png", "P", 0, "", "", ""},
+        {"negative", "two-colours.png", "two-colours-out.png", "P", 0, "", "", ""},
+        {"negative", "animated.gif", "animated-out.png", "P", 0, "the first of its 2 images", "", ""},
+        {"negative", "picture.tif", "picture-out.tif", "RGB", 0, "", "", ""},
+        {"negative", "picture.webp", "picture-out.bmp", "RGB", 0, "", "", ""},
+        {"negative", "empty-fourth.bmp", "empty-fourth-out.png", "RGB", 0, "", "", ""},
+        {"negative --auto-orient", "turned.jpg", "upright.png", "RGB", 0, "", "Orientation", "1"},
+        {"negative", "turned.jpg", "turned-out.jpg", "RGB", 8, "quality 90", "Orientation", "6"},
+    };
+    const bool exiftool = !std::string(ZEL_EXIFTOOL_PATH).empty();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.input + " " + c.output);
+        std::string err;
+        ASSERT_EQ(Zel(std::string(c.command) + " " + c.input + " " + c.output, &err), 0) << err;
+        if (*c.note != 0) {
+            EXPECT_NE(err.find(c.note), std::string::npos) << err;
+        }
+        const std::string rule = std::string(c.command).find("auto-orient") != std::string::npos ? "upright-negative"
+                                                                                                 : "negative";
+        const std::string result = Path("compare.txt");
+        const int status = std::system(("cd " + Quote(dir_.string()) + " && " + Quote(ZEL_CLI_PYTHON) +
+                                        " compare.py " + c.input + " " + c.output + " " + rule + " " +
+                                        std::to_string(c.tolerance) + " >" + Quote(result) + " 2>&1")
+                                           .c_str());
+        const std::string said = Read(result);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(said.substr(0, said.find('\n')), c.mode) << said;
+        if (*c.tag != 0 && exiftool) {
+            EXPECT_EQ(Exif(c.output, c.tag), c.value);
+        }
+    }
 }
 
 TEST_F(Tool, EveryKindOfInputWorksWithEveryCommand) {
@@ -213,6 +322,55 @@ TEST_F(Tool, TheUsersFilesAreNeverHarmed) {
     ASSERT_EQ(Zel("batch negative --out out sample.png piped.jpg"), 0);
     for (const auto& e : fs::recursive_directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".zel"), std::string::npos) << e.path();
+}
+
+// The tool killed with SIGKILL at any moment of writing an output, a new one
+// or one replaced in place, leaves the old file or the complete new one and
+// nothing beside it: the file being written has no name until it is complete.
+TEST_F(Tool, AKilledSaveLeavesNothingBehind) {
+    Python(R"(
+import random
+from PIL import Image
+random.seed(5)
+Image.frombytes("RGB", (1600, 1200), random.randbytes(1600 * 1200 * 3)).save("big.png")
+)");
+    fs::copy_file(dir_ / "big.png", dir_ / "in-place.png");
+    const std::vector<std::vector<std::string>> commands = {
+        {"negative", "big.png", "out.png"},
+        {"batch", "negative", "--in-place", "in-place.png"},
+    };
+    for (const auto& command : commands) {
+        for (int trial = 0; trial < 8; ++trial) {
+            SCOPED_TRACE(command[0] + " trial " + std::to_string(trial));
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                if (chdir(dir_.c_str()) != 0) _exit(127);
+                std::vector<char*> argv{const_cast<char*>("zel")};
+                for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+                argv.push_back(nullptr);
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, 2);
+                execv(ZEL_TOOL_PATH, argv.data());
+                _exit(127);
+            }
+            usleep(static_cast<useconds_t>(60000 + 40000 * trial));
+            kill(pid, SIGKILL);
+            ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            std::vector<std::string> expected = {"big.png", "in-place.png", "make.py"};
+            if (fs::exists(dir_ / "out.png")) expected.push_back("out.png");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(names, expected);
+            for (const char* name : {"out.png", "in-place.png"})
+                if (fs::exists(dir_ / name)) {
+                    EXPECT_NE(Load(name).get(), nullptr) << name;
+                }
+            fs::remove(dir_ / "out.png");
+        }
+    }
 }
 
 TEST_F(Tool, JpegTransformNeedsAJpegAndLeavesUprightFilesAlone) {

@@ -174,6 +174,34 @@ TEST_F(Tool, UsageErrorsNameWhatIsWrong) {
     EXPECT_EQ(out.rfind("zel ", 0), 0u) << out;
 }
 
+// zel help COMMAND prints exactly what zel COMMAND --help prints (batch has a
+// parser of its own), zel help the tool's page; a wrong topic is a usage error.
+TEST_F(Tool, HelpCommandPrintsTheCommandsOwnHelp) {
+    const char* const topics[] = {"", "gaussian-blur", "convolve", "run", "batch"};
+    for (const char* topic : topics) {
+        SCOPED_TRACE(topic);
+        std::string viaHelp, viaOption;
+        ASSERT_EQ(Zel(std::string("help ") + topic, nullptr, &viaHelp), 0);
+        ASSERT_EQ(Zel(std::string(topic) + " --help", nullptr, &viaOption), 0);
+        EXPECT_FALSE(viaHelp.empty());
+        EXPECT_EQ(viaHelp, viaOption);
+    }
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case wrong[] = {
+        {"help no-such-operation", "no command 'no-such-operation'"},
+        {"help blur sharpen", "help takes one command"},
+    };
+    for (const Case& c : wrong) {
+        SCOPED_TRACE(c.args);
+        std::string err;
+        EXPECT_EQ(Zel(c.args, &err), 2);
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+}
+
 // A memory bound the libraries cannot read keeps the default; the tool says
 // so once, naming the value, and runs the command all the same.
 TEST_F(Tool, AnUnreadableMemoryBoundIsNamedOnceInAWarning) {

@@ -25,9 +25,10 @@ struct Shape {
     uint16_t align;
     bool bottomUp;
 };
-// The wider rows hold whole vector blocks of the shift kernels and a tail.
+// The wider rows hold whole vector blocks of the shift kernels and a last,
+// partial block of whole vectors and a tail.
 const Shape kShapes[] = {{1, 1, 1, false},  {5, 3, 1, false},  {13, 7, 4, true},
-                         {17, 4, 8, false}, {32, 2, 4, true},  {131, 3, 4, false}};
+                         {17, 4, 8, false}, {32, 2, 4, true},  {100, 2, 4, false}, {131, 3, 4, false}};
 
 struct RegionCase {
     bool whole;
@@ -190,6 +191,48 @@ TEST(Engines, LongerCallerRowsMapIntoTheDestinationRowByRow) {
                     ASSERT_EQ(out->Data[static_cast<size_t>(y) * out->BytesPerLine + i], want) << y << "," << i;
                 }
         });
+    }
+}
+
+}  // namespace
+
+#include "core/table_lookup.h"
+
+namespace {
+
+// The vector lookup of one table against the plain loop: runs of 0 to 200
+// bytes (whole vectors and tails) at every start offset, into a destination
+// with guard bytes and in place. Where no vector form is active it must say so
+// and write nothing.
+TEST(Engines, VectorTableLookupMatchesThePlainLoop) {
+    uint8_t table[256];
+    RandomTables(table, 256, 41);
+    std::mt19937 rng(42);
+    std::vector<uint8_t> src(210 + 3);
+    for (uint8_t& v : src) v = static_cast<uint8_t>(rng());
+    zeltest::ForEachSimdLevel([&](const std::string& level) {
+        for (size_t offset = 0; offset < 4; ++offset)
+            for (size_t n = 0; n <= 200; ++n) {
+                SCOPED_TRACE("n " + std::to_string(n) + " offset " + std::to_string(offset) + level);
+                const uint8_t* s = src.data() + offset;
+                std::vector<uint8_t> want(n + 8, 0xA5), got(n + 8, 0xA5);
+                for (size_t j = 0; j < n; ++j) want[j] = table[s[j]];
+                if (!zel::LookupBytes(s, got.data(), n, table)) {
+                    EXPECT_EQ(got, std::vector<uint8_t>(n + 8, 0xA5)) << "written without a vector form";
+                    continue;
+                }
+                EXPECT_EQ(got, want);
+                std::vector<uint8_t> inPlace(s, s + n);
+                ASSERT_TRUE(zel::LookupBytes(inPlace.data(), inPlace.data(), n, table));
+                EXPECT_TRUE(std::equal(inPlace.begin(), inPlace.end(), want.begin()));
+            }
+    });
+    // Above the baseline the vector form is the one run, so the comparison
+    // above did test it on every level this processor has.
+    if (zel::ActiveSimd() != zel::Simd::kBaseline) {
+        uint8_t d = 0;
+        const uint8_t s = 7;
+        EXPECT_TRUE(zel::LookupBytes(&s, &d, 1, table));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,6 +162,71 @@ TEST(Text, BoldIsWiderAndUnderlineAddsPixelsBelowTheBaseline) {
     const Box struck = DrawnBox(a);
     EXPECT_GT(struck.pixels, plain.pixels);
     EXPECT_EQ(struck.bottom, plain.bottom);  // the strike-out runs through the letters
+}
+
+// How far the top of a tall vertical stroke ("l") leans right of its bottom,
+// per row: the mean column of the inked pixels of the stroke's top quarter
+// minus that of its bottom quarter, over the rows between the two quarters'
+// middles (the tangent of the slant; faces draw "l" at different sizes).
+double Lean(const char* font, int32_t italic, int32_t bold) {
+    const int32_t w = 200, h = 200;
+    Bitmap canvas = MakeBitmap(PX_RGB, w, h, 4, false);
+    std::memset(canvas->Data, 255, static_cast<size_t>(canvas->BytesPerLine) * h);
+    Bitmap before = zeltest::Clone(canvas.get());
+    EXPECT_EQ(zelAddText(canvas.get(), "l", font, 60, 10, 120, 0, italic, bold, 0, 0, 0, &kRed), 0);
+    const Box box = ChangedBox(before.get(), canvas.get());
+    if (box.Empty() || box.Height() < 8) return 0;
+    auto meanColumn = [&](int32_t top, int32_t bottom) {
+        double sum = 0, count = 0;
+        for (int32_t y = top; y <= bottom; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (std::memcmp(zeltest::PixelAt(canvas.get(), x, y), zeltest::PixelAt(before.get(), x, y), 3) != 0)
+                    sum += x, ++count;
+        return count > 0 ? sum / count : 0.0;
+    };
+    const int32_t quarter = box.Height() / 4;
+    return (meanColumn(box.top, box.top + quarter) - meanColumn(box.bottom - quarter, box.bottom)) /
+           (box.bottom - box.top - quarter);
+}
+
+// Italic text leans: through the family's own italic or oblique face where it
+// has one (DejaVu Sans Oblique, Bold Oblique), and through the upright face
+// slanted by about 12 degrees where it has none (DejaVu Math TeX Gyre), as the
+// Windows text engine synthesises it. Upright text stands straight.
+TEST(Text, ItalicLeansWithTheFamilysOwnFaceOrASlantedUprightOne) {
+    if (!kFreeTypeRenderer) GTEST_SKIP() << "the slant is the system text engine's";
+    struct Case {
+        const char* font;
+        int32_t italic, bold;
+        bool leans;
+    } cases[] = {
+        {"DejaVu Sans", 0, 0, false},
+        {"DejaVu Sans", 1, 0, true},            // DejaVu Sans Oblique
+        {"DejaVu Sans", 1, 1, true},            // DejaVu Sans Bold Oblique
+        {"DejaVu Math TeX Gyre", 0, 0, false},
+        {"DejaVu Math TeX Gyre", 1, 0, true},   // no italic face: slanted
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + (c.italic ? " italic" : "") + (c.bold ? " bold" : ""));
+        const double lean = Lean(c.font, c.italic, c.bold);
+        // tan(12 degrees) is 0.21.
+        if (c.leans) EXPECT_GT(lean, 0.12);
+        else EXPECT_LT(std::abs(lean), 0.03);
+    }
+}
+
+// Bold on a family without a bold face is the regular face emboldened.
+TEST(Text, BoldWithoutABoldFaceIsEmboldened) {
+    if (!kFreeTypeRenderer) GTEST_SKIP() << "the emboldening is the system text engine's";
+    int64_t pixels[2] = {0, 0};
+    for (int32_t bold = 0; bold < 2; ++bold) {
+        Bitmap canvas = MakeBitmap(PX_RGB, 200, 80, 4, false);
+        std::memset(canvas->Data, 255, static_cast<size_t>(canvas->BytesPerLine) * 80);
+        Bitmap before = zeltest::Clone(canvas.get());
+        ASSERT_EQ(zelAddText(canvas.get(), "Hello", "DejaVu Math TeX Gyre", 5, 5, 40, 0, 0, bold, 0, 0, 0, &kRed), 0);
+        pixels[bold] = ChangedBox(before.get(), canvas.get()).pixels;
+    }
+    EXPECT_GT(pixels[1], pixels[0] * 11 / 10);
 }
 
 TEST(Text, OnlyTheLowByteOfAFlagCounts) {
