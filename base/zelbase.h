@@ -229,9 +229,8 @@ enum {
  * The format is recognised by the file's first bytes. Natural types: PNG 1-bit
  * grey PX_BINARY, other grey PX_GREY (16-bit files 16 bits per component),
  * grey+alpha and RGBA PX_RGBA, palette PX_INDEXED (the first fully transparent
- * tRNS entry as TransparentColorIndex; a 1-bit palette without tRNS
- * PX_BINARY with its two colours as the colour map), RGB PX_RGB; JPEG grey
- * PX_GREY, colour and CMYK PX_RGB; BMP (every header: OS/2 1.x and 2.x, Windows 40 bytes and
+ * tRNS entry as TransparentColorIndex; a 1-bit palette keeps its entries,
+ * so its two colours), RGB PX_RGB; JPEG grey PX_GREY, colour and CMYK PX_RGB; BMP (every header: OS/2 1.x and 2.x, Windows 40 bytes and
  * V2 to V5; 1 to 32 bits, RLE8 and RLE4, bit fields, top-down rows) 1 bit
  * PX_BINARY with the file's two table colours as its colour map, 2 to 8 bits
  * PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGR when opaque or PX_BGRA:

@@ -102,16 +102,8 @@ uint16_t DecodePng(const uint8_t* bytes, size_t size, const LoadTarget& target, 
             break;
         case PNG_COLOR_TYPE_PALETTE:
             components = 1;
-            if (depth == 1 && !png_get_valid(png, pinfo, PNG_INFO_tRNS)) {
-                // A two-colour file: its rows are 1-bit rows already, its two
-                // palette entries the colour map (PX_BINARY has no
-                // transparency, so a file with tRNS stays PX_INDEXED).
-                type = PX_BINARY;
-                bits = 1;
-            } else {
-                type = PX_INDEXED;
-                if (depth < 8) png_set_packing(png);
-            }
+            type = PX_INDEXED;
+            if (depth < 8) png_set_packing(png);
             break;
         case PNG_COLOR_TYPE_RGB:
             components = 3;
@@ -140,7 +132,7 @@ uint16_t DecodePng(const uint8_t* bytes, size_t size, const LoadTarget& target, 
     }
     WorkBitmap& b = ctx.bitmap;
     if (png_get_rowbytes(png, pinfo) != PixelRowBytes(type, b.BytesPerPixel, b.Width)) png_error(png, "row size");
-    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (type == PX_INDEXED) {
         png_colorp palette = nullptr;
         int count = 0;
         if (png_get_PLTE(png, pinfo, &palette, &count) == 0 || count < 1) png_error(png, "palette");
@@ -151,7 +143,7 @@ uint16_t DecodePng(const uint8_t* bytes, size_t size, const LoadTarget& target, 
             b.ColorMap[256 + i] = palette[i].green;
             b.ColorMap[512 + i] = palette[i].blue;
         }
-        b.ColorCount = static_cast<int16_t>(type == PX_BINARY ? 2 : count);
+        b.ColorCount = static_cast<int16_t>(count);
         png_bytep alpha = nullptr;
         int alphaCount = 0;
         if (png_get_tRNS(png, pinfo, &alpha, &alphaCount, nullptr) != 0 && alpha != nullptr) {
