@@ -441,6 +441,140 @@ enum {
 ZELBASE_API uint16_t zelChangeColorDepth(BitmapRecord *bitmap, void *reserved1, int32_t mode, void *reserved2);
 
 /**
+ * @brief A new bitmap in another pixel type, 8 bits per component.
+ *
+ * Every pixel is read as red, green, blue and alpha (grey levels as their
+ * intensities, palette entries as their colours, TransparentColorIndex as
+ * alpha 0, 16-bit samples rounded to 8 bits) and written as the target type
+ * writes a colour: PX_GREY as the luminance (299 R + 587 G + 114 B + 500) /
+ * 1000 with 256 levels, PX_BINARY as 1 where the luminance is at least 128,
+ * PX_INDEXED by a fixed 3-3-2 palette (a PX_GREY or PX_INDEXED source keeps
+ * its values and map), types without alpha dropping it and types with alpha
+ * taking it (255 where the source has none). Size, origin, row alignment, base
+ * words and attached data are kept.
+ *
+ * @param bitmap the bitmap, read only.
+ * @param pixelType the new type, one of the PX_ codes.
+ * @param result receives the new bitmap, owned by the caller and freed with
+ *        zelFreeBitmap(); null on failure.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument or an unreadable bitmap.
+ * @retval ZELBASE_ERR_CONVERSION (23) @p pixelType is not a pixel type.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *grey = NULL;
+ * if (zelConvertPixelType(image, PX_GREY, &grey) == 0) {
+ *     zelSaveBitmap("grey.png", grey, ZELBASE_FORMAT_PNG, 0);
+ *     zelFreeBitmap(grey);
+ * }
+ * @endcode
+ */
+ZELBASE_API uint16_t zelConvertPixelType(const BitmapRecord *bitmap, uint16_t pixelType, BitmapRecord **result);
+
+/**
+ * @brief A new bitmap: the source scaled to a new size.
+ *
+ * The resampling of zofResize(): areas are averaged on a shrinking axis and
+ * interpolated linearly on a growing one, every byte position on its own
+ * (alpha too); PX_BINARY and PX_INDEXED take the nearest pixel. The type,
+ * depth, colour map, origin and attached data are kept; the same size gives
+ * the same pixels.
+ *
+ * @param bitmap the bitmap, read only, at least 1 x 1 pixels.
+ * @param width the new width, 1 or more.
+ * @param height the new height, 1 or more.
+ * @param result receives the new bitmap, owned by the caller and freed with
+ *        zelFreeBitmap(); null on failure.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unreadable or empty bitmap, or a size below 1.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *half = NULL;   // half the size, the aspect kept
+ * if (zelResizeBitmap(image, (image->Width + 1) / 2, (image->Height + 1) / 2, &half) == 0) {
+ *     zelSaveBitmap("half.png", half, ZELBASE_FORMAT_PNG, 0);
+ *     zelFreeBitmap(half);
+ * }
+ * @endcode
+ */
+ZELBASE_API uint16_t zelResizeBitmap(const BitmapRecord *bitmap, int32_t width, int32_t height,
+                                     BitmapRecord **result);
+
+/**
+ * @brief A new bitmap: a rectangle cut out of the source.
+ *
+ * The rectangle is given in displayed coordinates (row 0 is the top row of
+ * the picture, whatever the origin) and clipped to the bitmap; the part
+ * inside is copied. Compare the result's size with the request to see whether
+ * it was clipped. The type, depth, colour map, origin and attached data are
+ * kept.
+ *
+ * @param bitmap the bitmap, read only, at least 1 x 1 pixels.
+ * @param left the first column (may be negative).
+ * @param top the first displayed row (may be negative).
+ * @param width the columns, 1 or more.
+ * @param height the rows, 1 or more.
+ * @param result receives the new bitmap, owned by the caller and freed with
+ *        zelFreeBitmap(); null on failure.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unreadable or empty bitmap, a size below 1, or a
+ *         rectangle wholly outside the bitmap.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *corner = NULL;   // the top-left 100 x 100 pixels, or less of a smaller image
+ * if (zelCropBitmap(image, 0, 0, 100, 100, &corner) == 0) {
+ *     printf("%d x %d\n", (int)corner->Width, (int)corner->Height);
+ *     zelFreeBitmap(corner);
+ * }
+ * @endcode
+ */
+ZELBASE_API uint16_t zelCropBitmap(const BitmapRecord *bitmap, int32_t left, int32_t top, int32_t width,
+                                   int32_t height, BitmapRecord **result);
+
+/** @brief Transforms of zelTransformBitmap(), as the picture is seen (displayed rows). */
+enum {
+    ZELBASE_FLIP_HORIZONTAL = 1, /**< mirrored left to right */
+    ZELBASE_FLIP_VERTICAL = 2,   /**< upside down (mirrored top to bottom) */
+    ZELBASE_ROTATE_90 = 3,       /**< turned a quarter clockwise */
+    ZELBASE_ROTATE_180 = 4,      /**< turned half a turn */
+    ZELBASE_ROTATE_270 = 5,      /**< turned a quarter counter-clockwise */
+    ZELBASE_TRANSPOSE = 6,       /**< mirrored across the diagonal from the top-left corner */
+    ZELBASE_TRANSVERSE = 7       /**< mirrored across the diagonal from the top-right corner */
+};
+/**
+ * @brief A new bitmap: the source turned or flipped.
+ *
+ * Whole pixels move (bits for PX_BINARY, both bytes of 16-bit samples);
+ * nothing is resampled, so each transform followed by its inverse gives the
+ * source's pixels back. A turned result is Height x Width. The type, depth,
+ * colour map, colour count, transparent index, origin, row alignment and
+ * attached data are kept.
+ *
+ * @param bitmap the bitmap, read only, at least 1 x 1 pixels.
+ * @param transform one of #ZELBASE_FLIP_HORIZONTAL .. #ZELBASE_TRANSVERSE.
+ * @param result receives the new bitmap, owned by the caller and freed with
+ *        zelFreeBitmap(); null on failure.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unreadable or empty bitmap, or an unknown transform.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *turned = NULL;
+ * if (zelTransformBitmap(image, ZELBASE_ROTATE_90, &turned) == 0) {
+ *     zelSaveBitmap("turned.png", turned, ZELBASE_FORMAT_PNG, 0);
+ *     zelFreeBitmap(turned);
+ * }
+ * @endcode
+ */
+ZELBASE_API uint16_t zelTransformBitmap(const BitmapRecord *bitmap, int32_t transform, BitmapRecord **result);
+
+/**
  * @brief A colour as the bitmap's own pixel value.
  *
  * Colour types: red, green, blue (and alpha as given) at the type's byte

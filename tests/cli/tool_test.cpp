@@ -151,7 +151,7 @@ TEST_F(Tool, UsageErrorsNameWhatIsWrong) {
         const char* says;
     };
     const Case cases[] = {
-        {"swap-colors 9 sample.png x.png", 2, "not in range 0 to 4"},
+        {"swap-colors 9 sample.png x.png", 2, "must be 0..4, not 9"},
         {"blur 30 sample.png x.png --wdth 3", 2, "--wdth"},
         {"line 0 0 9 9 --color no-such-colour sample.png x.png", 2, "no-such-colour"},
         {"blur 30 nope.jpg x.png", 3, "nope.jpg: no such file"},
@@ -191,7 +191,8 @@ TEST_F(Tool, HelpCommandPrintsTheCommandsOwnHelp) {
         const char* says;
     };
     const Case wrong[] = {
-        {"help no-such-operation", "no command 'no-such-operation'"},
+        {"help no-such-operation", "help: unknown command 'no-such-operation'"},
+        {"help gausian-blur", "did you mean gaussian-blur?"},
         {"help blur sharpen", "help takes one command"},
     };
     for (const Case& c : wrong) {
