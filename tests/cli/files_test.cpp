@@ -92,6 +92,9 @@ frames = [im.quantize(16), im.transpose(Image.FLIP_LEFT_RIGHT).quantize(16)]
 frames[0].save("animated.gif", save_all=True, append_images=frames[1:])
 im.save("picture.tif")
 im.save("picture.webp", lossless=True)
+flipped = im.transpose(Image.FLIP_TOP_BOTTOM)
+im.save("pages.tif", save_all=True, append_images=[flipped])
+im.save("animated.webp", save_all=True, append_images=[flipped], lossless=True)
 exif = Image.Exif()
 exif[0x0112] = 6
 im.save("turned.jpg", quality=90, exif=exif.tobytes())
@@ -150,6 +153,8 @@ TEST_F(Tool, EverydayFilesInGiveThePixelsAndMetadataOut) {
         {"negative", "animated.gif", "animated-out.png", "P", 0, "the first of its 2 images", "", ""},
         {"negative", "picture.tif", "picture-out.tif", "RGB", 0, "", "", ""},
         {"negative", "picture.webp", "picture-out.bmp", "RGB", 0, "", "", ""},
+        {"negative", "pages.tif", "pages-out.png", "RGB", 0, "the first of its 2 images", "", ""},
+        {"negative", "animated.webp", "animated-webp-out.png", "RGBA", 0, "the first of its 2 images", "", ""},
         {"negative", "empty-fourth.bmp", "empty-fourth-out.png", "RGB", 0, "", "", ""},
         {"negative --auto-orient", "turned.jpg", "upright.png", "RGB", 0, "", "Orientation", "1"},
         {"negative", "turned.jpg", "turned-out.jpg", "RGB", 8, "quality 90", "Orientation", "6"},
