@@ -43,7 +43,7 @@ enum {
     ZELBASE_ERR_UNAVAILABLE = 25, /**< the format is not available in this build (GIF, TIFF and WebP in
                                        the Windows build) */
     ZELBASE_ERR_VARIANT = 26      /**< a variant of a known format that the library does not read (a BMP
-                                       holding JPEG or PNG data) */
+                                       holding JPEG or PNG data, a TIFF of floating-point samples) */
 };
 
 /**
@@ -229,16 +229,19 @@ enum {
  * The format is recognised by the file's first bytes. Natural types: PNG 1-bit
  * grey PX_BINARY, other grey PX_GREY (16-bit files 16 bits per component),
  * grey+alpha and RGBA PX_RGBA, palette PX_INDEXED (the first fully transparent
- * tRNS entry as TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour
- * and CMYK PX_RGB; BMP (every header: OS/2 1.x and 2.x, Windows 40 bytes and
+ * tRNS entry as TransparentColorIndex; a 1-bit palette keeps its entries,
+ * so its two colours), RGB PX_RGB; JPEG grey PX_GREY, colour and CMYK PX_RGB; BMP (every header: OS/2 1.x and 2.x, Windows 40 bytes and
  * V2 to V5; 1 to 32 bits, RLE8 and RLE4, bit fields, top-down rows) 1 bit
  * PX_BINARY with the file's two table colours as its colour map, 2 to 8 bits
  * PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGR when opaque or PX_BGRA:
  * a BI_RGB 32-bit file whose fourth byte is zero in every pixel is opaque,
  * otherwise the fourth byte is its alpha, and bit fields give alpha only with
- * an alpha mask; runs that overrun a row are clipped, a zero width or height
- * and rows the file does not hold are damage (22), JPEG or PNG data inside a
- * BMP give 26;
+ * an alpha mask; a colour table of biClrUsed entries (2^bits when 0 or more)
+ * ends where bfOffBits says the pixels start, and a bfOffBits of 0 or inside
+ * the headers puts the pixels right after the table; runs that overrun a row
+ * are clipped (the rest of the run is dropped, not carried into the next
+ * row), a zero width or height and rows the file does not hold are damage
+ * (22), JPEG or PNG data inside a BMP give 26;
  * GIF PX_INDEXED (the first image on the logical screen, its transparent
  * index as TransparentColorIndex); TIFF (the first page) 1-bit grey or
  * palette PX_BINARY with its two colours, 8-bit grey PX_GREY, 8-bit palette
@@ -267,7 +270,8 @@ enum {
  * @retval ZELBASE_ERR_FILE_FORMAT (21) not a PNG, JPEG, BMP, GIF, TIFF or WebP file.
  * @retval ZELBASE_ERR_UNAVAILABLE (25) a GIF, TIFF or WebP file in a build without these formats (Windows).
  * @retval ZELBASE_ERR_FILE_DATA (22) the file is damaged or truncated.
- * @retval ZELBASE_ERR_VARIANT (26) a BMP holding JPEG or PNG data (or OS/2 Huffman, RLE24 or CMYK rows).
+ * @retval ZELBASE_ERR_VARIANT (26) a BMP holding JPEG or PNG data (or OS/2 Huffman, RLE24 or CMYK rows),
+ *         or a TIFF whose samples libtiff's RGBA reader does not take (floating point, for example).
  * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory, or the decoded image is above
  *         2^31 bytes or the memory bound, or a JPEG file has more than 100 scans.
@@ -292,7 +296,8 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  *
  * PNG: PX_GREY as 8-bit grey (fewer levels as their intensities), 16-bit
  * bitmaps as 16-bit PNG, PX_INDEXED as a palette with TransparentColorIndex as
- * a transparent entry, PX_BINARY as 1-bit grey, colour types as RGB or RGBA.
+ * a transparent entry, PX_BINARY as 1-bit grey (a black/white map) or a 1-bit
+ * two-entry palette (any other map), colour types as RGB or RGBA.
  * JPEG: PX_GREY and PX_BINARY as grey, everything else as RGB, alpha dropped,
  * 16-bit samples scaled to 8 bits. BMP (a 40-byte header, bottom-up BI_RGB
  * rows): PX_BINARY as 1-bit rows with its two colour-map entries, PX_INDEXED

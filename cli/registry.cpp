@@ -428,6 +428,12 @@ uint16_t IntoNewBitmap(BitmapRecord*& image, const std::function<uint16_t(Bitmap
     BitmapRecord* result = nullptr;
     const uint16_t code = op(image, &result);
     if (code == ZEL_OK && result != nullptr && result != image) {
+        // A 1-bit result made apart from its source (the negative's) comes
+        // with the default black and white map: the file's two colours are
+        // the source's, so that the picture keeps them.
+        if (image->PixelType == PX_BINARY && result->PixelType == PX_BINARY && image->ColorMap != nullptr &&
+            result->ColorMap != nullptr)
+            std::memcpy(result->ColorMap, image->ColorMap, ZEL_COLORMAP_BYTES);
         zelFreeBitmap(image);
         image = result;
     }
