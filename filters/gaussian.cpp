@@ -453,7 +453,7 @@ ZEL_INLINE void FlatBlocks(const FilterRows& rows, const GaussianKernel& K, size
 // the two passes. Mirrored taps are added before their weight multiplies them
 // (exact for the vertical pass, where the sums are integers below 2^24); the
 // middle tap, and tap 0 of an even window, have no mirror.
-constexpr size_t kBlock = 1024;
+constexpr size_t kBlock = kChunk;  // outputs per block of the estimate: smaller blocks paid more in setup than they saved
 constexpr size_t kColumns = kBlock + (kMaxGaussianSize - 1) * 4 + 8;  // column sums a block reads, whole vectors
 
 // The taps of a window of size n: the middle one and (even n) tap 0 alone,
