@@ -11,10 +11,13 @@
 //      window rows repeat one row, which repeats one pixel) take the literal
 //      result of a flat window of level v from a table built with the kernel
 //      (v or, through the truncation, v - 1).
-//   1. A separable estimate in single precision over the rest (vertical,
-//      then horizontal, one-dimensional weights g, symmetric taps folded so
-//      that each weight multiplies the sum of its two mirrored values). All
-//      terms are non-negative, so every rounding, the difference between
+//   1. A separable estimate in single precision over the rest, fused block
+//      by block: the vertical pass turns the bytes of the window rows straight
+//      into the block's column sums, the horizontal pass reads them back from
+//      the first-level cache and decides at once (one-dimensional weights g,
+//      symmetric taps folded so that each weight multiplies the sum of its two
+//      mirrored values). All terms are non-negative, so every rounding, the
+//      difference between
 //      g(r) g(s) and weight(r, s) (measured when the kernel is built) and the
 //      roundings of the literal sum itself are relative errors of the whole
 //      quotient, bounded by `tolerance`. When no integer lies within that bound
@@ -33,9 +36,9 @@
 //      doubles: each lane does exactly the literal operations in the literal
 //      order (separate multiplications and additions, no fused multiply-add),
 //      so each lane's bytes are the literal ones.
-// Nothing is carried between rows but the ring of converted rows and the
-// previous output row's place, both in the band's scratch block and started
-// afresh at its first row, so any band of rows can be computed on its own.
+// Nothing is carried between rows but the previous output row's place, in
+// the band's scratch block and started afresh at its first row, so any band
+// of rows can be computed on its own.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -45,13 +48,16 @@
 #include "simd.h"
 #include "smoothing.h"
 
+#if ZEL_HAVE_AVX2_DISPATCH
+#include <immintrin.h>
+#endif
+
 namespace zel {
 namespace {
 
 constexpr int32_t kMaxGaussianSize = 25;
 constexpr size_t kChunk = 1024;
 constexpr size_t kUniformBlock = 128;  // bytes of a chunk tested for uniform colour at once
-constexpr size_t kRingLimit = 1024 * 1024;
 // Undecided components in a group of kGroup from which the vector literal sum
 // of the group costs less than stage 2 and 3 one by one.
 constexpr uint32_t kGroupThreshold = 4;
@@ -70,7 +76,6 @@ struct GaussianKernel {
     double toleranceD;  // relative bound of stage 2
     uint8_t flat[256];  // literal result of a window whose values are all v
     alignas(16) uint8_t flatDrop[32];  // bit v % 8 of byte v / 8: flat[v] is v - 1 (else v)
-    bool ring;  // the scratch block holds the ring of window rows in single precision
 };
 
 // Largest relative difference between products of one-dimensional weights (as
@@ -116,9 +121,11 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     // The literal sum: n x n products and sums, and its quotient.
     const double literal = static_cast<double>(n * n + 2) * ud;
     // Stage 1: conversions and the vertical mirrored sums are exact; a term
-    // passes at most n / 2 + 2 roundings vertically (product, sums of a pass,
-    // one per pass) and as many horizontally (plus the mirrored sum), then the
-    // product with the rounded 1 / W (2) and the check's own arithmetic (4).
+    // passes at most n / 2 + 1 roundings vertically (its product, then one
+    // sum per further tap of the column) and n / 2 + 2 horizontally (the
+    // mirrored sum, the product, the sums), then the product with the rounded
+    // 1 / W (2) and the check's own arithmetic (4). The count below allows
+    // two more than that.
     const double stepsF = static_cast<double>(2 * (n / 2 + 2) + 1 + 2 + 4);
     // Stage 2 sums serially: n + 1 roundings for a row sum, n + 1 for the
     // total, then the same quotient and check.
@@ -336,8 +343,17 @@ ZEL_INLINE void ForEachOpen(const uint8_t* flags, size_t begin, size_t end, F f)
 }
 
 // True when x[k] == y[k] for every k < len (the C library's comparison stops
-// at the first difference).
-ZEL_INLINE bool SameBytes(const uint8_t* x, const uint8_t* y, size_t len) { return std::memcmp(x, y, len) == 0; }
+// at the first difference; the first eight bytes are compared in place, which
+// settles most calls on varied content without the call).
+ZEL_INLINE bool SameBytes(const uint8_t* x, const uint8_t* y, size_t len) {
+    if (len >= 8) {
+        uint64_t u, v;
+        std::memcpy(&u, x, sizeof u);
+        std::memcpy(&v, y, sizeof v);
+        if (u != v) return false;
+    }
+    return std::memcmp(x, y, len) == 0;
+}
 
 // True when every window of the components at bytes p .. p + len - 1 is flat
 // in one piece: all n rows over the bytes the windows read repeat the first
@@ -367,10 +383,7 @@ ZEL_INLINE bool RowsRepeatPixels(const FilterRows& rows, size_t p, size_t len) {
 // scratch block.
 struct RowState {
     const uint8_t* previousOut;  // the previous output row of the band
-    int32_t ringStart;           // ring position of window row 0
 };
-constexpr size_t kStateBytes = 64;  // RowState, rounded up so that the ring after it stays aligned
-static_assert(sizeof(RowState) <= kStateBytes, "row state fits its place");
 
 // True when window row r of p .. p + len - 1 is window row r + 1 of the
 // previous output row (row 0: the row that left) at d bytes further, for
@@ -411,98 +424,6 @@ ZEL_INLINE bool RepeatPrevious(const FilterRows& rows, const uint8_t* previous, 
     return repeated == len;
 }
 
-// Adds the taps of one pass: acc[i] (+)= sum over k of g[k] x (a_k[i] + b_k[i])
-// for up to four mirrored pairs. T is uint8_t (rows of the byte cache) or
-// float (the ring) for the vertical pass, where mirrored sums of levels are
-// exact integers either way, and float for the horizontal one.
-template <typename T>
-ZEL_INLINE float PairSum(T x, T y) {
-    if constexpr (sizeof(T) == 1)
-        return static_cast<float>(static_cast<int32_t>(x) + static_cast<int32_t>(y));
-    else
-        return x + y;
-}
-
-template <bool kFirst, int kCount, typename T>
-ZEL_INLINE void TapPassOf(float* __restrict acc, size_t len, const T* const* a, const T* const* b, const float* g) {
-    const T* __restrict a0 = a[0];
-    const T* __restrict b0 = b[0];
-    const T* __restrict a1 = a[kCount > 1 ? 1 : 0];
-    const T* __restrict b1 = b[kCount > 1 ? 1 : 0];
-    const T* __restrict a2 = a[kCount > 2 ? 2 : 0];
-    const T* __restrict b2 = b[kCount > 2 ? 2 : 0];
-    const T* __restrict a3 = a[kCount > 3 ? 3 : 0];
-    const T* __restrict b3 = b[kCount > 3 ? 3 : 0];
-    const float g0 = g[0], g1 = g[kCount > 1 ? 1 : 0], g2 = g[kCount > 2 ? 2 : 0], g3 = g[kCount > 3 ? 3 : 0];
-ZEL_IVDEP
-    for (size_t i = 0; i < len; ++i) {
-        float t = g0 * PairSum(a0[i], b0[i]);
-        if (kCount > 1) t = t + g1 * PairSum(a1[i], b1[i]);
-        if (kCount > 2) t = t + g2 * PairSum(a2[i], b2[i]);
-        if (kCount > 3) t = t + g3 * PairSum(a3[i], b3[i]);
-        acc[i] = kFirst ? t : acc[i] + t;
-    }
-}
-
-template <bool kFirst, typename T>
-ZEL_INLINE void TapPass(float* __restrict acc, size_t len, int count, const T* const* a, const T* const* b,
-                        const float* g) {
-    switch (count) {
-        case 1: TapPassOf<kFirst, 1>(acc, len, a, b, g); break;
-        case 2: TapPassOf<kFirst, 2>(acc, len, a, b, g); break;
-        case 3: TapPassOf<kFirst, 3>(acc, len, a, b, g); break;
-        default: TapPassOf<kFirst, 4>(acc, len, a, b, g); break;
-    }
-}
-
-// The taps of a window as mirrored pairs: the middle tap h and tap 0 of an
-// even window have no mirror and are given as (x, x) with half their weight
-// (halving and doubling are exact). Taps h - j and h + j weigh the same.
-template <typename T>
-ZEL_INLINE void AllTaps(float* __restrict acc, size_t len, const GaussianKernel& K, const T* const* tap) {
-    const int32_t n = K.n, h = n / 2;
-    const T* a[kMaxGaussianSize];
-    const T* b[kMaxGaussianSize];
-    float g[kMaxGaussianSize];
-    int count = 0;
-    a[count] = tap[h], b[count] = tap[h], g[count++] = K.gf[h] * 0.5f;
-    for (int32_t j = 1; h + j < n; ++j) a[count] = tap[h - j], b[count] = tap[h + j], g[count++] = K.gf[h + j];
-    if (n % 2 == 0) a[count] = tap[0], b[count] = tap[0], g[count++] = K.gf[0] * 0.5f;
-    const int first = count < 4 ? count : 4;
-    TapPass<true>(acc, len, first, a, b, g);
-    for (int k = first; k < count; k += 4) {
-        const int m = count - k < 4 ? count - k : 4;
-        TapPass<false>(acc, len, m, a + k, b + k, g + k);
-    }
-}
-
-// The row's window rows in single precision (when K.ring): converted once,
-// when they enter the window, into a ring of n rows in the scratch block after
-// the row state. Returns the ring (null without one) and sets *start to the
-// ring position of window row 0.
-ZEL_INLINE float* AdvanceRing(const FilterRows& rows, const GaussianKernel& K, RowState* state, int32_t* start) {
-    *start = 0;
-    if (!K.ring) return nullptr;
-    float* ring = reinterpret_cast<float*>(static_cast<uint8_t*>(rows.scratch) + kStateBytes);
-    const int32_t n = K.n;
-    const size_t b = static_cast<size_t>(rows.b);
-    const size_t rowLen = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
-    const size_t lo = rows.begin, hi = rows.end + static_cast<size_t>(n - 1) * b;
-    auto convert = [&](float* __restrict to, const uint8_t* __restrict from) {
-        for (size_t c = lo; c < hi; ++c) to[c] = static_cast<float>(from[c]);
-    };
-    if (rows.first) {
-        for (int32_t r = 0; r < n; ++r) convert(ring + static_cast<size_t>(r) * rowLen, rows.slot[r]);
-    } else {
-        // The row that left was window row 0; the entering row takes its place.
-        const int32_t entering = state->ringStart;
-        *start = (entering + 1) % n;
-        convert(ring + static_cast<size_t>(entering) * rowLen, rows.slot[n - 1]);
-    }
-    state->ringStart = *start;
-    return ring;
-}
-
 // Stage 0 on the chunk c0 .. c0 + clen - 1, block by block: blocks of uniform
 // colour (backgrounds, panels, clipped highlights), whose every window is flat
 // at its own component's level, take their results from the table. Sets
@@ -524,50 +445,198 @@ ZEL_INLINE void FlatBlocks(const FilterRows& rows, const GaussianKernel& K, size
     }
 }
 
-// Stage 1 on the components p0 .. p0 + len - 1: the separable estimate (the
-// vertical pass fills a local run of column sums, the chunk plus the n - 1
-// pixels its windows reach; the horizontal pass reads it while it is in the
-// first-level cache) and its decision. Stores the integer part of the lower
-// bound into dst, marks in `open` the components whose bounds straddle an
-// integer, and returns how many are open.
-ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& K, const float* ring, int32_t start,
-                                  size_t p0, size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
+// Stage 1, fused: the separable estimate block by block of kBlock outputs.
+// The vertical pass turns the window rows' bytes straight into column sums
+// of the block (the block plus the n - 1 pixels its windows reach, in a
+// local array that stays in the first-level cache), the horizontal pass reads
+// them back and decides each output at once; nothing else is written between
+// the two passes. Mirrored taps are added before their weight multiplies them
+// (exact for the vertical pass, where the sums are integers below 2^24); the
+// middle tap, and tap 0 of an even window, have no mirror.
+constexpr size_t kBlock = kChunk;  // outputs per block of the estimate: smaller blocks paid more in setup than they saved
+constexpr size_t kColumns = kBlock + (kMaxGaussianSize - 1) * 4 + 8;  // column sums a block reads, whole vectors
+
+// The taps of a window of size n: the middle one and (even n) tap 0 alone,
+// then npairs mirrored pairs h - j, h + j of weight g[h + j].
+struct Taps {
+    int32_t h, npairs;
+    bool even;
+    float gMid, gZero, g[kMaxGaussianSize / 2];
+};
+ZEL_INLINE Taps TapsOf(const GaussianKernel& K) {
+    Taps T;
+    T.h = K.n / 2;
+    T.even = K.n % 2 == 0;
+    T.npairs = (K.n - 1) / 2;
+    T.gMid = K.gf[T.h];
+    T.gZero = K.gf[0];
+    for (int32_t j = 1; j <= T.npairs; ++j) T.g[j - 1] = K.gf[T.h + j];
+    return T;
+}
+
+// One column sum of the window rows at byte p (the operations of the vector
+// loops below, in their order).
+ZEL_INLINE float ColumnSum(const FilterRows& rows, const Taps& T, size_t p) {
+    float c = T.gMid * static_cast<float>(rows.slot[T.h][p]);
+    if (T.even) c = c + T.gZero * static_cast<float>(rows.slot[0][p]);
+    for (int32_t j = 1; j <= T.npairs; ++j)
+        c = c + T.g[j - 1] * static_cast<float>(static_cast<int32_t>(rows.slot[T.h - j][p]) +
+                                                static_cast<int32_t>(rows.slot[T.h + j][p]));
+    return c;
+}
+
+#if ZEL_HAVE_AVX2_DISPATCH
+ZEL_TARGET_AVX2 ZEL_INLINE __m256i WidenBytes8(const uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+// Column sums col[k] for k < avail rounded down to whole vectors, eight at a
+// time in AVX2 registers; returns how many it did. Called only from the
+// vector levels' kernels.
+ZEL_TARGET_AVX2 size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
+                                      float* __restrict col) {
+    const __m256 gMid = _mm256_set1_ps(T.gMid), gZero = _mm256_set1_ps(T.gZero);
+    size_t k = 0;
+    for (; k + 8 <= avail; k += 8) {
+        const size_t p = p0 + k;
+        __m256 c = _mm256_mul_ps(gMid, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[T.h] + p)));
+        if (T.even) c = _mm256_add_ps(c, _mm256_mul_ps(gZero, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[0] + p))));
+        for (int32_t j = 1; j <= T.npairs; ++j) {
+            const __m256i pair =
+                _mm256_add_epi32(WidenBytes8(rows.slot[T.h - j] + p), WidenBytes8(rows.slot[T.h + j] + p));
+            c = _mm256_add_ps(c, _mm256_mul_ps(_mm256_set1_ps(T.g[j - 1]), _mm256_cvtepi32_ps(pair)));
+        }
+        _mm256_storeu_ps(col + k, c);
+    }
+    return k;
+}
+#endif
+
+// Column sums col[k] for k < count of the window rows at byte p0 + k; bytes
+// at or past rowBytes (the end of the cached rows) give 0. kVector: eight at
+// a time in AVX2 registers where the rows reach.
+template <bool kVector>
+ZEL_INLINE void ColumnSums(const FilterRows& rows, const Taps& T, size_t p0, size_t count, size_t rowBytes,
+                           float* __restrict col) {
+    const size_t avail = std::min(count, rowBytes - p0);
+    size_t k = 0;
+#if ZEL_HAVE_AVX2_DISPATCH
+    if constexpr (kVector) k = ColumnSumsAvx2(rows, T, p0, avail, col);
+#endif
+    for (; k < avail; ++k) col[k] = ColumnSum(rows, T, p0 + k);
+    for (; k < count; ++k) col[k] = 0;
+}
+
+// The horizontal pass and the decision for the outputs i < count (a whole
+// number of vectors) of a block from its column sums: lo32[i] is the integer
+// part of the lower bound of the quotient, open32[i] 1 where the bounds
+// straddle an integer, and bit l of mask[k] the same flag of output 8 k + l.
+ZEL_INLINE void Decide(const float* col, const Taps& T, size_t b, size_t count, float scaleLo, float scaleHi,
+                       int32_t* __restrict lo32, int32_t* __restrict open32, uint8_t* __restrict mask) {
+    const size_t mid = static_cast<size_t>(T.h) * b;
+    for (size_t i = 0; i < count; ++i) {
+        const float* c = col + i;
+        float acc = T.gMid * c[mid];
+        if (T.even) acc = acc + T.gZero * c[0];
+        for (int32_t j = 0; j < T.npairs; ++j) {
+            const size_t o = static_cast<size_t>(j + 1) * b;
+            acc = acc + T.g[j] * (c[mid - o] + c[mid + o]);
+        }
+        const int32_t lo = static_cast<int32_t>(acc * scaleLo), hi = static_cast<int32_t>(acc * scaleHi);
+        lo32[i] = lo;
+        open32[i] = lo != hi;
+    }
+    for (size_t k = 0; k < count / 8; ++k) {
+        uint32_t bits = 0;
+        for (size_t l = 0; l < 8; ++l) bits |= static_cast<uint32_t>(open32[8 * k + l]) << l;
+        mask[k] = static_cast<uint8_t>(bits);
+    }
+}
+
+#if ZEL_HAVE_AVX2_DISPATCH
+// The same eight outputs at a time in AVX2 registers (the same operations in
+// the same order).
+ZEL_TARGET_AVX2 void DecideAvx2(const float* col, const Taps& T, size_t b, size_t count, float scaleLo,
+                                float scaleHi, int32_t* __restrict lo32, int32_t* __restrict open32,
+                                uint8_t* __restrict mask) {
+    const size_t mid = static_cast<size_t>(T.h) * b;
+    const __m256 gMid = _mm256_set1_ps(T.gMid), gZero = _mm256_set1_ps(T.gZero);
+    const __m256 sLo = _mm256_set1_ps(scaleLo), sHi = _mm256_set1_ps(scaleHi);
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256 g[kMaxGaussianSize / 2];
+    for (int32_t j = 0; j < T.npairs; ++j) g[j] = _mm256_set1_ps(T.g[j]);
+    for (size_t i = 0; i < count; i += 8) {
+        const float* c = col + i;
+        __m256 acc = _mm256_mul_ps(gMid, _mm256_loadu_ps(c + mid));
+        if (T.even) acc = _mm256_add_ps(acc, _mm256_mul_ps(gZero, _mm256_loadu_ps(c)));
+        for (int32_t j = 0; j < T.npairs; ++j) {
+            const size_t o = static_cast<size_t>(j + 1) * b;
+            acc = _mm256_add_ps(acc, _mm256_mul_ps(g[j], _mm256_add_ps(_mm256_loadu_ps(c + mid - o),
+                                                                       _mm256_loadu_ps(c + mid + o))));
+        }
+        const __m256i lo = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sLo));
+        const __m256i hi = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sHi));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo32 + i), lo);
+        const __m256i same = _mm256_cmpeq_epi32(lo, hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open32 + i), _mm256_andnot_si256(same, one));
+        mask[i / 8] = static_cast<uint8_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(same)));
+    }
+}
+#endif
+
+// Stage 1 on the components p0 .. p0 + len - 1: stores the integer part of
+// the lower bound of each quotient into dst, marks in `open` the components
+// whose bounds straddle an integer (and in the bits of mask, bit l of mask[k]
+// for component 8 k + l), and returns how many are open.
+template <bool kVector>
+ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
+                                  uint8_t* __restrict dst, uint8_t* __restrict open, uint8_t* __restrict mask) {
     const size_t b = static_cast<size_t>(rows.b);
-    const int32_t n = K.n;
-    const size_t reach = static_cast<size_t>(n - 1) * b;
-    float col[kChunk + (kMaxGaussianSize - 1) * 4];
-    float acc[kChunk];
-    if (ring != nullptr) {
-        const size_t rowLen = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
-        const float* taps[kMaxGaussianSize];
-        for (int32_t r = 0; r < n; ++r) taps[r] = ring + static_cast<size_t>((start + r) % n) * rowLen + p0;
-        AllTaps(col, len + reach, K, taps);
-    } else {
-        const uint8_t* taps[kMaxGaussianSize];
-        for (int32_t r = 0; r < n; ++r) taps[r] = rows.slot[r] + p0;
-        AllTaps(col, len + reach, K, taps);
-    }
-    {
-        const float* taps[kMaxGaussianSize];
-        for (int32_t s = 0; s < n; ++s) taps[s] = col + static_cast<size_t>(s) * b;
-        AllTaps(acc, len, K, taps);
-    }
-    const float scaleLo = K.scaleLo, scaleHi = K.scaleHi;
+    const size_t reach = static_cast<size_t>(K.n - 1) * b;
+    const size_t rowBytes = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
+    const Taps T = TapsOf(K);
     uint32_t count = 0;
-    for (size_t i = 0; i < len; ++i) {
-        const int32_t lo = static_cast<int32_t>(acc[i] * scaleLo);
-        const int32_t hi = static_cast<int32_t>(acc[i] * scaleHi);
-        dst[i] = static_cast<uint8_t>(lo);
-        open[i] = static_cast<uint8_t>(lo != hi);
-        count += open[i];
+    for (size_t q = 0; q < len; q += kBlock) {
+        const size_t m = len - q < kBlock ? len - q : kBlock;
+        const size_t whole = (m + 7) & ~size_t{7};
+        float col[kColumns];
+        ColumnSums<kVector>(rows, T, p0 + q, whole + reach, rowBytes, col);
+        alignas(32) int32_t lo32[kBlock], open32[kBlock];
+#if ZEL_HAVE_AVX2_DISPATCH
+        if constexpr (kVector) {
+            DecideAvx2(col, T, b, whole, K.scaleLo, K.scaleHi, lo32, open32, mask + q / 8);
+        } else
+#endif
+        {
+            Decide(col, T, b, whole, K.scaleLo, K.scaleHi, lo32, open32, mask + q / 8);
+        }
+        if (m % 8 != 0) mask[(q + m) / 8] = static_cast<uint8_t>(mask[(q + m) / 8] & ((1u << (m % 8)) - 1));
+        uint8_t* __restrict d = dst + q;
+        uint8_t* __restrict o = open + q;
+        uint32_t blockCount = 0;
+        for (size_t i = 0; i < m; ++i) {
+            d[i] = static_cast<uint8_t>(lo32[i]);
+            o[i] = static_cast<uint8_t>(open32[i]);
+            blockCount += static_cast<uint32_t>(open32[i]);
+        }
+        count += blockCount;
     }
     return count;
 }
 
-// Stage 2: the few open components (photographs), one by one.
+// Stage 2: the few open components (photographs), one by one, found 64 at a
+// time in the bits of mask.
 ZEL_INLINE void FewUndecided(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
-                             uint8_t* __restrict dst, const uint8_t* open) {
-    ForEachOpen(open, 0, len, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, true); });
+                             uint8_t* __restrict dst, const uint8_t* mask) {
+    const size_t bytes = (len + 7) / 8;
+    for (size_t k = 0; k < bytes; k += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, mask + k, bytes - k < 8 ? bytes - k : 8);
+        while (word != 0) {
+            const size_t i = 8 * k + static_cast<size_t>(__builtin_ctzll(word));
+            dst[i] = ExactComponent(rows, K, p0 + i, true);
+            word &= word - 1;
+        }
+    }
 }
 
 // Stage 3: many open components, in the order of the header comment.
@@ -618,8 +687,6 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, con
     RowState* state = static_cast<RowState*>(rows.scratch);
     const uint8_t* previous = rows.first ? nullptr : state->previousOut;
     state->previousOut = out;
-    int32_t start = 0;
-    const float* ring = AdvanceRing(rows, K, state, &start);
     for (size_t c0 = rows.begin; c0 < rows.end; c0 += kChunk) {
         const size_t clen = rows.end - c0 < kChunk ? rows.end - c0 : kChunk;
         size_t from, to;
@@ -627,11 +694,11 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, con
         if (from >= to) continue;
         const size_t p0 = c0 + from, len = to - from;
         uint8_t* __restrict dst = out + p0;
-        uint8_t open[kChunk];
-        const uint32_t count = EstimateChunk(rows, K, ring, start, p0, len, dst, open);  // stage 1
+        uint8_t open[kChunk], mask[kChunk / 8];
+        const uint32_t count = EstimateChunk<kShuffle>(rows, K, p0, len, dst, open, mask);  // stage 1
         if (count == 0) continue;
         if (count < kChunkThreshold)
-            FewUndecided(rows, K, p0, len, dst, open);  // stage 2
+            FewUndecided(rows, K, p0, len, dst, mask);  // stage 2
         else
             ManyUndecided<kShuffle>(rows, K, previous, p0, len, dst, open);  // stage 3
     }
@@ -653,13 +720,7 @@ uint16_t GaussianBlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* r
     if (code != ZEL_OK) return code;
     GaussianKernel K;
     BuildKernel(&K, size);
-    // The ring of single-precision rows saves a conversion per row and tap; it
-    // is used while it stays within kRingLimit (n rows of floats: 115 KB for a
-    // 4096-pixel grey row and size 7), wider rows convert on the fly.
-    size_t ring = ScratchPerCacheByte(S, size, sizeof(float) * static_cast<size_t>(size));
-    if (ring > kRingLimit) ring = 0;
-    K.ring = ring != 0;
-    return RunFilterFrame(S, D, region, size, GaussianRowKernel(), &K, kStateBytes + ring);
+    return RunFilterFrame(S, D, region, size, GaussianRowKernel(), &K, sizeof(RowState));
 }
 
 }  // namespace zel

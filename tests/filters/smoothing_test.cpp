@@ -80,9 +80,10 @@ TEST(GaussianBlur, MatchesLiteralReferenceForEverySize) {
     });
 }
 
-// Rows so wide that n rows of single-precision copies would exceed the
-// kernel's ring limit (1 MB): the vertical pass then reads the byte cache.
-// Random content and every structured pattern (-1: random).
+// Wide rows at the largest size: eleven chunks a row, the last one partial
+// and ending where the cached rows end, so the column sums of its last block
+// reach the rows' end. Random content and every structured pattern (-1:
+// random).
 TEST(GaussianBlur, WideRowsMatchLiteralReference) {
     zeltest::ForEachKernelAndCut([&](const std::string& how) {
         for (int pattern = -1; pattern < static_cast<int>(zeltest::kStructuredPatterns); ++pattern) {
