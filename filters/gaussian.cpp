@@ -491,16 +491,19 @@ ZEL_TARGET_AVX2 ZEL_INLINE __m256i WidenBytes8(const uint8_t* p) {
 }
 // Column sums col[k] for k < avail rounded down to whole vectors, eight at a
 // time in AVX2 registers; returns how many it did. Called only from the
-// vector levels' kernels.
-ZEL_TARGET_AVX2 size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
-                                      float* __restrict col) {
+// vector levels' kernels. kPairs as for the decision below.
+template <int kPairs>
+ZEL_TARGET_AVX2 ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
+                                                   float* __restrict col) {
+    const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
+    const bool even = kPairs >= 0 ? false : T.even;
     const __m256 gMid = _mm256_set1_ps(T.gMid), gZero = _mm256_set1_ps(T.gZero);
     size_t k = 0;
     for (; k + 8 <= avail; k += 8) {
         const size_t p = p0 + k;
         __m256 c = _mm256_mul_ps(gMid, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[T.h] + p)));
-        if (T.even) c = _mm256_add_ps(c, _mm256_mul_ps(gZero, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[0] + p))));
-        for (int32_t j = 1; j <= T.npairs; ++j) {
+        if (even) c = _mm256_add_ps(c, _mm256_mul_ps(gZero, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[0] + p))));
+        for (int32_t j = 1; j <= npairs; ++j) {
             const __m256i pair =
                 _mm256_add_epi32(WidenBytes8(rows.slot[T.h - j] + p), WidenBytes8(rows.slot[T.h + j] + p));
             c = _mm256_add_ps(c, _mm256_mul_ps(_mm256_set1_ps(T.g[j - 1]), _mm256_cvtepi32_ps(pair)));
@@ -508,6 +511,14 @@ ZEL_TARGET_AVX2 size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, siz
         _mm256_storeu_ps(col + k, c);
     }
     return k;
+}
+
+ZEL_TARGET_AVX2 size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
+                                      float* __restrict col) {
+    if (!T.even && T.npairs == 1) return ColumnSumsAvx2Of<1>(rows, T, p0, avail, col);
+    if (!T.even && T.npairs == 2) return ColumnSumsAvx2Of<2>(rows, T, p0, avail, col);
+    if (!T.even && T.npairs == 3) return ColumnSumsAvx2Of<3>(rows, T, p0, avail, col);
+    return ColumnSumsAvx2Of<-1>(rows, T, p0, avail, col);
 }
 #endif
 
@@ -558,22 +569,29 @@ ZEL_INLINE void Decide(const float* col, const Taps& T, size_t b, size_t count, 
 // The same eight outputs at a time in AVX2 registers (the same operations in
 // the same order), the lower bounds of four vectors narrowed to bytes at once
 // (they lie in 0 .. 255: the sums are non-negative, the quotient at most 255).
-ZEL_TARGET_AVX2 void DecideAvx2(const float* col, const Taps& T, size_t b, size_t count, float scaleLo,
-                                float scaleHi, uint8_t* __restrict lo8, uint8_t* __restrict mask) {
+// kPairs >= 0: an odd window of that many mirrored pairs, known when compiled
+// so that the loops unroll and the four vectors stay in registers; -1: any
+// window, from T.
+template <int kPairs>
+ZEL_TARGET_AVX2 ZEL_INLINE void DecideAvx2Of(const float* col, const Taps& T, size_t b, size_t count,
+                                             float scaleLo, float scaleHi, uint8_t* __restrict lo8,
+                                             uint8_t* __restrict mask) {
+    const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
+    const bool even = kPairs >= 0 ? false : T.even;
     const size_t mid = static_cast<size_t>(T.h) * b;
     const __m256 gMid = _mm256_set1_ps(T.gMid), gZero = _mm256_set1_ps(T.gZero);
     const __m256 sLo = _mm256_set1_ps(scaleLo), sHi = _mm256_set1_ps(scaleHi);
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);  // undoes the packs' lane interleave
     __m256 g[kMaxGaussianSize / 2];
-    for (int32_t j = 0; j < T.npairs; ++j) g[j] = _mm256_set1_ps(T.g[j]);
+    for (int32_t j = 0; j < npairs; ++j) g[j] = _mm256_set1_ps(T.g[j]);
     for (size_t i0 = 0; i0 < count; i0 += kDecide) {
         __m256i lo[4];
         uint32_t bits = 0;
         for (size_t v = 0; v < 4; ++v) {
             const float* c = col + i0 + 8 * v;
             __m256 acc = _mm256_mul_ps(gMid, _mm256_loadu_ps(c + mid));
-            if (T.even) acc = _mm256_add_ps(acc, _mm256_mul_ps(gZero, _mm256_loadu_ps(c)));
-            for (int32_t j = 0; j < T.npairs; ++j) {
+            if (even) acc = _mm256_add_ps(acc, _mm256_mul_ps(gZero, _mm256_loadu_ps(c)));
+            for (int32_t j = 0; j < npairs; ++j) {
                 const size_t o = static_cast<size_t>(j + 1) * b;
                 acc = _mm256_add_ps(acc, _mm256_mul_ps(g[j], _mm256_add_ps(_mm256_loadu_ps(c + mid - o),
                                                                            _mm256_loadu_ps(c + mid + o))));
@@ -588,6 +606,14 @@ ZEL_TARGET_AVX2 void DecideAvx2(const float* col, const Taps& T, size_t b, size_
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo8 + i0), _mm256_permutevar8x32_epi32(bytes, order));
         std::memcpy(mask + i0 / 8, &bits, sizeof bits);
     }
+}
+
+ZEL_TARGET_AVX2 void DecideAvx2(const float* col, const Taps& T, size_t b, size_t count, float scaleLo,
+                                float scaleHi, uint8_t* __restrict lo8, uint8_t* __restrict mask) {
+    if (!T.even && T.npairs == 1) return DecideAvx2Of<1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
+    if (!T.even && T.npairs == 2) return DecideAvx2Of<2>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
+    if (!T.even && T.npairs == 3) return DecideAvx2Of<3>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
+    DecideAvx2Of<-1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
 }
 #endif
 
