@@ -347,10 +347,11 @@ uint16_t WritePng(const WorkBitmap& b, const PngLayout& l, const PngSetting& s, 
 // in every 256 (about 6 % of the picture), are written with the defaults and
 // with the two fast settings, and the picture gets the first fast setting
 // (Huffman only, then up at level 3: the faster first) whose bands came out
-// no bigger than the defaults', else the defaults. Measured: photo 582 ms,
-// 8.07 MB against 1610 ms, 8.92 MB; noise photo 431 ms, 9.92 MB against
-// 1110 ms, 9.93 MB; screenshot 75 ms against 69 ms (the trial's cost), the
-// same 23.6 kB. A picture of at most 16 rows is one band: it is written
+// no bigger than the defaults', else the defaults. Measured on one core
+// against libpng's defaults: a 6 MP photo from a JPEG 592 ms, 8.07 MB
+// against 1589 ms, 8.92 MB; a noisy 6 MP photo 468 ms, 9.92 MB against
+// 1079 ms, 9.93 MB; a 1920 x 1080 screenshot 78 ms against 66 ms (the
+// trial's cost), the same 23.6 kB; flat pictures and ramps keep the defaults. A picture of at most 16 rows is one band: it is written
 // with the defaults, untried. The choice depends only on the pixels, so the
 // same bitmap always gives the same bytes.
 uint16_t PickSetting(const WorkBitmap& b, const PngLayout& l, PngSetting* chosen) {
