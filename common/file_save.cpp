@@ -212,9 +212,11 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
     uint16_t code = write(file);
     if (unnamed) {
         // The data flushed and synced, then the name (the step that takes the
-        // place of the close), then the close.
+        // place of the close), then at once the rename, and only then the
+        // close: the temporary name exists for the two calls' time alone, so
+        // that a process killed there is all that could leave it behind.
         bool ok = FlushStream(file, true);
-        if (ok) {
+        if (ok && code == 0) {
             int linked = EEXIST;
             for (int attempt = 0; attempt < kNameAttempts && linked == EEXIST; ++attempt) {
                 temporary = TemporaryName(directory);
@@ -222,13 +224,22 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
             }
             if (linked != 0) temporary.clear();
             ok = FileStepAllowed() && linked == 0;
+            if (ok && !FileStepAllowed()) ok = false;  // the replacement
+            if (ok && rename(temporary.c_str(), target.c_str()) != 0) ok = false;
         }
-        if (std::fclose(file) != 0) ok = false;
+        // The data were synced before the name was given, so the close has
+        // nothing left to write: once renamed, the file is in place whatever
+        // the close says.
+        (void)std::fclose(file);
         if (!ok && code == 0) code = kCannotWrite;
+        if (code != 0) {
+            if (!temporary.empty()) RemoveFile(temporary, utf8Name);
+            return code;
+        }
     } else if (!FinishStream(file, true) && code == 0) {
         code = kCannotWrite;
     }
-    if (code == 0 && !FileStepAllowed()) code = kCannotWrite;  // the replacement
+    if (!unnamed && code == 0 && !FileStepAllowed()) code = kCannotWrite;  // the replacement
 #ifdef _WIN32
     if (code == 0) {
         if (!MoveFileExW(Wide(temporary, utf8Name).c_str(), Wide(target, utf8Name).c_str(),
@@ -236,7 +247,7 @@ uint16_t SaveFileSafely(const char* fileName, const std::function<uint16_t(FILE*
             code = kCannotWrite;
     }
 #else
-    if (code == 0 && rename(temporary.c_str(), target.c_str()) != 0) code = kCannotWrite;
+    if (!unnamed && code == 0 && rename(temporary.c_str(), target.c_str()) != 0) code = kCannotWrite;
 #endif
     if (code != 0) {
         if (!temporary.empty()) RemoveFile(temporary, utf8Name);

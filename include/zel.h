@@ -2059,6 +2059,11 @@ ZEL_API uint16_t zelConvertDDBIntoBitmap(HBITMAP ddb, BitmapRecord **result);
  * - A width or height of 0 reads as an empty bitmap with ZEL_OK (a negative width is refused with 50).
  * - On Linux with an X display the clipboard is the desktop's CLIPBOARD selection (image/png or image/bmp from
  *   another program); without one it is an in-process clipboard. Metafile pictures draw nothing on Linux.
+ * - Linux desktop: the PNG or BMP bytes are read by the base library's codecs in memory, as
+ *   zelLoadBitmapFromMemory() reads them (every BMP variant it reads; 16-bit PNGs as it reads them at 8 bits
+ *   per component), within one overall deadline (ZEL_CLIPBOARD_TIMEOUT, default 10 s) and the decoders' memory
+ *   bound, counted from the declared size before anything is decoded; zelClipboardImportFailure() tells why an
+ *   import found no image.
  *
  * @par Example
  * @code
@@ -2087,6 +2092,9 @@ ZEL_API uint16_t zelImportFromClipboard(BitmapRecord **result);
  * - On Linux with an X display the picture goes on the desktop's clipboard, served by one library thread until
  *   another program takes the clipboard (see zelClipboardIsDesktop(), zelClipboardWaitUntilTaken()); without a
  *   display the clipboard is in-process.
+ * - Linux desktop: image/bmp is the packed DIB behind a BMP file header; image/png is that BMP file as the base
+ *   library reads it, encoded in memory (so a 32-bit image whose fourth byte is 0 in every pixel is offered
+ *   opaque, as such a BMP file reads). An empty bitmap is offered as image/bmp only.
  *
  * @par Example
  * @code
@@ -2285,8 +2293,9 @@ ZEL_API uint16_t zelGetTextExtent(const char *text, const char *fontName, int32_
  * transformed copy would carry the grey that libjpeg fills in for the missing blocks, so the file is left as it
  * is and 255 is returned. (The transform's classic rule lets such warnings pass and prints the first on
  * standard error; here the library prints nothing.) The result is written to a file without a name and given
- * the temporary name beside the source only once it is complete, so a process killed meanwhile leaves nothing
- * behind, where the file system allows it (Linux with O_TMPFILE).
+ * the temporary name beside the source only once it is complete and the source has passed its checks, in the
+ * call just before the rename, so a process killed at any other moment leaves nothing behind, where the file
+ * system allows it (Linux with O_TMPFILE).
  *
  * @param fileName the file, a zero-terminated UTF-16 name (wchar_t on Windows).
  * @param code 1 rotate 90 degrees clockwise, 2 rotate 180, 3 rotate 270 clockwise, 4 flip top to bottom, 5 flip

@@ -93,9 +93,13 @@ struct CopyDetail {
 // thumbnail step, and writes the transformed JPEG to a new file of the
 // destination name. On Linux that file has no name until it is complete
 // (platform::CreateUnnamedFile), so a process killed during the copy leaves no
-// temporary file. The source file is only read. 1 on success, 0 on failure.
+// temporary file. With `unnamed` given, a complete file that has no name yet
+// is handed over there, open, instead of being named (null when the file was
+// written under its name at once): the caller names it, with
+// platform::PutUnnamedFileInPlace or CloseWrittenFileAs. The source file is
+// only read. 1 on success, 0 on failure.
 int LosslessTransformCopy(const ZELWCHAR* source, const ZELWCHAR* destination, const TransformRequest& request,
-                          CopyDetail* detail = nullptr);
+                          CopyDetail* detail = nullptr, FILE** unnamed = nullptr);
 
 }  // namespace jpeg
 }  // namespace zel

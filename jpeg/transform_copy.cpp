@@ -99,6 +99,7 @@ struct CopyState {
     jvirt_barray_ptr* destinationCoefficients;
     TransformRequest request;
     CopyDetail* detail;
+    FILE** handOver;  // where a complete unnamed file goes, or null: it is named here
     jpeg_progress_mgr progress;
     bool unnamed;  // output is a file without a name until it is complete
 };
@@ -319,6 +320,10 @@ int RunCopy(CopyState* s) {
     FILE* output = s->output;
     s->output = nullptr;
     if (!s->unnamed) return platform::CloseWrittenFile(output, true) ? 1 : 0;
+    if (s->handOver != nullptr) {
+        *s->handOver = output;
+        return 1;
+    }
     const bool named = platform::CloseWrittenFileAs(output, s->destinationName, &outcome);
     if (s->detail != nullptr) {
         s->detail->destinationCreated = named;
@@ -330,8 +335,9 @@ int RunCopy(CopyState* s) {
 }  // namespace
 
 int LosslessTransformCopy(const ZELWCHAR* source, const ZELWCHAR* destination, const TransformRequest& request,
-                          CopyDetail* detail) {
+                          CopyDetail* detail, FILE** unnamed) {
     if (detail != nullptr) *detail = CopyDetail();
+    if (unnamed != nullptr) *unnamed = nullptr;
     // Zeroed, so that releasing a codec object that was never created is a
     // no-op (libjpeg's destroy functions do nothing while mem is null).
     CopyState state{};
@@ -339,6 +345,7 @@ int LosslessTransformCopy(const ZELWCHAR* source, const ZELWCHAR* destination, c
     state.destinationName = destination;
     state.request = request;
     state.detail = detail;
+    state.handOver = unnamed;
     return RunCopy(&state);
 }
 

@@ -2,6 +2,7 @@
 // LosslessTransformFile: the transformed copy under a temporary name beside
 // the source, then put in place of the source in one rename.
 #include <atomic>
+#include <cstdio>
 
 #include "jpeg/transform.h"
 #include "platform/files.h"
@@ -80,7 +81,8 @@ bool TransformFile(const ZELWCHAR* name, const TransformRequest& request) {
         const WideName temporary = TemporaryName(source, attempt);
         if (temporary == source || platform::FileNameExists(temporary.c_str())) continue;
         CopyDetail detail;
-        if (!LosslessTransformCopy(source.c_str(), temporary.c_str(), request, &detail)) {
+        FILE* unnamed = nullptr;  // the complete copy, when it has no name yet
+        if (!LosslessTransformCopy(source.c_str(), temporary.c_str(), request, &detail, &unnamed)) {
             if (detail.destinationExisted) continue;  // taken since the check above
             if (detail.destinationCreated) platform::RemoveFileName(temporary.c_str());
             return false;
@@ -88,18 +90,38 @@ bool TransformFile(const ZELWCHAR* name, const TransformRequest& request) {
         if (BeforeReplaceHook hook = g_beforeReplace.load()) hook(source.c_str(), temporary.c_str());
         // A read-only source is not replaced, as a source that cannot be
         // deleted is not: the transformed copy stays under the temporary name.
-        if (!platform::MayReplaceFile(source.c_str())) return false;
         // Nor is a source that another program replaced or changed while the
         // copy was made: its new content would be lost under the old picture.
         // Both files stay. (What remains is the moment between this check and
         // the rename, which no portable call closes.)
         platform::FileIdentity now;
-        if (!detail.sourceKnown || !platform::IdentityOfName(source.c_str(), &now) || now != detail.source)
+        if (!platform::MayReplaceFile(source.c_str()) || !detail.sourceKnown ||
+            !platform::IdentityOfName(source.c_str(), &now) || now != detail.source) {
+            if (unnamed != nullptr) {
+                platform::CreateOutcome outcome;
+                platform::CloseWrittenFileAs(unnamed, temporary.c_str(), &outcome);
+            }
             return false;
+        }
         // One rename replaces the source, so that its name never goes without
         // a file. When it fails the source is as it was and the transformed
-        // copy stays under the temporary name.
-        return platform::RenameOverFile(temporary.c_str(), source.c_str());
+        // copy stays under the temporary name. A copy without a name is given
+        // the temporary name just before the rename, two calls apart: a
+        // process killed at any other moment leaves nothing beside the source.
+        if (unnamed == nullptr) return platform::RenameOverFile(temporary.c_str(), source.c_str());
+        WideName name = temporary;
+        for (;;) {
+            const platform::PlaceOutcome placed = platform::PutUnnamedFileInPlace(unnamed, name.c_str(), source.c_str());
+            if (placed != platform::PlaceOutcome::NameTaken) return placed == platform::PlaceOutcome::Replaced;
+            // Taken since the check: the next free name.
+            do {
+                if (++attempt >= kTemporaryNameAttempts) {
+                    std::fclose(unnamed);
+                    return false;
+                }
+                name = TemporaryName(source, attempt);
+            } while (name == source || platform::FileNameExists(name.c_str()));
+        }
     }
     return false;
 }

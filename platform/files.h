@@ -49,6 +49,23 @@ FILE* CreateUnnamedFile(const ZELWCHAR* name, bool ownerOnly);
 // failure no file of that name was made.
 bool CloseWrittenFileAs(FILE* file, const ZELWCHAR* name, CreateOutcome* outcome);
 
+// What PutUnnamedFileInPlace did.
+enum class PlaceOutcome {
+    Replaced,   // the file now has the name `target`; the stream is closed
+    NameTaken,  // `temporary` names something already: nothing done, the stream still open
+    NamedOnly,  // the file has the name `temporary` but the rename failed; the stream is closed
+    Failed      // nothing named; the stream is closed
+};
+
+// For a file of CreateUnnamedFile whose data are complete: flushes it, forces
+// its data to the storage device, gives it the permission bits of `target`
+// (when that is a regular file), names it `temporary` (never replacing or
+// following anything of that name) and at once renames it over `target`,
+// then closes it. The file has a name of its own only between the naming and
+// the rename, two calls apart, so that a process killed at any other moment
+// leaves nothing behind.
+PlaceOutcome PutUnnamedFileInPlace(FILE* file, const ZELWCHAR* temporary, const ZELWCHAR* target);
+
 // Opens for writing a file that a temporary-name service has just created
 // for this process (as mkstemp and GetTempFileNameW do), and only such a file:
 // an empty regular file, not a symbolic link, with a single name and, on

@@ -46,7 +46,7 @@ section "concurrency under ThreadSanitizer"
 bash scripts/test-tsan.sh build/tsan
 
 section "fuzzing"
-bash scripts/fuzz.sh build/fuzz "${ZEL_FUZZ_SECONDS:-30}"
+bash scripts/fuzz.sh build/fuzz "${ZEL_FUZZ_SECONDS:-60}"
 
 section "Windows DLL under Wine"
 bash scripts/test-windows.sh build/windows

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/dib_bytes.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
 #include "win/dib_layout.h"
@@ -16,17 +17,7 @@ namespace {
 
 using platform::DibHeader;
 
-// Colour-table entries of a header: biClrUsed, else the full table of 1, 4
-// and 8 bits, else none.
-uint32_t TableEntries(const DibHeader& h) {
-    if (h.biClrUsed != 0) return h.biClrUsed;
-    switch (h.biBitCount) {
-        case 1: return 2;
-        case 4: return 16;
-        case 8: return 256;
-        default: return 0;
-    }
-}
+uint64_t TableEntries(const DibHeader& h) { return dib::ColorTableEntries(h.biBitCount, h.biClrUsed); }
 
 }  // namespace
 

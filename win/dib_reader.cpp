@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/dib_bytes.h"
 #include "platform/gdi.h"
 #include "win/dib_layout.h"
 #include "zel_types.h"
@@ -24,12 +25,9 @@ namespace zel {
 namespace win {
 namespace {
 
+using dib::LoadLe16;
+using dib::LoadLe32;
 using platform::DibHeader;
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 // One channel of a bit-field mask: value = (word & mask) >> shift, scaled from
 // 0 .. max to 0 .. 255 (integer division, as the 5-bit case).
@@ -66,7 +64,7 @@ uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** resu
     if (result == nullptr) return ZEL_ERR_UNUSABLE;
     *result = nullptr;
     if (dib == nullptr || available < 4) return ZEL_ERR_UNUSABLE;
-    if (ReadU32(dib) != sizeof(DibHeader)) return ZEL_ERR_UNUSABLE;  // OS/2 and V4/V5 headers included
+    if (LoadLe32(dib) != sizeof(DibHeader)) return ZEL_ERR_UNUSABLE;  // OS/2 and V4/V5 headers included
     if (available < sizeof(DibHeader)) return ZEL_ERR_UNUSABLE;
     DibHeader h;
     std::memcpy(&h, dib, sizeof h);
@@ -88,9 +86,7 @@ uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** resu
     if (h.biCompression != platform::kBiRgb && !(bitfields && (bits == 16 || bits == 32)))
         return ZEL_ERR_UNUSABLE;
 
-    // The colour table: biClrUsed entries, else 2, 16 or 256 for 1, 4, 8 bits.
-    uint64_t entries = h.biClrUsed;
-    if (entries == 0) entries = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : 0;
+    const uint64_t entries = dib::ColorTableEntries(bits, h.biClrUsed);
     const uint64_t maskBytes = bitfields ? 12 : 0;
     const uint64_t rowLength = DibRowLength(bits, width);
     const uint64_t tableOffset = sizeof(DibHeader) + maskBytes;
@@ -115,9 +111,9 @@ uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** resu
 
     Masks masks;
     if (bitfields) {
-        masks.red = MakeChannel(ReadU32(dib + sizeof(DibHeader)));
-        masks.green = MakeChannel(ReadU32(dib + sizeof(DibHeader) + 4));
-        masks.blue = MakeChannel(ReadU32(dib + sizeof(DibHeader) + 8));
+        masks.red = MakeChannel(LoadLe32(dib + sizeof(DibHeader)));
+        masks.green = MakeChannel(LoadLe32(dib + sizeof(DibHeader) + 4));
+        masks.blue = MakeChannel(LoadLe32(dib + sizeof(DibHeader) + 8));
         masks.alphaByte = ((masks.red.mask | masks.green.mask | masks.blue.mask) & 0xFF000000u) == 0;
     } else if (bits == 16) {
         masks.red = MakeChannel(0x7C00);
@@ -175,7 +171,7 @@ uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** resu
                 break;
             case Rows::Words:
                 for (int32_t x = 0; x < width; ++x, dst += 3) {
-                    const uint32_t word = static_cast<uint32_t>(src[2 * x]) | static_cast<uint32_t>(src[2 * x + 1]) << 8;
+                    const uint32_t word = LoadLe16(src + 2 * static_cast<size_t>(x));
                     dst[0] = masks.blue.Decode(word);
                     dst[1] = masks.green.Decode(word);
                     dst[2] = masks.red.Decode(word);
@@ -187,7 +183,7 @@ uint16_t ReadPackedDib(const uint8_t* dib, size_t available, BitmapRecord** resu
                     break;
                 }
                 for (int32_t x = 0; x < width; ++x, dst += 4) {
-                    const uint32_t word = ReadU32(src + 4 * static_cast<size_t>(x));
+                    const uint32_t word = LoadLe32(src + 4 * static_cast<size_t>(x));
                     dst[0] = masks.blue.Decode(word);
                     dst[1] = masks.green.Decode(word);
                     dst[2] = masks.red.Decode(word);

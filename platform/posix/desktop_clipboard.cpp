@@ -4,18 +4,17 @@
 // Importing runs on the caller's thread over the session's own connection:
 // it asks the CLIPBOARD owner for TARGETS, then for image/png (or image/bmp),
 // following the INCR protocol when the owner sends the image in increments,
-// and turns the image into a packed DIB (PNG through the base library, BMP by
-// its file header).
+// and hands the bytes to desktop_images.cpp to be made a packed DIB.
 //
 // Exporting needs someone to answer other programs' requests for as long as
 // the process lives. That is one library thread, the serving thread, with its
 // own X connection, started by the first export. It is a deliberate
 // departure from the library's rule of no threads of its own: an X selection
 // is served by its owner, and the library's calls return long before another
-// program pastes. The thread holds the last offered image (PNG and BMP
-// bytes), answers TARGETS, TIMESTAMP, image/png and image/bmp (INCR above
-// one request's size), and drops the image when another program takes the
-// selection. It never ends; it blocks in poll() between events, touches no
+// program pastes. The thread holds the last offered image (its PNG and BMP
+// forms, made by desktop_images.cpp), answers TARGETS, TIMESTAMP, image/png
+// and image/bmp (INCR above one request's size), and drops the image when
+// another program takes the selection. It never ends; it blocks in poll() between events, touches no
 // object with a static destructor, and so neither delays nor disturbs the
 // process's exit. A child made by fork() has no serving thread: it forgets
 // the parent's (never touching the parent's connection) and starts its own
@@ -38,12 +37,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/decoder_limits.h"
-#include "platform/files.h"
-#include "platform/gdi.h"
 #include "platform/memory.h"
-#include "zel.h"
-#include "zelbase.h"
+#include "platform/posix/desktop_images.h"
 
 namespace zel {
 namespace platform {
@@ -51,7 +46,6 @@ namespace posix {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Bytes = std::vector<uint8_t>;
 
 // Longest wait for the owner of the selection at each step of an import.
 constexpr auto kStepTimeout = std::chrono::seconds(5);
@@ -112,148 +106,6 @@ xcb_window_t MakeWindow(xcb_connection_t* c, xcb_screen_t* screen) {
 uint32_t ChunkSize(xcb_connection_t* c) {
     const uint64_t max = uint64_t(xcb_get_maximum_request_length(c)) * 4;
     return static_cast<uint32_t>(std::min<uint64_t>(kMaxChunk, max > 1024 ? max - 1024 : 1024));
-}
-
-// ---- images: packed DIB <-> PNG and BMP bytes ------------------------------------
-
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-void PutLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// Entries of a DIB colour table: biClrUsed, else 2, 16 or 256 for 1, 4 and 8 bits.
-uint64_t TableEntries(uint16_t bitCount, uint32_t clrUsed) {
-    if (clrUsed != 0) return clrUsed;
-    return bitCount == 1 ? 2 : bitCount == 4 ? 16 : bitCount == 8 ? 256 : 0;
-}
-
-// A temporary file's name (created empty by the base library), or empty.
-std::string TemporaryName() {
-    ZELWCHAR wide[1024];
-    std::string name;
-    if (zofGetTemporaryFilenameW(wide, 1024) != 0) return name;
-    if (!Utf16ToUtf8(wide, &name)) name.clear();
-    return name;
-}
-
-bool ReadWholeFile(const std::string& name, Bytes* out) {
-    FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) return false;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->insert(out->end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
-// BMP file: the 14-byte file header, then the packed DIB itself.
-bool DibToBmp(const uint8_t* dib, size_t size, Bytes* out) {
-    if (size < 40 || Le32(dib) != 40 || size > 0xFFFFFFFFu - 14) return false;
-    const uint64_t offset = 14 + 40 + 4 * TableEntries(uint16_t(dib[14] | (dib[15] << 8)), Le32(dib + 32));
-    if (offset > 14 + size) return false;
-    out->assign(14, 0);
-    (*out)[0] = 'B';
-    (*out)[1] = 'M';
-    PutLe32(out->data() + 2, static_cast<uint32_t>(14 + size));
-    PutLe32(out->data() + 10, static_cast<uint32_t>(offset));
-    out->insert(out->end(), dib, dib + size);
-    return true;
-}
-
-bool BitmapToPng(const BitmapRecord* bitmap, Bytes* out) {
-    const std::string name = TemporaryName();
-    const bool ok = !name.empty() && zelSaveBitmap(name.c_str(), bitmap, ZELBASE_FORMAT_PNG, 0) == 0 &&
-                    ReadWholeFile(name, out);
-    if (!name.empty()) std::remove(name.c_str());
-    return ok;
-}
-
-HGLOBAL BlockOf(const Bytes& bytes) {
-    HGLOBAL block = AllocateBlock(bytes.size());
-    if (block == nullptr) return nullptr;
-    void* p = LockBlock(block);
-    if (p == nullptr) {
-        FreeBlock(block);
-        return nullptr;
-    }
-    std::memcpy(p, bytes.data(), bytes.size());
-    UnlockBlock(block);
-    return block;
-}
-
-// The memory an import of a width x height image costs at most, counted
-// before anything is decoded: the decoded pixels (up to 8 bytes a pixel), the
-// packed DIB made of them (up to 4), the bitmap form the import reads it
-// through (4: a screen-compatible bitmap) and the imported bitmap (4). Held to
-// the decoders' memory bound, as a file's decoded size is: a small PNG from
-// another program may declare 20000 x 20000 pixels, which would cost several
-// gigabytes on this path.
-bool ImportFitsTheBound(uint64_t width, uint64_t height) {
-    const uint64_t pixels = width * height;  // both below 2^32: no overflow
-    return pixels <= platform::DecoderMemoryBound() / 20;
-}
-
-// A BMP file as a packed DIB with a 40-byte header: the file's info header
-// cut to its first 40 bytes (V4 and V5 headers carry them first), its colour
-// table, and its pixel rows from where the file header says they start.
-HGLOBAL BmpToDib(const Bytes& bmp) {
-    if (bmp.size() < 14 + 40 || bmp[0] != 'B' || bmp[1] != 'M') return nullptr;
-    const uint64_t pixels = Le32(bmp.data() + 10), infoSize = Le32(bmp.data() + 14);
-    if (infoSize < 40 || 14 + infoSize > bmp.size() || pixels > bmp.size() || pixels < 14 + infoSize) return nullptr;
-    const uint8_t* info = bmp.data() + 14;
-    const uint16_t bitCount = uint16_t(info[14] | (info[15] << 8));
-    const uint32_t compression = Le32(info + 16);
-    const int32_t width = static_cast<int32_t>(Le32(info + 4)), height = static_cast<int32_t>(Le32(info + 8));
-    if (!ImportFitsTheBound(static_cast<uint64_t>(width < 0 ? -int64_t(width) : width),
-                            static_cast<uint64_t>(height < 0 ? -int64_t(height) : height))) {
-        SetImportFailure(ImportFailure::TooLarge);
-        return nullptr;
-    }
-    // Bit-field masks after a 40-byte header sit before the colour table.
-    const uint64_t masks = infoSize == 40 && (compression == 3 || compression == 6) ? 4 * (compression == 3 ? 3 : 4) : 0;
-    const uint64_t table = 4 * TableEntries(bitCount, Le32(info + 32));
-    const uint64_t tableAt = 14 + infoSize + masks;
-    if (tableAt + table > pixels) return nullptr;
-    Bytes dib(info, info + 40);
-    PutLe32(dib.data(), 40);
-    dib.insert(dib.end(), bmp.begin() + static_cast<ptrdiff_t>(tableAt), bmp.begin() + static_cast<ptrdiff_t>(tableAt + table));
-    dib.insert(dib.end(), bmp.begin() + static_cast<ptrdiff_t>(pixels), bmp.end());
-    return BlockOf(dib);
-}
-
-// A PNG file through the base library, as the packed DIB of its pixels
-// (16-bit files at 8 bits per component).
-HGLOBAL PngToDib(const Bytes& png) {
-    // The frame size from the header chunk, which comes first in every PNG file.
-    if (png.size() >= 24 && std::memcmp(png.data() + 12, "IHDR", 4) == 0) {
-        auto be32 = [&](size_t at) { return uint32_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
-        if (!ImportFitsTheBound(be32(16), be32(20))) {
-            SetImportFailure(ImportFailure::TooLarge);
-            return nullptr;
-        }
-    }
-    const std::string name = TemporaryName();
-    if (name.empty()) return nullptr;
-    HGLOBAL dib = nullptr;
-    FILE* f = std::fopen(name.c_str(), "wb");
-    if (f != nullptr) {
-        const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-        if (std::fclose(f) == 0 && written) {
-            BitmapRecord* bitmap = nullptr;
-            if (zelLoadBitmap(name.c_str(), &bitmap, nullptr, nullptr) == 0 && bitmap->BitsPerComponent > 8) {
-                LoadParameters eight{};
-                eight.PixelType = bitmap->PixelType;
-                zelFreeBitmap(bitmap);
-                bitmap = nullptr;
-                if (zelLoadBitmap(name.c_str(), &bitmap, &eight, nullptr) != 0) bitmap = nullptr;
-            }
-            if (bitmap != nullptr && zelConvertBitmapIntoDIB(bitmap, &dib) != ZEL_OK) dib = nullptr;
-            zelFreeBitmap(bitmap);
-        }
-    }
-    std::remove(name.c_str());
-    return dib;
 }
 
 // ---- waiting for events with a deadline -----------------------------------------
@@ -823,23 +675,19 @@ HGLOBAL DesktopSession::Fetch() {
     } else if (type != target) {
         return nullptr;
     }
-    return target == a.png ? PngToDib(data) : BmpToDib(data);
+    ImportFailure why = ImportFailure::Unreadable;
+    HGLOBAL dib = target == a.png ? DibOfPng(data, &why) : DibOfBmp(data, &why);
+    if (dib == nullptr) SetImportFailure(why);
+    return dib;
 }
 
 bool OfferDib(HGLOBAL dib) {
     auto offer = std::make_shared<Offer>();
     const uint8_t* bytes = static_cast<const uint8_t*>(LockBlock(dib));
     if (bytes == nullptr) return false;
-    const bool bmp = DibToBmp(bytes, BlockSize(dib), &offer->bmp);
+    const bool encoded = OfferedForms(bytes, BlockSize(dib), &offer->png, &offer->bmp);
     UnlockBlock(dib);
-    if (!bmp) return false;
-    // An empty image has no PNG form (PNG has no image of 0 pixels): it is
-    // offered as BMP only.
-    BitmapRecord* bitmap = nullptr;
-    if (zelConvertDIBIntoBitmap(dib, &bitmap) != ZEL_OK) return false;
-    const bool png = bitmap->Width == 0 || bitmap->Height == 0 || BitmapToPng(bitmap, &offer->png);
-    zelFreeBitmap(bitmap);
-    if (!png) return false;
+    if (!encoded) return false;
     return RunJob(Server::Job::Offer, std::move(offer), CurrentDisplay());
 }
 

@@ -102,6 +102,16 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// Makes a renamed file's new directory entry durable too. The rename has
+// happened, so a failure here is not a failure of the replacement.
+void SyncDirectoryOf(const std::string& path) {
+    const int dir = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
 }  // namespace
 
 FILE* OpenFileForReading(const ZELWCHAR* name) {
@@ -163,6 +173,32 @@ bool CloseWrittenFileAs(FILE* file, const ZELWCHAR* name, CreateOutcome* outcome
     return ok;
 }
 
+PlaceOutcome PutUnnamedFileInPlace(FILE* file, const ZELWCHAR* temporary, const ZELWCHAR* target) {
+    std::string from, to;
+    if (!NativeName(temporary, &from) || !NativeName(target, &to) || fflush(file) != 0 || ferror(file) != 0 ||
+        fsync(fileno(file)) != 0) {
+        fclose(file);
+        return PlaceOutcome::Failed;
+    }
+    // The rewritten file keeps the permission bits of the one it replaces, as
+    // a rewrite in place would.
+    struct stat st;
+    if (stat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)fchmod(fileno(file), st.st_mode & 0777);
+    const int linked = NameUnnamedFile(fileno(file), from);
+    if (linked == EEXIST) return PlaceOutcome::NameTaken;
+    if (linked != 0) {
+        fclose(file);
+        return PlaceOutcome::Failed;
+    }
+    const bool renamed = rename(from.c_str(), to.c_str()) == 0;
+    // The data were synced before the name was given: the close has nothing
+    // left to write.
+    fclose(file);
+    if (!renamed) return PlaceOutcome::NamedOnly;
+    SyncDirectoryOf(to);
+    return PlaceOutcome::Replaced;
+}
+
 FILE* OpenReservedFile(const ZELWCHAR* name) {
     std::string path;
     if (!NativeName(name, &path)) return nullptr;
@@ -207,13 +243,7 @@ bool RenameOverFile(const ZELWCHAR* from, const ZELWCHAR* to) {
     struct stat st;
     if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) chmod(source.c_str(), st.st_mode & 0777);
     if (rename(source.c_str(), target.c_str()) != 0) return false;
-    // Make the new directory entry durable too; the rename has happened, so a
-    // failure here is not a failure of the replacement.
-    const int dir = open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    SyncDirectoryOf(target);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/dib_bytes.h"
 #include "platform/gdi.h"
 #include "platform/posix/objects.h"
 #include "zelbase_test.h"
@@ -90,6 +91,7 @@ struct DibView {
     const uint8_t* rows = nullptr;
     size_t stride = 0;
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    bool bitfields = false;  // 32-bit rows laid out by masks rather than as blue, green, red, alpha
 
     // Pixel (x, y), y counted from the top row.
     Bgra At(int32_t x, int32_t y) const {
@@ -100,11 +102,19 @@ struct DibView {
             case 4: index = (x & 1) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4); break;
             case 8: index = row[x]; break;
             case 16: {
-                const uint32_t w = row[2 * x] | row[2 * x + 1] << 8;
+                const uint32_t w = dib::LoadLe16(row + 2 * static_cast<size_t>(x));
                 return {Channel(w, masks[2]), Channel(w, masks[1]), Channel(w, masks[0]), 0};
             }
             case 24: return {row[3 * x], row[3 * x + 1], row[3 * x + 2], 0};
-            case 32: return {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+            case 32: {
+                if (!bitfields) return {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+                // Bit-field masks place the colours anywhere in the word; the
+                // top byte is the alpha only when no mask covers it.
+                const uint32_t w = dib::LoadLe32(row + 4 * static_cast<size_t>(x));
+                const bool alpha = ((masks[0] | masks[1] | masks[2]) & 0xFF000000u) == 0;
+                return {Channel(w, masks[2]), Channel(w, masks[1]), Channel(w, masks[0]),
+                        static_cast<uint8_t>(alpha ? w >> 24 : 0)};
+            }
             default: return {0, 0, 0, 0};
         }
         if (index >= tableEntries) return {0, 0, 0, 0};
@@ -131,8 +141,7 @@ bool MakeView(const uint8_t* info, const uint8_t* rows, size_t available, DibVie
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
     const bool bitfields = h.biCompression == kBiBitfields && (bits == 16 || bits == 32);
     if (h.biCompression != kBiRgb && !bitfields) return false;
-    uint64_t entries = h.biClrUsed;
-    if (entries == 0 && bits <= 8) entries = 1u << bits;
+    const uint64_t entries = dib::ColorTableEntries(bits, h.biClrUsed);
     const uint64_t tableOffset = sizeof(DibHeader) + (bitfields ? 12 : 0);
     const uint64_t rowsOffset = tableOffset + 4 * entries;
     const uint64_t stride = RowLength(bits, h.biWidth);
@@ -153,7 +162,8 @@ bool MakeView(const uint8_t* info, const uint8_t* rows, size_t available, DibVie
     v->rows = rows;
     v->stride = static_cast<size_t>(stride);
     if (bitfields) {
-        for (int i = 0; i < 3; ++i) std::memcpy(&v->masks[i], info + sizeof(DibHeader) + 4 * i, 4);
+        for (int i = 0; i < 3; ++i) v->masks[i] = dib::LoadLe32(info + sizeof(DibHeader) + 4 * i);
+        v->bitfields = true;
     } else if (bits == 32) {
         v->masks[0] = 0xFF0000;
         v->masks[1] = 0xFF00;
@@ -324,7 +334,7 @@ HBITMAP CreateDibSection(DeviceContext dc, const void* info, void** bits) {
     const uint64_t height = h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight;
     if (!SizeAllowed(stride * height) || !zelTestAllocationAllowed()) return nullptr;
     uint32_t entries = 0;
-    if (b <= 8) entries = h.biClrUsed != 0 ? std::min<uint32_t>(h.biClrUsed, 1u << b) : 1u << b;
+    if (b <= 8) entries = static_cast<uint32_t>(std::min<uint64_t>(dib::ColorTableEntries(b, h.biClrUsed), 1u << b));
     zelGdiObject* o = new (std::nothrow) zelGdiObject;
     if (o == nullptr) return nullptr;
     o->bits = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride * height) + 1, 1));

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/dib_bytes.h"
 #include "platform/text.h"
 
 namespace zel {
@@ -383,14 +384,13 @@ void PaintCoverage(const TextSurface& s, const Coverage& cov, uint32_t colorRef,
                 }
                 case 16: {
                     uint8_t* p = row + static_cast<size_t>(x) * 2;
-                    const unsigned v = p[0] | (p[1] << 8);
+                    const unsigned v = dib::LoadLe16(p);
                     const unsigned pr = (v >> 10) & 31, pg = (v >> 5) & 31, pb = v & 31;
                     const unsigned nr = Blend(r >> 3, static_cast<uint8_t>(pr), a);
                     const unsigned ng = Blend(g >> 3, static_cast<uint8_t>(pg), a);
                     const unsigned nb = Blend(b >> 3, static_cast<uint8_t>(pb), a);
                     const unsigned w = (v & 0x8000) | (nr << 10) | (ng << 5) | nb;
-                    p[0] = static_cast<uint8_t>(w);
-                    p[1] = static_cast<uint8_t>(w >> 8);
+                    dib::StoreLe16(p, static_cast<uint16_t>(w));
                     break;
                 }
                 case 8:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/dib_bytes.h"
 #include "platform/posix/objects.h"
 #include "platform/posix/text_render.h"
 
@@ -27,7 +28,7 @@ bool DrawTextOnSection(HBITMAP section, const FontDescription& font, uint32_t co
     surface.topDown = section->topDown;
     if (header.biBitCount <= 8) {
         const size_t available = (section->info.size() - sizeof(DibHeader)) / 4;
-        size_t entries = header.biClrUsed != 0 ? header.biClrUsed : (size_t{1} << header.biBitCount);
+        size_t entries = static_cast<size_t>(dib::ColorTableEntries(header.biBitCount, header.biClrUsed));
         if (entries > available) entries = available;
         surface.colorTable = section->info.data() + sizeof(DibHeader);
         surface.colorCount = static_cast<int>(entries);

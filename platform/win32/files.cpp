@@ -77,6 +77,11 @@ bool CloseWrittenFileAs(FILE* file, const ZELWCHAR*, CreateOutcome* outcome) {
     return false;
 }
 
+PlaceOutcome PutUnnamedFileInPlace(FILE* file, const ZELWCHAR*, const ZELWCHAR*) {
+    fclose(file);  // never reached: Windows has no unnamed files
+    return PlaceOutcome::Failed;
+}
+
 bool CloseWrittenFile(FILE* file, bool durable) {
     bool ok = fflush(file) == 0 && ferror(file) == 0;
     if (ok && durable) ok = _commit(_fileno(file)) == 0;

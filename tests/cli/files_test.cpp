@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The tool's files as a user meets them: every kind of input works with every
 // command, output formats, and the user's files never harmed.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -318,6 +322,55 @@ TEST_F(Tool, TheUsersFilesAreNeverHarmed) {
     ASSERT_EQ(Zel("batch negative --out out sample.png piped.jpg"), 0);
     for (const auto& e : fs::recursive_directory_iterator(dir_))
         EXPECT_EQ(e.path().filename().string().find(".zel"), std::string::npos) << e.path();
+}
+
+// The tool killed with SIGKILL at any moment of writing an output, a new one
+// or one replaced in place, leaves the old file or the complete new one and
+// nothing beside it: the file being written has no name until it is complete.
+TEST_F(Tool, AKilledSaveLeavesNothingBehind) {
+    Python(R"(
+import random
+from PIL import Image
+random.seed(5)
+Image.frombytes("RGB", (1600, 1200), random.randbytes(1600 * 1200 * 3)).save("big.png")
+)");
+    fs::copy_file(dir_ / "big.png", dir_ / "in-place.png");
+    const std::vector<std::vector<std::string>> commands = {
+        {"negative", "big.png", "out.png"},
+        {"batch", "negative", "--in-place", "in-place.png"},
+    };
+    for (const auto& command : commands) {
+        for (int trial = 0; trial < 8; ++trial) {
+            SCOPED_TRACE(command[0] + " trial " + std::to_string(trial));
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                if (chdir(dir_.c_str()) != 0) _exit(127);
+                std::vector<char*> argv{const_cast<char*>("zel")};
+                for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+                argv.push_back(nullptr);
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, 2);
+                execv(ZEL_TOOL_PATH, argv.data());
+                _exit(127);
+            }
+            usleep(static_cast<useconds_t>(60000 + 40000 * trial));
+            kill(pid, SIGKILL);
+            ASSERT_EQ(waitpid(pid, nullptr, 0), pid);
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            std::vector<std::string> expected = {"big.png", "in-place.png", "make.py"};
+            if (fs::exists(dir_ / "out.png")) expected.push_back("out.png");
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(names, expected);
+            for (const char* name : {"out.png", "in-place.png"})
+                if (fs::exists(dir_ / name)) {
+                    EXPECT_NE(Load(name).get(), nullptr) << name;
+                }
+            fs::remove(dir_ / "out.png");
+        }
+    }
 }
 
 TEST_F(Tool, JpegTransformNeedsAJpegAndLeavesUprightFilesAlone) {

@@ -362,6 +362,68 @@ TEST_F(DesktopClipboard, ImportsWhatAnotherProgramCopied) {
     EXPECT_EQ(raw, nullptr);
 }
 
+// Image editors write 32-bit BMP files with a V5 header (124 bytes) whose
+// bit-field masks sit inside the header, and may leave a gap before the rows.
+// The import unwraps them as the base library's BMP reader does: the masks
+// follow the 40-byte header of the packed DIB, and the DIB's bitmap form
+// places the colours by them (masks left out would be read from the first
+// pixels; masks ignored would read the words as blue, green, red, alpha).
+TEST_F(DesktopClipboard, ImportsABmpWithALaterHeaderAndItsMasks) {
+    const int32_t width = 6, height = 4;
+    Bitmap src = zeltest::RandomBitmap(PX_RGB, width, height, 21);
+    std::vector<uint8_t> bmp(14 + 124 + 8, 0);  // 8 bytes of gap before the rows
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(10, static_cast<uint32_t>(bmp.size()));
+    put32(14, 124);
+    put32(18, width);
+    put32(22, height);
+    bmp[26] = 1, bmp[28] = 32;
+    put32(30, 3);                       // BI_BITFIELDS
+    put32(54, 0x0000FF00);              // red in the second byte of each word
+    put32(58, 0x00FF0000);              // green in the third
+    put32(62, 0xFF000000);              // blue in the fourth
+    for (int32_t r = 0; r < height; ++r)  // bottom-up
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* p = src->Data + static_cast<size_t>(height - 1 - r) * src->BytesPerLine + 3 * x;
+            bmp.insert(bmp.end(), {0x7F, p[0], p[1], p[2]});
+        }
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    const std::string file = Path("v5.bmp");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+    XclipCopies(file, "image/bmp");
+    BitmapRecord* raw = nullptr;
+    ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
+    Bitmap back(raw);
+    EXPECT_EQ(back->Width, width);
+    EXPECT_EQ(back->Height, height);
+    EXPECT_TRUE(SameColours(back.get(), src.get()));
+}
+
+// A 16-bit PNG from another program comes in at 8 bits per component (all a
+// DIB holds), as the base library reads the file when asked for 8 bits.
+TEST_F(DesktopClipboard, ImportsA16BitPngAtEightBits) {
+    Bitmap deep(zelAllockBitmapEx(PX_RGB, 9, 5, 1, 16));
+    ASSERT_TRUE(deep);
+    for (int32_t y = 0; y < deep->Height; ++y)
+        for (int32_t i = 0; i < deep->BytesPerLine; ++i) deep->Data[y * deep->BytesPerLine + i] = static_cast<uint8_t>(37 * y + 11 * i);
+    const std::string file = Path("deep.png");
+    ASSERT_EQ(zelSaveBitmap(file.c_str(), deep.get(), ZELBASE_FORMAT_PNG, 0), 0);
+    LoadParameters eight{};
+    eight.PixelType = PX_RGB;
+    BitmapRecord* raw = nullptr;
+    ASSERT_EQ(zelLoadBitmap(file.c_str(), &raw, &eight, nullptr), 0);
+    Bitmap want(raw);
+    ASSERT_EQ(want->BitsPerComponent, 8);
+    XclipCopies(file, "image/png");
+    raw = nullptr;
+    ASSERT_EQ(zelImportFromClipboard(&raw), ZEL_OK);
+    Bitmap back(raw);
+    EXPECT_TRUE(SameColours(back.get(), want.get()));
+}
+
 TEST_F(DesktopClipboard, AnotherProgramReadsWhatWeExported) {
     struct Case {
         uint16_t type;
