@@ -51,6 +51,17 @@ void FillColorMap(uint8_t* map, uint16_t pixelType);
 void* CopyAttached(const void* block, bool* failed);
 void FreeAttached(void* block);
 
+// Releases what a bitmap record or a working bitmap owns: its pixels, its
+// colour map and its three attached blocks (the structure itself stays).
+template <class AnyBitmap>
+void FreeOwnedBlocks(AnyBitmap* bitmap) {
+    zelMemoryFree(bitmap->Data);
+    zelMemoryFree(bitmap->ColorMap);
+    FreeAttached(bitmap->Attached1);
+    FreeAttached(bitmap->Attached2);
+    FreeAttached(bitmap->Attached3);
+}
+
 // Channel byte offsets of a colour type: red, green, blue, alpha (-1: none).
 struct Channels {
     int r, g, b, a;

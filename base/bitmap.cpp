@@ -114,11 +114,7 @@ extern "C" ZELBASE_API BitmapRecord* zelAllockBitmap(uint16_t pixelType, int32_t
 
 extern "C" ZELBASE_API void zelFreeBitmap(BitmapRecord* bitmap) {
     if (bitmap == nullptr) return;
-    zelMemoryFree(bitmap->Data);
-    zelMemoryFree(bitmap->ColorMap);
-    FreeAttached(bitmap->Attached1);
-    FreeAttached(bitmap->Attached2);
-    FreeAttached(bitmap->Attached3);
+    FreeOwnedBlocks(bitmap);
     zelMemoryFree(bitmap);
 }
 

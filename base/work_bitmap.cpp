@@ -113,11 +113,7 @@ extern "C" ZELBASE_API void zofCopyExtendedData(WorkBitmap* destination, const W
 
 extern "C" ZELBASE_API void zofFree(WorkBitmap* bitmap) {
     if (bitmap == nullptr) return;
-    zelMemoryFree(bitmap->Data);
-    zelMemoryFree(bitmap->ColorMap);
-    FreeAttached(bitmap->Attached1);
-    FreeAttached(bitmap->Attached2);
-    FreeAttached(bitmap->Attached3);
+    FreeOwnedBlocks(bitmap);
     bitmap->Data = nullptr;
     bitmap->ColorMap = nullptr;
     bitmap->Attached1 = bitmap->Attached2 = bitmap->Attached3 = nullptr;

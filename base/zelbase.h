@@ -43,7 +43,7 @@ enum {
     ZELBASE_ERR_UNAVAILABLE = 25, /**< the format is not available in this build (GIF, TIFF and WebP in
                                        the Windows build) */
     ZELBASE_ERR_VARIANT = 26      /**< a variant of a known format that the library does not read (a BMP
-                                       holding JPEG or PNG data) */
+                                       holding JPEG or PNG data, a TIFF of floating-point samples) */
 };
 
 /**
@@ -229,16 +229,19 @@ enum {
  * The format is recognised by the file's first bytes. Natural types: PNG 1-bit
  * grey PX_BINARY, other grey PX_GREY (16-bit files 16 bits per component),
  * grey+alpha and RGBA PX_RGBA, palette PX_INDEXED (the first fully transparent
- * tRNS entry as TransparentColorIndex), RGB PX_RGB; JPEG grey PX_GREY, colour
- * and CMYK PX_RGB; BMP (every header: OS/2 1.x and 2.x, Windows 40 bytes and
+ * tRNS entry as TransparentColorIndex; a 1-bit palette keeps its entries,
+ * so its two colours), RGB PX_RGB; JPEG grey PX_GREY, colour and CMYK PX_RGB; BMP (every header: OS/2 1.x and 2.x, Windows 40 bytes and
  * V2 to V5; 1 to 32 bits, RLE8 and RLE4, bit fields, top-down rows) 1 bit
  * PX_BINARY with the file's two table colours as its colour map, 2 to 8 bits
  * PX_INDEXED, 16 and 24 bits PX_BGR, 32 bits PX_BGR when opaque or PX_BGRA:
  * a BI_RGB 32-bit file whose fourth byte is zero in every pixel is opaque,
  * otherwise the fourth byte is its alpha, and bit fields give alpha only with
- * an alpha mask; runs that overrun a row are clipped, a zero width or height
- * and rows the file does not hold are damage (22), JPEG or PNG data inside a
- * BMP give 26;
+ * an alpha mask; a colour table of biClrUsed entries (2^bits when 0 or more)
+ * ends where bfOffBits says the pixels start, and a bfOffBits of 0 or inside
+ * the headers puts the pixels right after the table; runs that overrun a row
+ * are clipped (the rest of the run is dropped, not carried into the next
+ * row), a zero width or height and rows the file does not hold are damage
+ * (22), JPEG or PNG data inside a BMP give 26;
  * GIF PX_INDEXED (the first image on the logical screen, its transparent
  * index as TransparentColorIndex); TIFF (the first page) 1-bit grey or
  * palette PX_BINARY with its two colours, 8-bit grey PX_GREY, 8-bit palette
@@ -267,7 +270,8 @@ enum {
  * @retval ZELBASE_ERR_FILE_FORMAT (21) not a PNG, JPEG, BMP, GIF, TIFF or WebP file.
  * @retval ZELBASE_ERR_UNAVAILABLE (25) a GIF, TIFF or WebP file in a build without these formats (Windows).
  * @retval ZELBASE_ERR_FILE_DATA (22) the file is damaged or truncated.
- * @retval ZELBASE_ERR_VARIANT (26) a BMP holding JPEG or PNG data (or OS/2 Huffman, RLE24 or CMYK rows).
+ * @retval ZELBASE_ERR_VARIANT (26) a BMP holding JPEG or PNG data (or OS/2 Huffman, RLE24 or CMYK rows),
+ *         or a TIFF whose samples libtiff's RGBA reader does not take (floating point, for example).
  * @retval ZELBASE_ERR_CONVERSION (23) the requested PixelType is not a pixel type.
  * @retval ZELBASE_ERR_MEMORY (5) out of memory, or the decoded image is above
  *         2^31 bytes or the memory bound, or a JPEG file has more than 100 scans.
@@ -292,7 +296,8 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  *
  * PNG: PX_GREY as 8-bit grey (fewer levels as their intensities), 16-bit
  * bitmaps as 16-bit PNG, PX_INDEXED as a palette with TransparentColorIndex as
- * a transparent entry, PX_BINARY as 1-bit grey, colour types as RGB or RGBA.
+ * a transparent entry, PX_BINARY as 1-bit grey (a black/white map) or a 1-bit
+ * two-entry palette (any other map), colour types as RGB or RGBA.
  * The row filters and the zlib setting are picked by trial: bands of 16 rows,
  * one in every 256, are compressed with libpng's defaults (every filter,
  * level 6; no filter for palettes and 1-bit rows), with every filter under
@@ -448,6 +453,140 @@ enum {
  * @endcode
  */
 ZELBASE_API uint16_t zelChangeColorDepth(BitmapRecord *bitmap, void *reserved1, int32_t mode, void *reserved2);
+
+/**
+ * @brief A new bitmap in another pixel type, 8 bits per component.
+ *
+ * Every pixel is read as red, green, blue and alpha (grey levels as their
+ * intensities, palette entries as their colours, TransparentColorIndex as
+ * alpha 0, 16-bit samples rounded to 8 bits) and written as the target type
+ * writes a colour: PX_GREY as the luminance (299 R + 587 G + 114 B + 500) /
+ * 1000 with 256 levels, PX_BINARY as 1 where the luminance is at least 128,
+ * PX_INDEXED by a fixed 3-3-2 palette (a PX_GREY or PX_INDEXED source keeps
+ * its values and map), types without alpha dropping it and types with alpha
+ * taking it (255 where the source has none). Size, origin, row alignment, base
+ * words and attached data are kept.
+ *
+ * @param bitmap the bitmap, read only.
+ * @param pixelType the new type, one of the PX_ codes.
+ * @param result receives the new bitmap, owned by the caller and freed with
+ *        zelFreeBitmap(); null on failure.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument or an unreadable bitmap.
+ * @retval ZELBASE_ERR_CONVERSION (23) @p pixelType is not a pixel type.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *grey = NULL;
+ * if (zelConvertPixelType(image, PX_GREY, &grey) == 0) {
+ *     zelSaveBitmap("grey.png", grey, ZELBASE_FORMAT_PNG, 0);
+ *     zelFreeBitmap(grey);
+ * }
+ * @endcode
+ */
+ZELBASE_API uint16_t zelConvertPixelType(const BitmapRecord *bitmap, uint16_t pixelType, BitmapRecord **result);
+
+/**
+ * @brief A new bitmap: the source scaled to a new size.
+ *
+ * The resampling of zofResize(): areas are averaged on a shrinking axis and
+ * interpolated linearly on a growing one, every byte position on its own
+ * (alpha too); PX_BINARY and PX_INDEXED take the nearest pixel. The type,
+ * depth, colour map, origin and attached data are kept; the same size gives
+ * the same pixels.
+ *
+ * @param bitmap the bitmap, read only, at least 1 x 1 pixels.
+ * @param width the new width, 1 or more.
+ * @param height the new height, 1 or more.
+ * @param result receives the new bitmap, owned by the caller and freed with
+ *        zelFreeBitmap(); null on failure.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unreadable or empty bitmap, or a size below 1.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *half = NULL;   // half the size, the aspect kept
+ * if (zelResizeBitmap(image, (image->Width + 1) / 2, (image->Height + 1) / 2, &half) == 0) {
+ *     zelSaveBitmap("half.png", half, ZELBASE_FORMAT_PNG, 0);
+ *     zelFreeBitmap(half);
+ * }
+ * @endcode
+ */
+ZELBASE_API uint16_t zelResizeBitmap(const BitmapRecord *bitmap, int32_t width, int32_t height,
+                                     BitmapRecord **result);
+
+/**
+ * @brief A new bitmap: a rectangle cut out of the source.
+ *
+ * The rectangle is given in displayed coordinates (row 0 is the top row of
+ * the picture, whatever the origin) and clipped to the bitmap; the part
+ * inside is copied. Compare the result's size with the request to see whether
+ * it was clipped. The type, depth, colour map, origin and attached data are
+ * kept.
+ *
+ * @param bitmap the bitmap, read only, at least 1 x 1 pixels.
+ * @param left the first column (may be negative).
+ * @param top the first displayed row (may be negative).
+ * @param width the columns, 1 or more.
+ * @param height the rows, 1 or more.
+ * @param result receives the new bitmap, owned by the caller and freed with
+ *        zelFreeBitmap(); null on failure.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unreadable or empty bitmap, a size below 1, or a
+ *         rectangle wholly outside the bitmap.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *corner = NULL;   // the top-left 100 x 100 pixels, or less of a smaller image
+ * if (zelCropBitmap(image, 0, 0, 100, 100, &corner) == 0) {
+ *     printf("%d x %d\n", (int)corner->Width, (int)corner->Height);
+ *     zelFreeBitmap(corner);
+ * }
+ * @endcode
+ */
+ZELBASE_API uint16_t zelCropBitmap(const BitmapRecord *bitmap, int32_t left, int32_t top, int32_t width,
+                                   int32_t height, BitmapRecord **result);
+
+/** @brief Transforms of zelTransformBitmap(), as the picture is seen (displayed rows). */
+enum {
+    ZELBASE_FLIP_HORIZONTAL = 1, /**< mirrored left to right */
+    ZELBASE_FLIP_VERTICAL = 2,   /**< upside down (mirrored top to bottom) */
+    ZELBASE_ROTATE_90 = 3,       /**< turned a quarter clockwise */
+    ZELBASE_ROTATE_180 = 4,      /**< turned half a turn */
+    ZELBASE_ROTATE_270 = 5,      /**< turned a quarter counter-clockwise */
+    ZELBASE_TRANSPOSE = 6,       /**< mirrored across the diagonal from the top-left corner */
+    ZELBASE_TRANSVERSE = 7       /**< mirrored across the diagonal from the top-right corner */
+};
+/**
+ * @brief A new bitmap: the source turned or flipped.
+ *
+ * Whole pixels move (bits for PX_BINARY, both bytes of 16-bit samples);
+ * nothing is resampled, so each transform followed by its inverse gives the
+ * source's pixels back. A turned result is Height x Width. The type, depth,
+ * colour map, colour count, transparent index, origin, row alignment and
+ * attached data are kept.
+ *
+ * @param bitmap the bitmap, read only, at least 1 x 1 pixels.
+ * @param transform one of #ZELBASE_FLIP_HORIZONTAL .. #ZELBASE_TRANSVERSE.
+ * @param result receives the new bitmap, owned by the caller and freed with
+ *        zelFreeBitmap(); null on failure.
+ * @retval 0 success.
+ * @retval ZELBASE_ERR_PARAMETER (16) a null argument, an unreadable or empty bitmap, or an unknown transform.
+ * @retval ZELBASE_ERR_MEMORY (5) out of memory.
+ *
+ * @par Example
+ * @code
+ * BitmapRecord *turned = NULL;
+ * if (zelTransformBitmap(image, ZELBASE_ROTATE_90, &turned) == 0) {
+ *     zelSaveBitmap("turned.png", turned, ZELBASE_FORMAT_PNG, 0);
+ *     zelFreeBitmap(turned);
+ * }
+ * @endcode
+ */
+ZELBASE_API uint16_t zelTransformBitmap(const BitmapRecord *bitmap, int32_t transform, BitmapRecord **result);
 
 /**
  * @brief A colour as the bitmap's own pixel value.

@@ -75,18 +75,6 @@ std::string IntoDirectory(const std::string& dir, const std::string& path) {
     return (last == '/' || last == '\\') ? dir + name : dir + "/" + name;
 }
 
-namespace {
-
-std::string Duration(double seconds) {
-    char text[32];
-    if (seconds < 60) std::snprintf(text, sizeof text, "%.0f s", seconds);
-    else if (seconds < 3600) std::snprintf(text, sizeof text, "%d min %02d s", int(seconds) / 60, int(seconds) % 60);
-    else std::snprintf(text, sizeof text, "%d h %02d min", int(seconds) / 3600, (int(seconds) / 60) % 60);
-    return text;
-}
-
-}  // namespace
-
 int RunOverFiles(const std::string& what, const std::vector<std::string>& files, int jobs,
                  const std::function<std::string(const std::string& file)>& work) {
     const bool bar = IsTerminal(stderr);
@@ -97,16 +85,8 @@ int RunOverFiles(const std::string& what, const std::vector<std::string>& files,
     int lastExit = kExitDone;
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     auto drawBar = [&] {  // with lock held
-        const double seconds = elapsed();
-        const double rate = seconds > 0 ? done / seconds : 0;
-        const int width = 30;
-        const int filled = files.empty() ? width : static_cast<int>(width * done / files.size());
-        std::string line = "\r[" + std::string(filled, '#') + std::string(width - filled, '.') + "] ";
-        char tail[160];
-        std::snprintf(tail, sizeof tail, "%zu/%zu files, %.1f files/s", done, files.size(), rate);
-        line += tail;
-        if (rate > 0 && done < files.size()) line += ", about " + Duration((files.size() - done) / rate) + " left";
-        std::fprintf(stderr, "%s\x1b[K", line.c_str());
+        const std::string line = ProgressLine(done, files.size(), elapsed(), TerminalColumns());
+        std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
         std::fflush(stderr);
     };
     auto worker = [&] {

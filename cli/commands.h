@@ -94,13 +94,13 @@ struct CommandRegistration {
 Command PlainCommand(const char* name, const char* summary, Needs needs,
                      uint16_t (*op)(BitmapRecord*, BitmapRecord**));
 
-// A command with one integer argument ARG in lo .. hi (no check when lo > hi).
+// A command with one integer argument ARG in lo .. hi.
 Command IntCommand(const char* name, const char* summary, const char* arg, const char* argHelp, int lo, int hi,
                    Needs needs, uint16_t (*op)(BitmapRecord*, BitmapRecord**, int32_t));
 
 // Options shared by every command (they may stand anywhere on the line).
 struct GlobalOptions {
-    int quality = 0;         // JPEG quality of written files; 0: the source's (a JPEG), else 92
+    int quality = 0;         // JPEG and WebP quality of written files; 0: the source's (JPEG), else 92
     int compression = -1;    // PNG compression level, -1: the base library's own
     bool strip = false;      // drop EXIF, XMP, ICC, IPTC data and comments (the density stays)
     bool autoOrient = false; // turn the pixels upright by the EXIF orientation
@@ -112,6 +112,27 @@ GlobalOptions& Options();
 void AddGlobalOptions(CLI::App& app);
 
 // Argument helpers.
+// Checks that a number option lies in lo .. hi. The range is the check's
+// description, so --help shows it beside the option's type (INT:-255..255),
+// and a value outside it is refused with "must be -255..255, not 500".
+CLI::Validator IntRange(long long lo, long long hi);
+CLI::Validator RealRange(double lo, double hi);
+// The one of names nearest to word (fewest letters added, dropped, changed or
+// swapped, at most about a third of the word), or "" when none is that near.
+std::string NearestName(const std::string& word, const std::vector<std::string>& names);
+// "unknown command 'WORD'" with the nearest command's name, for the messages
+// about a command that does not exist.
+std::string UnknownCommand(const std::string& word);
+// After CLI11's ExtrasError: the words app (and its chosen subcommands) did
+// not expect, in the order typed (CLI11's own message lists them backwards),
+// with the nearest option for a mistyped one: "unexpected: --wdth 3; did you mean
+// --width?".
+std::string UnexpectedWords(const CLI::App& app);
+// "unknown option '--qualty'" with the nearest of app's options, for an
+// option before the command that app does not have.
+std::string UnknownOption(const CLI::App& app, const std::string& word);
+// The example line of a command ("zel blur 40 photo.jpg soft.jpg"), or "".
+std::string CommandExample(const std::string& name);
 // "255,0,0", "255,0,0,128", "#ff0000" / "#ff000080" or a CSS colour name;
 // throws UsageError naming what is wrong.
 ColorRecord ParseColor(const std::string& text);
@@ -122,6 +143,15 @@ CLI::Option* AddColour(CLI::App& app, const std::string& name, ColorRecord* colo
                        const std::string& description);
 // "x,y x,y ..." (commas or spaces between the numbers of a pair are allowed).
 std::vector<ZelPoint> ParsePoints(const std::string& text);
+// Fonts (fonts.cpp): the family names the text renderer can find, sorted; a
+// CLI11 check that --font names one of them (case and blanks ignored), whose
+// error names the nearest and the fonts found; and a note on standard error,
+// once per run for each font and text, of the characters the face that font
+// gives has no glyph for.
+std::vector<std::string> FontFamilies();
+CLI::Validator FontCheck();
+void ReportMissingCharacters(const std::string& family, bool bold, bool italic,
+                             const std::basic_string<ZELWCHAR>& text);
 // Splits a step of `zel run` as a POSIX shell splits words: white space
 // separates, single quotes keep everything, double quotes keep everything but
 // \" \\ \$ \`, a backslash outside quotes keeps the next character.
@@ -285,6 +315,16 @@ void CheckBatchOutputs(const std::string& dir, const std::vector<std::string>& f
 
 // Whether a standard stream is a terminal.
 bool IsTerminal(FILE* stream);
+
+// Tells TEXT on standard error as "zel: note: TEXT", once per run however many
+// files or threads say it.
+void Note(const std::string& text);
+
+// The width of the terminal on standard error (COLUMNS, else 80, when unknown).
+int TerminalColumns();
+// "[####......] 12/100 files, 3.4 files/s, about 26 s left", shortened to
+// fit columns - 1 characters.
+std::string ProgressLine(size_t done, size_t total, double seconds, int columns);
 
 }  // namespace zelcli
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "common/pixel_types.h"
 
 namespace zelcli {
 namespace {
@@ -11,18 +12,8 @@ namespace {
 ZEL_COMMAND(PlainCommand("negative", "invert every pixel", Needs::EightBits, zelNegative));
 
 const char* PixelTypeName(uint16_t type) {
-    switch (type) {
-        case PX_BINARY: return "PX_BINARY";
-        case PX_GREY: return "PX_GREY";
-        case PX_INDEXED: return "PX_INDEXED";
-        case PX_RGB: return "PX_RGB";
-        case PX_RGBA: return "PX_RGBA";
-        case PX_BGR: return "PX_BGR";
-        case PX_ABGR: return "PX_ABGR";
-        case PX_BGRA: return "PX_BGRA";
-        case PX_ARGB: return "PX_ARGB";
-        default: return "unknown";
-    }
+    const zel::PixelTypeInfo* info = zel::FindPixelType(type);
+    return info != nullptr ? info->name : "unknown";
 }
 
 std::string JsonString(const std::string& s) {

@@ -26,17 +26,17 @@ std::shared_ptr<Pen> AddPen(CLI::App& app, bool fill, bool style) {
     auto p = std::make_shared<Pen>();
     AddColour(app, "--color", &p->line, &p->hasLine, "outline colour (default black)");
     if (fill) AddColour(app, "--fill", &p->fill, &p->hasFill, "fill colour");
-    app.add_option("--width", p->width, "pen width in pixels")->check(CLI::Range(0, 100000));
+    app.add_option("--width", p->width, "pen width in pixels")->check(IntRange(0, 100000));
     if (style)
         app.add_option("--style", p->style, "0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot (thin pens only)")
-            ->check(CLI::Range(0, 4));
+            ->check(IntRange(0, 4));
     return p;
 }
 
 void AddNumbers(CLI::App& app, Pen& p, std::initializer_list<const char*> names) {
     p.numbers.resize(names.size());
     size_t i = 0;
-    for (const char* n : names) app.add_option(n, p.numbers[i++], "pixels")->required();
+    for (const char* n : names) app.add_option(n, p.numbers[i++], "pixels")->required()->check(IntRange(INT32_MIN, INT32_MAX));
 }
 
 const char* const kPointsHelp = "\"x,y x,y x,y ...\": three or more points, quoted as one argument";

@@ -30,10 +30,10 @@ ZEL_COMMAND(Command{
         file->excludes(matrix);
         app.add_option_function<int32_t>(
                "--divisor", [s](int32_t v) { s->divisor = v, s->hasDivisor = true; }, "divisor (not 0)")
-            ->check(CLI::Range(-32768, 32767));
+            ->check(IntRange(-32768, 32767));
         app.add_option_function<int32_t>("--bias", [s](int32_t v) { s->bias = v, s->hasBias = true; },
                                          "added after dividing")
-            ->check(CLI::Range(-32768, 32767));
+            ->check(IntRange(-32768, 32767));
         return [s](BitmapRecord*& image) -> uint16_t {
             MatrixText text;
             if (!s->matrix.empty()) {

@@ -140,14 +140,14 @@ std::string Extension(const std::string& path) {
     return Lower(path.substr(dot));
 }
 
+}  // namespace
+
 void Note(const std::string& text) {
     static std::mutex lock;
     static std::set<std::string> said;
     std::lock_guard<std::mutex> hold(lock);
     if (said.insert(text).second) std::fprintf(stderr, "zel: note: %s\n", text.c_str());
 }
-
-}  // namespace
 
 std::vector<uint8_t> ReadInputFile(const std::string& path) {
     FILE* f = stdin;
@@ -409,42 +409,16 @@ void OpaqueWhenAlphaIsEmpty(BitmapRecord* image) {
         }
 }
 
+// The base library's turns and flips, by EXIF orientation (the picture as
+// stored, to be shown: 6 is turned a quarter clockwise to stand upright).
 BitmapRecord* Orient(const BitmapRecord* src, int orientation, bool inverse) {
     if (inverse && (orientation == 6 || orientation == 8)) orientation = 14 - orientation;
-    if (src->BytesPerPixel == 0 || orientation < 1 || orientation > 8) return nullptr;
-    const int32_t w = src->Width, h = src->Height;
-    const bool turned = orientation >= 5;
-    BitmapRecord* dst = zelAllockBitmapEx(src->PixelType, turned ? h : w, turned ? w : h, src->RowAlignment,
-                                          src->BitsPerComponent);
-    if (dst == nullptr) return nullptr;
-    dst->Origin = src->Origin;
-    if (src->ColorMap != nullptr && dst->ColorMap != nullptr) {
-        std::memcpy(dst->ColorMap, src->ColorMap, ZEL_COLORMAP_BYTES);
-        dst->ColorCount = src->ColorCount;
-        dst->TransparentColorIndex = src->TransparentColorIndex;
-    }
-    const size_t bpp = src->BytesPerPixel;
-    auto row = [](const BitmapRecord* b, int32_t r) {
-        const int32_t stored = (b->Origin & ZEL_ORIGIN_BOTTOM_UP) ? b->Height - 1 - r : r;
-        return b->Data + static_cast<size_t>(stored) * b->BytesPerLine;
-    };
-    for (int32_t v = 0; v < dst->Height; ++v) {
-        uint8_t* d = const_cast<uint8_t*>(row(dst, v));
-        for (int32_t u = 0; u < dst->Width; ++u) {
-            int32_t x = u, y = v;
-            switch (orientation) {
-                case 2: x = w - 1 - u; break;
-                case 3: x = w - 1 - u, y = h - 1 - v; break;
-                case 4: y = h - 1 - v; break;
-                case 5: x = v, y = u; break;
-                case 6: x = v, y = h - 1 - u; break;
-                case 7: x = w - 1 - v, y = h - 1 - u; break;
-                case 8: x = w - 1 - v, y = u; break;
-                default: break;
-            }
-            std::memcpy(d + u * bpp, row(src, y) + x * bpp, bpp);
-        }
-    }
+    if (orientation < 1 || orientation > 8) return nullptr;
+    if (orientation == 1) return zelCloneBitmap(src);
+    static const int32_t kTransform[9] = {0, 0, ZELBASE_FLIP_HORIZONTAL, ZELBASE_ROTATE_180, ZELBASE_FLIP_VERTICAL,
+                                          ZELBASE_TRANSPOSE, ZELBASE_ROTATE_90, ZELBASE_TRANSVERSE, ZELBASE_ROTATE_270};
+    BitmapRecord* dst = nullptr;
+    zelTransformBitmap(src, kTransform[orientation], &dst);
     return dst;
 }
 
@@ -489,7 +463,7 @@ uint16_t AutoOrient(BitmapRecord*& image, Metadata* meta) {
     const int orientation = ExifOrientation(*meta);
     if (orientation <= 1) return ZEL_OK;
     BitmapRecord* upright = Orient(image, orientation, false);
-    if (upright == nullptr) return image->BytesPerPixel == 0 ? ZEL_ERR_PIXEL_TYPE : ZEL_ERR_MEMORY;
+    if (upright == nullptr) return ZEL_ERR_MEMORY;
     Replace(image, upright);
     SetExifOrientation(meta, 1);
     TurnExifThumbnail(meta, orientation);
@@ -530,6 +504,19 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
                         " (code " + std::to_string(code) + ")"};
     std::vector<uint8_t> bytes(static_cast<uint8_t*>(encoded), static_cast<uint8_t*>(encoded) + size);
     zelMemoryFree(encoded);
+    // What the format cannot hold is said once, when the file could be
+    // encoded, so that a picture never changes unannounced.
+    const bool alpha = image->PixelType == PX_RGBA || image->PixelType == PX_BGRA || image->PixelType == PX_ARGB ||
+                       image->PixelType == PX_ABGR;
+    if (alpha && (format == FileFormat::Jpeg || format == FileFormat::Gif))
+        Note(std::string(FormatName(format)) + " has no alpha channel: it is dropped (PNG, TIFF and WebP keep it)");
+    if (format == FileFormat::Gif && image->PixelType != PX_INDEXED && image->PixelType != PX_GREY &&
+        image->PixelType != PX_BINARY)
+        Note("GIF holds 256 colours: the picture is written through a fixed palette of 3-3-2 levels "
+             "(PNG, BMP and TIFF keep every colour)");
+    if (format == FileFormat::Webp)
+        Note("WebP written lossy at quality " + std::to_string(quality == 0 ? 92 : quality) +
+             " (--quality sets another; PNG, BMP and TIFF keep every colour)");
     std::vector<uint8_t> with;
     if (format == FileFormat::Png && Options().compression >= 0) {
         if (!PngWithCompression(bytes, Options().compression, &with))
@@ -538,6 +525,9 @@ std::vector<uint8_t> EncodeImage(const BitmapRecord* image, FileFormat format, c
     }
     // The metadata go where the format has a place for them (JPEG and PNG).
     const bool carried = !kept.Empty() || kept.density.unit != Density::Absent;
+    if (!kept.Empty() && format != FileFormat::Jpeg && format != FileFormat::Png)
+        Note(std::string(FormatName(format)) +
+             " files are written without the source's EXIF, XMP, ICC, IPTC data and comments (JPEG and PNG keep them)");
     if (carried && (format == FileFormat::Jpeg || format == FileFormat::Png)) {
         const bool put =
             format == FileFormat::Jpeg ? JpegWithMetadata(bytes, kept, &with) : PngWithMetadata(bytes, kept, &with);

@@ -44,7 +44,7 @@ ZEL_COMMAND(Command{
         app.add_option("FILES", s->files, "JPEG files")->required();
         app.add_option("--out", s->out, "write transformed copies into this directory instead of replacing");
         app.add_flag("--force", s->force, "exif: rewrite files that are already upright too");
-        app.add_option("-j,--jobs", s->jobs, "files worked on at once (default: the cores)")->check(CLI::Range(1, 1024));
+        app.add_option("-j,--jobs", s->jobs, "files worked on at once (default: the cores)")->check(IntRange(1, 1024));
         return [s](BitmapRecord*&) -> uint16_t {
             const uint16_t code = kTransforms.at(s->transform);
             if (!s->out.empty()) {

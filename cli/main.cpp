@@ -3,7 +3,7 @@
 //   zel OPERATION [ARGS...] INPUT OUTPUT
 //   zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]
 //   zel batch OPERATION [ARGS...] (--out DIR | --in-place) FILES...
-//   zel OPERATION --help (or zel help OPERATION), zel --help, zel --version
+//   zel help [COMMAND] (zel help COMMAND is zel COMMAND --help), zel --version
 // Arguments are parsed by CLI11 from each command's one description; options
 // may stand anywhere. No exception leaves main: each kind of failure has its
 // exit code (kExitCodesText).
@@ -36,7 +36,7 @@ const char* const kDescription =
     "  zel OPERATION [ARGS...] INPUT OUTPUT\n"
     "  zel run INPUT OUTPUT 'OPERATION ARGS' ['OPERATION ARGS' ...]\n"
     "  zel batch OPERATION [ARGS...] (--out DIR | --in-place) [-j N] FILES...\n"
-    "  zel help [COMMAND]\n"
+    "  zel help lists every command with an example; zel help COMMAND tells its arguments.\n"
     "A file name - reads standard input or writes standard output (the format from --format or the content).\n"
     "Palette images are filtered and drawn on as RGB or RGBA (tone operations change their palette), 16-bit images\n"
     "are worked on as 8-bit, 1-bit images as grey where an operation needs it, grey images as RGB for hls and sepia\n"
@@ -83,7 +83,7 @@ Step StepOf(const std::string& text) {
     std::vector<std::string> words = ShellWords(text);
     if (words.empty()) throw UsageError{"an empty step"};
     const Command* c = FindCommand(words[0]);
-    if (c == nullptr) throw UsageError{"unknown operation '" + words[0] + "' (zel --help lists them)"};
+    if (c == nullptr) throw UsageError{UnknownCommand(words[0])};
     words.erase(words.begin());
     return Step{c, ParseStep(*c, words)};
 }
@@ -105,7 +105,7 @@ struct BatchOptions {
 void AddBatchOptions(CLI::App& app, BatchOptions& o) {
     app.add_option("--out", o.out, "write the results into this directory (made when missing)");
     app.add_flag("--in-place", o.inPlace, "replace each file (through a temporary file and a rename)");
-    app.add_option("-j,--jobs", o.jobs, "files worked on at once (default: the cores)")->check(CLI::Range(1, 1024));
+    app.add_option("-j,--jobs", o.jobs, "files worked on at once (default: the cores)")->check(IntRange(1, 1024));
 }
 
 // Parses words (in order) on app; help and errors as for the main line.
@@ -113,6 +113,8 @@ void ParseWords(CLI::App& app, const std::vector<std::string>& words) {
     std::vector<std::string> reversed(words.rbegin(), words.rend());
     try {
         app.parse(reversed);
+    } catch (const CLI::ExtrasError&) {
+        throw UsageError{UnexpectedWords(app)};
     } catch (const CLI::ParseError& e) {
         throw ExitNow{app.exit(e) == 0 ? kExitDone : kExitUsage};
     }
@@ -133,7 +135,7 @@ int Batch(const std::vector<std::string>& given, BatchOptions& options) {
         rest.erase(rest.begin(), rest.begin() + static_cast<long>(k));
     } else {
         const Command* c = FindCommand(given[0]);
-        if (c == nullptr) throw UsageError{"unknown operation '" + given[0] + "' (zel --help lists them)"};
+        if (c == nullptr) throw UsageError{UnknownCommand(given[0])};
         if (c->io != Io::ImageToImage) throw UsageError{"'" + c->name + "' does not make images: it cannot be batched"};
         tail.description(c->summary);
         steps.push_back(Step{c, c->define(tail)});
@@ -155,21 +157,27 @@ int Batch(const std::vector<std::string>& given, BatchOptions& options) {
     });
 }
 
-// The position of the word batch when it is the command (only global options before it).
-size_t BatchWord(const std::vector<std::string>& args) {
+// The position of the command's name: the first word that is not a global
+// option or its value (args.size() when there is none).
+size_t CommandWord(const std::vector<std::string>& args) {
     const std::set<std::string> withValue = {"--quality", "--compression", "--format", "--threads"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "batch") return i;
-        if (a.empty() || a[0] != '-' || a == "-") return args.size();
+        if (a.empty() || a[0] != '-' || a == "-") return i;
         if (withValue.count(a) != 0) ++i;
     }
     return args.size();
 }
 
+// The footer of a command's --help: its example, then the exit codes.
+std::string Footer(const std::string& name, const std::string& more = std::string()) {
+    const std::string example = CommandExample(name);
+    return more + (example.empty() ? std::string() : "Example: " + example + "\n") + kExitCodesText;
+}
+
 int BatchMain(const std::vector<std::string>& args) {
     CLI::App head("run one operation, or a run chain, over many files", "zel batch");
-    head.footer(std::string(kBatchFooter) + "\n" + kExitCodesText);
+    head.footer(std::string(kBatchFooter) + "\n" + Footer("batch"));
     AddGlobalOptions(head);
     BatchOptions options;
     AddBatchOptions(head, options);
@@ -178,8 +186,19 @@ int BatchMain(const std::vector<std::string>& args) {
     return Batch(head.remaining(), options);
 }
 
+// The tool's help lists each command with its example under its summary.
+class ExampleFormatter : public CLI::Formatter {
+public:
+    std::string make_subcommand(const CLI::App* sub) const override {
+        const std::string example = CommandExample(sub->get_name());
+        return CLI::Formatter::make_subcommand(sub) +
+               (example.empty() ? std::string() : std::string(get_column_width(), ' ') + example + "\n");
+    }
+};
+
 int Main(const std::vector<std::string>& args) {
     CLI::App app(kDescription, "zel");
+    app.formatter(std::make_shared<ExampleFormatter>());
     app.set_version_flag("--version", std::string("zel ") + ZEL_VERSION_STRING);
     app.fallthrough();
     app.footer(kExitCodesText);
@@ -196,7 +215,7 @@ int Main(const std::vector<std::string>& args) {
         auto e = std::make_unique<Entry>();
         e->command = &c;
         e->app = app.add_subcommand(c.name, c.summary);
-        e->app->footer(kExitCodesText);
+        e->app->footer(Footer(c.name));
         e->action = c.define(*e->app);
         if (c.io != Io::None)
             e->app->add_option("INPUT", e->input, "image file to read (- for standard input)")->required();
@@ -208,39 +227,48 @@ int Main(const std::vector<std::string>& args) {
     std::string runInput, runOutput;
     std::vector<std::string> runSteps;
     CLI::App* run = app.add_subcommand("run", "run several operations in turn, each one quoted as one argument");
-    run->footer(std::string("Each step is split into words as a shell splits them: "
-                            "'polyline \"10,10 50,80 90,10\"', 'text \"Hello world\" --at 5,5'.\n") +
-                kExitCodesText);
+    run->footer(Footer("run", "Each step is split into words as a shell splits them: "
+                              "'polyline \"10,10 50,80 90,10\"', 'text \"Hello world\" --at 5,5'.\n"));
     run->add_option("INPUT", runInput, "image file to read (- for standard input)")->required();
     run->add_option("OUTPUT", runOutput, "image file to write (- for standard output)")->required();
     run->add_option("STEPS", runSteps, "'OPERATION ARGS', one argument each")->required();
 
     // batch takes an operation's own arguments after its name: its line is
     // parsed by a parser of its own that stops at the operation.
-    const size_t batchAt = BatchWord(args);
-    if (batchAt < args.size()) {
-        std::vector<std::string> rest(args.begin(), args.begin() + static_cast<long>(batchAt));
-        rest.insert(rest.end(), args.begin() + static_cast<long>(batchAt) + 1, args.end());
+    const size_t at = CommandWord(args);
+    const std::string word = at < args.size() ? args[at] : std::string();
+    if (word == "batch") {
+        std::vector<std::string> rest(args.begin(), args.begin() + static_cast<long>(at));
+        rest.insert(rest.end(), args.begin() + static_cast<long>(at) + 1, args.end());
         return BatchMain(rest);
     }
-    app.add_subcommand("batch", "run one operation, or a run chain, over many files (zel batch --help)");
-    // zel help COMMAND is zel COMMAND --help, and zel help is zel --help: the
-    // words are rewritten before parsing, so the two cannot differ.
-    app.add_subcommand("help", "show the help of COMMAND (as zel COMMAND --help), or of the tool without one")
-        ->add_option("COMMAND", "a command zel --help lists");
+    app.add_subcommand("batch", "run one operation, or a run chain, over many files (zel batch --help)")
+        ->footer(Footer("batch"));
+    // zel help COMMAND is zel COMMAND --help, and zel help is zel --help (every
+    // command with its example): the words are rewritten before parsing, so
+    // the two cannot differ.
+    app.add_subcommand("help", "list every command with an example, or show COMMAND's help (as zel COMMAND --help)")
+        ->add_option("COMMAND", "a command zel help lists");
     std::vector<std::string> words = args;
-    if (!words.empty() && words[0] == "help" && (words.size() == 1 || words[1].rfind('-', 0) != 0)) {
-        if (words.size() > 2) throw UsageError{"help takes one command (zel help COMMAND)"};
-        if (words.size() == 2 && words[1] == "batch") return BatchMain({"--help"});
-        if (words.size() == 2) {
-            try {
-                app.get_subcommand(words[1]);
-            } catch (const CLI::OptionNotFound&) {
-                throw UsageError{"help: no command '" + words[1] + "' (zel --help lists them)"};
-            }
+    if (word == "help" && (at + 1 == args.size() || args[at + 1].rfind('-', 0) != 0)) {
+        if (args.size() > at + 2) throw UsageError{"help takes one command (zel help COMMAND)"};
+        if (at + 1 < args.size()) {
+            const std::string& topic = args[at + 1];
+            if (topic == "batch") return BatchMain({"--help"});
+            if (topic != "run" && topic != "help" && FindCommand(topic) == nullptr)
+                throw UsageError{"help: " + UnknownCommand(topic)};
         }
-        words.erase(words.begin());
+        words.erase(words.begin() + static_cast<long>(at));
         words.push_back("--help");
+    }
+    // A word that names no command is most likely a typing error: of an
+    // option before it when that is no option of the tool ("--qualty 80
+    // blur": 80 is taken for the command), else of the command.
+    if (!word.empty() && word != "run" && word != "help" && FindCommand(word) == nullptr) {
+        const std::string& before = at > 0 ? args[at - 1] : std::string();
+        if (before.rfind("--", 0) == 0 && app.get_option_no_throw(before.substr(0, before.find('='))) == nullptr)
+            throw UsageError{UnknownOption(app, before)};
+        throw UsageError{UnknownCommand(word)};
     }
     if (args.empty()) {
         std::fprintf(stderr, "%s", app.help().c_str());
@@ -249,6 +277,8 @@ int Main(const std::vector<std::string>& args) {
     std::vector<std::string> reversed(words.rbegin(), words.rend());
     try {
         app.parse(reversed);
+    } catch (const CLI::ExtrasError&) {
+        throw UsageError{UnexpectedWords(app)};
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }

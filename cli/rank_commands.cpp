@@ -27,8 +27,12 @@ ZEL_COMMAND(Command{"drop-shadow",
                     "shrinks the image so the result keeps its size",
                     Io::ImageToImage, kColours, [](CLI::App& app) -> Action {
                         auto s = std::make_shared<ShadowState>();
-                        app.add_option("SOFTNESS", s->softness, "blur of the shadow")->required();
-                        app.add_option("OFFSET", s->offset, "shift of the shadow in pixels")->required();
+                        app.add_option("SOFTNESS", s->softness, "blur of the shadow (16 and more: none)")
+                            ->required()
+                            ->check(IntRange(0, 16));
+                        app.add_option("OFFSET", s->offset, "shift of the shadow in pixels")
+                            ->required()
+                            ->check(IntRange(0, 10000));
                         app.add_flag("--keep-size", s->keepSize, "keep the image's size");
                         return [s](BitmapRecord*& image) {
                             return IntoNewBitmap(image, [&](BitmapRecord* src, BitmapRecord** d) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,8 +12,8 @@
 namespace zelcli {
 
 const char* const kExitCodesText =
-    "Every command also takes --quality N (1..100, JPEG), --compression N (0..9, PNG), --strip, --auto-orient,\n"
-    "--keep-type, --format png|jpeg|bmp|... and --threads N: zel --help tells them.\n"
+    "Every command also takes --quality N (1..100, JPEG and WebP), --compression N (0..9, PNG), --strip,\n"
+    "--auto-orient, --keep-type, --format png|jpeg|bmp|gif|tiff|webp and --threads N: zel --help tells them.\n"
     "Exit codes: 0 done, 1 an operation failed, 2 usage (bad arguments), 3 a file could not be read or written;\n"
     "the clipboard on Linux: 4 no X display, 5 nothing on the clipboard, 6 no image on it, 7 its owner timed out.";
 
@@ -47,8 +48,7 @@ Command IntCommand(const char* name, const char* summary, const char* arg, const
     const std::string argName = arg, help = argHelp;
     return Command{name, summary, Io::ImageToImage, needs, [=](CLI::App& app) -> Action {
                        auto value = std::make_shared<int32_t>(0);
-                       CLI::Option* o = app.add_option(argName, *value, help)->required();
-                       if (lo <= hi) o->check(CLI::Range(lo, hi));
+                       app.add_option(argName, *value, help)->required()->check(IntRange(lo, hi));
                        return [op, value](BitmapRecord*& image) {
                            const int32_t v = *value;
                            return IntoNewBitmap(image, [&](BitmapRecord* s, BitmapRecord** d) { return op(s, d, v); });
@@ -64,20 +64,136 @@ GlobalOptions& Options() {
 void AddGlobalOptions(CLI::App& app) {
     GlobalOptions& o = Options();
     app.add_option("--quality", o.quality,
-                   "JPEG quality of written files (default: the source's when it is a JPEG, else 92)")->check(CLI::Range(1, 100));
-    app.add_option("--compression", o.compression, "PNG compression level of written files")
-        ->check(CLI::Range(0, 9));
+                   "JPEG and WebP quality of written files (default: a JPEG source's own for a JPEG, else 92)")
+        ->check(IntRange(1, 100));
+    app.add_option("--compression", o.compression, "PNG compression level of written files")->check(IntRange(0, 9));
     app.add_flag("--strip", o.strip, "write no EXIF, XMP, ICC or IPTC data and no comments (the density stays)");
     app.add_flag("--auto-orient", o.autoOrient,
                  "turn the pixels upright by the EXIF orientation first and reset the orientation to 1");
     app.add_flag("--keep-type", o.keepType,
                  "run the operation on the pixel type as loaded (no palette, 16-bit or grey conversion)");
-    app.add_option("--format", o.format, "format of the files written (png, jpeg, bmp, ...); the names' extensions otherwise")
+    app.add_option("--format", o.format, "format of the files written (png, jpeg, bmp, gif, tiff or webp); the names' extensions otherwise")
         ->check(CLI::Validator(
-            [](std::string& v) { return FormatByName(v) == FileFormat::Unknown ? "unknown format " + v : ""; },
+            [](std::string& v) { return FormatByName(v) == FileFormat::Unknown ? "unknown format " + v + " (png, jpeg, bmp, gif, tiff or webp)" : ""; },
             "FORMAT"));
     app.add_option("--threads", o.threads, "threads each operation may use (default: the cores)")
-        ->check(CLI::Range(1, 256));
+        ->check(IntRange(1, 256));
+}
+
+// ---- number ranges ----
+
+namespace {
+
+std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", v);
+    return text;
+}
+
+}  // namespace
+
+CLI::Validator IntRange(long long lo, long long hi) {
+    const std::string range = std::to_string(lo) + ".." + std::to_string(hi);
+    return CLI::Validator(
+        [lo, hi, range](std::string& text) -> std::string {
+            long long v = 0;
+            if (!CLI::detail::lexical_cast(text, v)) return "must be an integer " + range + ", not " + text;
+            if (v < lo || v > hi) return "must be " + range + ", not " + text;
+            return std::string();
+        },
+        range, "range");
+}
+
+CLI::Validator RealRange(double lo, double hi) {
+    const std::string range = Number(lo) + ".." + Number(hi);
+    return CLI::Validator(
+        [lo, hi, range](std::string& text) -> std::string {
+            double v = 0;
+            if (!CLI::detail::lexical_cast(text, v) || !(v == v)) return "must be a number " + range + ", not " + text;
+            if (v < lo || v > hi) return "must be " + range + ", not " + text;
+            return std::string();
+        },
+        range, "range");
+}
+
+// ---- names ----
+
+namespace {
+
+// Edit distance with adjacent swaps (optimal string alignment).
+size_t Distance(const std::string& a, const std::string& b) {
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string NearestName(const std::string& word, const std::vector<std::string>& names) {
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    const std::string a = lower(word);
+    std::string best;
+    size_t bestDistance = std::max<size_t>(2, a.size() / 3) + 1;
+    for (const std::string& name : names) {
+        const std::string b = lower(name);
+        size_t d = Distance(a, b);
+        // A word of four letters or more may be the start of a longer name
+        // ("gausian" for gaussian-blur): its distance to the name's start, plus one.
+        for (size_t n = a.size() - 1; a.size() >= 4 && n <= a.size() + 1; ++n)
+            if (n < b.size()) d = std::min(d, Distance(a, b.substr(0, n)) + 1);
+        if (d < bestDistance) bestDistance = d, best = name;
+    }
+    return best;
+}
+
+namespace {
+
+void OptionNames(const CLI::App& app, std::vector<std::string>* names) {
+    for (const CLI::Option* o : app.get_options())
+        for (const std::string& n : o->get_lnames()) names->push_back("--" + n);
+    for (const CLI::App* sub : app.get_subcommands()) OptionNames(*sub, names);  // the chosen ones
+}
+
+}  // namespace
+
+std::string UnexpectedWords(const CLI::App& app) {
+    const std::vector<std::string> words = app.remaining(true);
+    std::string text = "unexpected:";
+    for (const std::string& w : words) text += " " + w;
+    std::vector<std::string> options;
+    OptionNames(app, &options);
+    for (const std::string& w : words) {
+        if (w.size() < 3 || w.compare(0, 2, "--") != 0) continue;
+        const std::string nearest = NearestName(w.substr(0, w.find('=')), options);
+        if (!nearest.empty()) return text + "; did you mean " + nearest + "?";
+    }
+    return text;
+}
+
+std::string UnknownOption(const CLI::App& app, const std::string& word) {
+    std::vector<std::string> options;
+    OptionNames(app, &options);
+    const std::string nearest = NearestName(word.substr(0, word.find('=')), options);
+    return "unknown option '" + word + "'" +
+           (nearest.empty() ? " (zel --help lists the options)" : "; did you mean " + nearest + "?");
+}
+
+std::string UnknownCommand(const std::string& word) {
+    std::vector<std::string> names = {"run", "batch", "help"};
+    for (const Command& c : Commands()) names.push_back(c.name);
+    const std::string nearest = NearestName(word, names);
+    return "unknown command '" + word + "'" +
+           (nearest.empty() ? " (zel help lists the commands)" : "; did you mean " + nearest + "?");
 }
 
 // ---- colours ----
@@ -312,6 +428,12 @@ uint16_t IntoNewBitmap(BitmapRecord*& image, const std::function<uint16_t(Bitmap
     BitmapRecord* result = nullptr;
     const uint16_t code = op(image, &result);
     if (code == ZEL_OK && result != nullptr && result != image) {
+        // A 1-bit result made apart from its source (the negative's) comes
+        // with the default black and white map: the file's two colours are
+        // the source's, so that the picture keeps them.
+        if (image->PixelType == PX_BINARY && result->PixelType == PX_BINARY && image->ColorMap != nullptr &&
+            result->ColorMap != nullptr)
+            std::memcpy(result->ColorMap, image->ColorMap, ZEL_COLORMAP_BYTES);
         zelFreeBitmap(image);
         image = result;
     }
@@ -327,6 +449,8 @@ Action ParseStep(const Command& command, const std::vector<std::string>& words) 
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         throw UsageError{"'zel " + command.name + " --help' tells its arguments"};
+    } catch (const CLI::ExtrasError&) {
+        throw UsageError{command.name + ": " + UnexpectedWords(app)};
     } catch (const CLI::ParseError& e) {
         throw UsageError{command.name + ": " + e.what()};
     }

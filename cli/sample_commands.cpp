@@ -106,7 +106,7 @@ ZEL_COMMAND(Command{
         auto s = std::make_shared<SampleState>();
         app.add_option("OUTPUT", s->output, "image file to write")->required();
         app.add_option("--orientation", s->orientation, "EXIF orientation of a JPEG sample (default 1)")
-            ->check(CLI::Range(1, 8));
+            ->check(IntRange(1, 8));
         return [s](BitmapRecord*&) -> uint16_t {
             const FileFormat format = OutputFormat(s->output, FileFormat::Png);
             if (s->orientation != 0 && format != FileFormat::Jpeg)

@@ -21,9 +21,10 @@ struct TextOptions {
 std::shared_ptr<TextOptions> AddTextOptions(CLI::App& app) {
     auto o = std::make_shared<TextOptions>();
     app.add_option("TEXT", o->text, "the text, UTF-8 (quote it when it has spaces)")->required();
-    app.add_option("--font", o->font, "font face name (UTF-8)");
-    app.add_option("--height", o->height, "cell height in pixels (negative: character height)");
-    app.add_option("--angle", o->angle, "angle in degrees, counter-clockwise");
+    app.add_option("--font", o->font, "font family (UTF-8; zel fonts lists them)")->check(FontCheck());
+    app.add_option("--height", o->height, "cell height in pixels (negative: character height)")
+        ->check(IntRange(-10000, 10000));
+    app.add_option("--angle", o->angle, "angle in degrees, counter-clockwise")->check(IntRange(-360, 360));
     AddColour(app, "--color", &o->color, nullptr, "text colour (default black)");
     app.add_option_function<std::string>(
            "--at",
@@ -97,6 +98,10 @@ ZEL_COMMAND(Command{"text", "draw UTF-8 text", Io::ImageToImage, Needs::Colours,
                         return [o](BitmapRecord*& image) {
                             const auto text = Utf8ToWide(o->text, "the text");
                             const auto font = Utf8ToWide(o->font, "the font name");
+                            {
+                                std::lock_guard<std::mutex> hold(TextLock());
+                                ReportMissingCharacters(o->font, o->bold, o->italic, text);
+                            }
                             return DrawTextW(image, text, font, o->x, o->y, o->height, o->angle, o->italic, o->bold,
                                              o->strike, o->underline, o->antialias, &o->color);
                         };

@@ -11,7 +11,7 @@ namespace {
 // Tone curves and histogram operations change a palette image's map.
 constexpr Needs kTones = Needs::Tones;
 
-// "R,G,B": three signed offsets of -128 .. 127, the colour balance's argument.
+// "R,G,B": three signed offsets of -128..127, the colour balance's argument.
 ColorRecord ParseOffsets(const std::string& text) {
     ColorRecord c{0, 0, 0, 0};
     uint16_t* fields[3] = {&c.Red, &c.Green, &c.Blue};
@@ -19,27 +19,27 @@ ColorRecord ParseOffsets(const std::string& text) {
     for (int n = 0; n < 3; ++n) {
         const size_t comma = text.find(',', start);
         if ((n < 2) != (comma != std::string::npos))
-            throw UsageError{"offsets: expected R,G,B (each -128 .. 127): '" + text + "'"};
+            throw UsageError{"must be R,G,B, each -128..127, not " + text};
         const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int v = 0;
         if (!CLI::detail::lexical_cast(part, v) || v < -128 || v > 127)
-            throw UsageError{"offsets: each must be an integer in -128 .. 127: '" + text + "'"};
+            throw UsageError{"each must be an integer -128..127, not " + part};
         *fields[n] = static_cast<uint16_t>(v & 0xFFFF);
         start = comma + 1;
     }
     return c;
 }
 
-ZEL_COMMAND(IntCommand("brightness", "add AMOUNT to every colour value", "AMOUNT", "e.g. -40 or 25", 1, 0, kTones,
-                       zelBrightness));
+ZEL_COMMAND(IntCommand("brightness", "add AMOUNT to every colour value", "AMOUNT", "added to every value, e.g. -40 or 25",
+                       -255, 255, kTones, zelBrightness));
 ZEL_COMMAND(IntCommand("contrast",
                        "stretch (AMOUNT > 0: AMOUNT .. 255-AMOUNT over 0 .. 255) or squeeze (AMOUNT < 0) the tones",
-                       "AMOUNT", "signed amount", 1, 0, kTones, zelContrast));
+                       "AMOUNT", "signed amount", -255, 255, kTones, zelContrast));
 
 ZEL_COMMAND(Command{"gamma", "gamma correction: value v becomes (v/255)^(1/GAMMA) x 255 (GAMMA > 1 brightens)",
                     Io::ImageToImage, kTones, [](CLI::App& app) -> Action {
                         auto g = std::make_shared<double>(1.0);
-                        app.add_option("GAMMA", *g, "gamma, above 0")->required()->check(CLI::PositiveNumber);
+                        app.add_option("GAMMA", *g, "gamma")->required()->check(RealRange(0.01, 100));
                         return [g](BitmapRecord*& image) {
                             const double v = *g;
                             return IntoNewBitmap(image, [v](BitmapRecord* s, BitmapRecord** d) { return zelGamma(s, d, v); });
@@ -55,9 +55,9 @@ struct AdjustState {
 ZEL_COMMAND(Command{"adjust", "brightness, then contrast, then gamma in one curve", Io::ImageToImage, kTones,
                     [](CLI::App& app) -> Action {
                         auto s = std::make_shared<AdjustState>();
-                        app.add_option("BRIGHTNESS", s->brightness, "added to every value")->required();
-                        app.add_option("CONTRAST", s->contrast, "as for contrast")->required();
-                        app.add_option("GAMMA", s->gamma, "as for gamma")->required()->check(CLI::PositiveNumber);
+                        app.add_option("BRIGHTNESS", s->brightness, "added to every value")->required()->check(IntRange(-255, 255));
+                        app.add_option("CONTRAST", s->contrast, "as for contrast")->required()->check(IntRange(-255, 255));
+                        app.add_option("GAMMA", s->gamma, "as for gamma")->required()->check(RealRange(0.01, 100));
                         return [s](BitmapRecord*& image) {
                             return IntoNewBitmap(image, [&](BitmapRecord* src, BitmapRecord** d) {
                                 return zelAdjust(src, d, s->brightness, s->contrast, s->gamma);
@@ -77,7 +77,7 @@ ZEL_COMMAND(PlainCommand("equalize-luminance", "equalize the luminance histogram
 ZEL_COMMAND(Command{"balance", "shift red, green and blue by signed offsets, e.g. 20,0,-20", Io::ImageToImage,
                     kTones, [](CLI::App& app) -> Action {
                         auto text = std::make_shared<std::string>();
-                        app.add_option("OFFSETS", *text, "R,G,B: three offsets, each -128 .. 127")
+                        app.add_option("OFFSETS", *text, "red, green and blue offsets")
                             ->required()
                             ->check(CLI::Validator(
                                 [](std::string& t) -> std::string {
@@ -88,7 +88,7 @@ ZEL_COMMAND(Command{"balance", "shift red, green and blue by signed offsets, e.g
                                         return e.message;
                                     }
                                 },
-                                "R,G,B", "offsets"));
+                                "R,G,B, each -128..127", "offsets"));
                         return [text](BitmapRecord*& image) {
                             const ColorRecord offsets = ParseOffsets(*text);
                             return IntoNewBitmap(
@@ -104,9 +104,9 @@ ZEL_COMMAND(Command{"hls",
                     "images are worked on as RGB",
                     Io::ImageToImage, Needs::Rgb, [](CLI::App& app) -> Action {
                         auto s = std::make_shared<HlsState>();
-                        app.add_option("HUE", s->hue, "hue shift, 100 = a full turn")->required();
-                        app.add_option("LIGHTNESS", s->lightness, "percent")->required();
-                        app.add_option("SATURATION", s->saturation, "percent")->required();
+                        app.add_option("HUE", s->hue, "hue shift, 100 = a full turn")->required()->check(IntRange(-100, 100));
+                        app.add_option("LIGHTNESS", s->lightness, "percent")->required()->check(IntRange(-100, 100));
+                        app.add_option("SATURATION", s->saturation, "percent")->required()->check(IntRange(-100, 100));
                         return [s](BitmapRecord*& image) {
                             return IntoNewBitmap(image, [&](BitmapRecord* src, BitmapRecord** d) {
                                 return zelAdjustHLS(src, d, s->hue, s->lightness, s->saturation);
@@ -124,7 +124,7 @@ ZEL_COMMAND(Command{"sepia",
                     "and tint; grey images are worked on as RGB",
                     Io::ImageToImage, Needs::Rgb, [](CLI::App& app) -> Action {
                         auto s = std::make_shared<SepiaState>();
-                        app.add_option("LEVEL", s->level, "percent")->required();
+                        app.add_option("LEVEL", s->level, "percent")->required()->check(IntRange(0, 100));
                         AddColour(app, "--tint", &s->tint, &s->tinted, "tint colour");
                         return [s](BitmapRecord*& image) {
                             if (!s->tinted)

@@ -151,9 +151,9 @@ ZEL_COMMAND(Command{"clipboard-import", "save the clipboard's bitmap, DIB or met
 #ifndef _WIN32
                         auto timeout = std::make_shared<double>(0);
                         app.add_option("--timeout", *timeout,
-                                       "seconds the whole import may take, 0.001..86400 (default: "
+                                       "seconds the whole import may take (default: "
                                        "ZEL_CLIPBOARD_TIMEOUT, else 10)")
-                            ->check(CLI::Range(0.001, 86400.0));
+                            ->check(RealRange(0.001, 86400.0));
                         return [output, timeout](BitmapRecord*&) -> uint16_t {
                             if (*timeout > 0) setenv("ZEL_CLIPBOARD_TIMEOUT", std::to_string(*timeout).c_str(), 1);
 #else

@@ -3,8 +3,9 @@
 // little-endian fields, the size of a DIB's colour table, and the 14-byte BMP
 // file header around a packed DIB. The packed-DIB reader and writer (win/),
 // the posix stand-ins of the GDI (platform/posix) and the desktop clipboard's
-// image/bmp form all read and write DIB bytes through these. (Reading BMP
-// files is the base library's own codec, base/formats/bmp.cpp.)
+// image/bmp form all read and write DIB bytes through these; the base
+// library's BMP file codec (base/formats/bmp.cpp) reads and writes its fields
+// with the same helpers, under its own rule for a file's colour table.
 #pragma once
 
 #include <cstddef>

@@ -7,15 +7,15 @@ namespace zel {
 namespace {
 
 constexpr PixelTypeInfo kPixelTypes[] = {
-    {PX_BINARY, 1, -1, -1, -1, -1},
-    {PX_GREY, 1, -1, -1, -1, -1},
-    {PX_INDEXED, 1, -1, -1, -1, -1},
-    {PX_RGB, 3, 0, 1, 2, -1},
-    {PX_RGBA, 4, 0, 1, 2, 3},
-    {PX_BGR, 3, 2, 1, 0, -1},
-    {PX_ABGR, 4, 3, 2, 1, 0},
-    {PX_BGRA, 4, 2, 1, 0, 3},
-    {PX_ARGB, 4, 1, 2, 3, 0},
+    {PX_BINARY, 1, -1, -1, -1, -1, "PX_BINARY"},
+    {PX_GREY, 1, -1, -1, -1, -1, "PX_GREY"},
+    {PX_INDEXED, 1, -1, -1, -1, -1, "PX_INDEXED"},
+    {PX_RGB, 3, 0, 1, 2, -1, "PX_RGB"},
+    {PX_RGBA, 4, 0, 1, 2, 3, "PX_RGBA"},
+    {PX_BGR, 3, 2, 1, 0, -1, "PX_BGR"},
+    {PX_ABGR, 4, 3, 2, 1, 0, "PX_ABGR"},
+    {PX_BGRA, 4, 2, 1, 0, 3, "PX_BGRA"},
+    {PX_ARGB, 4, 1, 2, 3, 0, "PX_ARGB"},
 };
 
 }  // namespace

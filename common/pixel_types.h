@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The pixel types of a bitmap record in one table: components per pixel and
-// the byte positions of red, green, blue and alpha within an 8-bit pixel.
+// The pixel types of a bitmap record in one table: components per pixel, the
+// byte positions of red, green, blue and alpha within an 8-bit pixel, and the
+// name.
 // Both libraries and the tool read pixel layouts from here.
 #pragma once
 
@@ -12,6 +13,7 @@ struct PixelTypeInfo {
     uint16_t type;       // the PX_ code
     uint8_t components;  // components per pixel (1 for PX_BINARY, PX_GREY, PX_INDEXED)
     int8_t red, green, blue, alpha;  // byte positions in an 8-bit pixel; -1: no such channel
+    const char* name;                // the code's name, "PX_RGB" and so on
 };
 
 // The entry of a PX_ code, or null for a value that is not a pixel type.

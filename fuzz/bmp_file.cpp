@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "touch_bytes.h"
 #include "zelbase.h"
 
 namespace {
@@ -14,10 +15,8 @@ void LoadOnce(const uint8_t* data, size_t size, LoadParameters* params) {
     const uint16_t code = zelLoadBitmapFromMemory(data, size, &bitmap, params, nullptr);
     if (code == 0) {
         // Touch every stored byte so that a wrong buffer size shows.
-        volatile uint8_t sink = 0;
         const size_t bytes = static_cast<size_t>(bitmap->BytesPerLine) * static_cast<size_t>(bitmap->Height);
-        for (size_t i = 0; i < bytes; ++i) sink = sink ^ bitmap->Data[i];
-        (void)sink;
+        zelfuzz::TouchBytes(bitmap->Data, bytes);
     } else if (bitmap != nullptr) {
         std::abort();
     }
@@ -25,6 +24,14 @@ void LoadOnce(const uint8_t* data, size_t size, LoadParameters* params) {
 }
 
 }  // namespace
+
+// The decoders' memory bound, unless the run sets one: a few bytes may declare
+// an image of hundreds of megabytes, which the instrumented conversions take
+// seconds to fill; refusing those keeps every run short and fuzzes the bound.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("ZEL_JPEG_MAX_MEMORY", "64M", 0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || data[0] != 'B' || data[1] != 'M') return 0;

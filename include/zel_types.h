@@ -99,7 +99,7 @@ static inline const char *zelResultText(uint16_t code)
     case 23: return "The requested pixel type cannot be produced from the file.";
     case 24: return "The file could not be written or put in place; an existing file is as it was.";
     case 25: return "The file's format is not available in this build of the library.";
-    case 26: return "The file holds a variant of its format that the library does not read (a BMP holding JPEG or PNG data).";
+    case 26: return "The file holds a variant of its format that the library does not read (a BMP holding JPEG or PNG data, a TIFF of floating-point samples).";
     case 50: return "The bitmap or an argument cannot be used at all.";
     case 255: return "A step outside the pixel algorithms failed (JPEG transform, clipboard or window capture).";
     default: return "Unknown result code.";

@@ -21,8 +21,8 @@ test_packages=(
   python3-venv python3-pip python3-setuptools python3-wheel python3-numpy python3-pytest python3-distributed mypy
 )
 
-# The end-to-end tool benchmark (bench/tool/) compares with vips and ImageMagick;
-# bench_png_write measures libspng.
+# The tool benchmarks (bench/tool_vs_peers.sh, bench/tool/) compare with vips
+# and ImageMagick; bench_png_write measures libspng.
 bench_packages=(libbenchmark-dev libopencv-dev python3-opencv libspng-dev libvips-tools imagemagick)
 
 packages=("${build_packages[@]}")

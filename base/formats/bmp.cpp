@@ -41,21 +41,17 @@
 #include <cstring>
 
 #include "common/checked_size.h"
+#include "common/dib_bytes.h"
 #include "formats/codec.h"
 
 namespace zelbase {
 namespace {
 
-constexpr size_t kFileHeader = 14;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-void Put16(uint8_t* p, uint32_t v) { p[0] = static_cast<uint8_t>(v), p[1] = static_cast<uint8_t>(v >> 8); }
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+constexpr size_t kFileHeader = zel::dib::kBmpFileHeader;
+using zel::dib::LoadLe16;
+using zel::dib::LoadLe32;
+using zel::dib::StoreLe16;
+using zel::dib::StoreLe32;
 
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kJpeg = 4, kPng = 5, kAlphaBitfields = 6 };
 
@@ -88,36 +84,36 @@ struct Header {
 // The headers at the start of the file; 0, 22 or 26.
 uint16_t ReadHeader(const uint8_t* f, size_t size, Header* h) {
     if (size < kFileHeader + 4) return ZELBASE_ERR_FILE_DATA;
-    h->size = U32(f + kFileHeader);
+    h->size = LoadLe32(f + kFileHeader);
     const uint8_t* d = f + kFileHeader;
     if (h->size < 12 || (h->size > 12 && h->size < 16) || h->size > 124) return ZELBASE_ERR_FILE_DATA;
     if (kFileHeader + h->size > size) return ZELBASE_ERR_FILE_DATA;
     if (h->size == 12) {
-        h->width = U16(d + 4);
-        h->height = U16(d + 6);
-        h->bits = U16(d + 10);
+        h->width = LoadLe16(d + 4);
+        h->height = LoadLe16(d + 6);
+        h->bits = LoadLe16(d + 10);
         h->entrySize = 3;
     } else {
         // Fields past a short OS/2 2.x header are zero.
         uint8_t full[124] = {0};
         std::memcpy(full, d, h->size);
-        h->width = static_cast<int32_t>(U32(full + 4));
-        h->height = static_cast<int32_t>(U32(full + 8));
-        h->bits = U16(full + 14);
-        h->compression = U32(full + 16);
-        h->colorsUsed = U32(full + 32);
+        h->width = static_cast<int32_t>(LoadLe32(full + 4));
+        h->height = static_cast<int32_t>(LoadLe32(full + 8));
+        h->bits = LoadLe16(full + 14);
+        h->compression = LoadLe32(full + 16);
+        h->colorsUsed = LoadLe32(full + 32);
         const bool windows = h->size == 40 || h->size == 52 || h->size == 56 || h->size == 108 || h->size == 124;
         // OS/2 2.x numbers its compressions otherwise: 3 is Huffman 1D, 4 RLE24.
         if (!windows && (h->compression == 3 || h->compression == 4)) return ZELBASE_ERR_VARIANT;
         if (h->compression == kBitfields || h->compression == kAlphaBitfields) {
             h->haveMasks = true;
             if (h->size >= 52) {
-                for (int i = 0; i < 3; ++i) h->masks[i] = U32(full + 40 + 4 * i);
-                if (h->size >= 56) h->masks[3] = U32(full + 52);
+                for (int i = 0; i < 3; ++i) h->masks[i] = LoadLe32(full + 40 + 4 * i);
+                if (h->size >= 56) h->masks[3] = LoadLe32(full + 52);
             } else {
                 const size_t count = h->compression == kAlphaBitfields ? 4 : 3;
                 if (kFileHeader + h->size + 4 * count > size) return ZELBASE_ERR_FILE_DATA;
-                for (size_t i = 0; i < count; ++i) h->masks[i] = U32(d + h->size + 4 * i);
+                for (size_t i = 0; i < count; ++i) h->masks[i] = LoadLe32(d + h->size + 4 * i);
                 h->tableAt = 4 * count;
             }
         }
@@ -197,7 +193,7 @@ uint16_t DecodeBmp(const uint8_t* f, size_t size, const LoadTarget& target, Work
     if (code != 0) return code;
     const int32_t width = static_cast<int32_t>(h.width);
     const int32_t height = static_cast<int32_t>(h.height < 0 ? -h.height : h.height);
-    const uint32_t offBits = U32(f + 10);
+    const uint32_t offBits = LoadLe32(f + 10);
 
     // The colour table: biClrUsed entries (2^bits when 0), at most 2^bits,
     // and no more than fit before the pixels when the file says where they start.
@@ -303,7 +299,7 @@ uint16_t DecodeBmp(const uint8_t* f, size_t size, const LoadTarget& target, Work
                             if (step == 4) dst[3] = p[3];
                             continue;
                         }
-                        const uint32_t word = wide ? U32(p) : U16(p);
+                        const uint32_t word = wide ? LoadLe32(p) : LoadLe16(p);
                         dst[0] = blue.Decode(word);
                         dst[1] = green.Decode(word);
                         dst[2] = red.Decode(word);
@@ -365,16 +361,16 @@ uint16_t EncodeBmp(const WorkBitmap& b, int, ByteSink* sink) {
         return ZELBASE_ERR_PARAMETER;  // beyond what a BMP file can say
     uint8_t head[kFileHeader + 40 + 4 * 256] = {0};
     head[0] = 'B', head[1] = 'M';
-    Put32(head + 2, static_cast<uint32_t>(total));
-    Put32(head + 10, static_cast<uint32_t>(headerBytes));
+    StoreLe32(head + 2, static_cast<uint32_t>(total));
+    StoreLe32(head + 10, static_cast<uint32_t>(headerBytes));
     uint8_t* d = head + kFileHeader;
-    Put32(d, 40);
-    Put32(d + 4, static_cast<uint32_t>(b.Width));
-    Put32(d + 8, static_cast<uint32_t>(b.Height));
-    Put16(d + 12, 1);
-    Put16(d + 14, bits);
-    Put32(d + 20, static_cast<uint32_t>(image));
-    Put32(d + 32, static_cast<uint32_t>(entries));
+    StoreLe32(d, 40);
+    StoreLe32(d + 4, static_cast<uint32_t>(b.Width));
+    StoreLe32(d + 8, static_cast<uint32_t>(b.Height));
+    StoreLe16(d + 12, 1);
+    StoreLe16(d + 14, bits);
+    StoreLe32(d + 20, static_cast<uint32_t>(image));
+    StoreLe32(d + 32, static_cast<uint32_t>(entries));
     for (int i = 0; i < entries; ++i) {
         d[40 + 4 * i] = table[i][2];
         d[40 + 4 * i + 1] = table[i][1];

@@ -208,6 +208,11 @@ uint16_t DecodeTiff(const uint8_t* bytes, size_t size, const LoadTarget& target,
         ok = ReadScanlines(tif, &b, type == PX_GREY && whiteIsZero);
         if (ok && associated) Unpremultiply(&b);
     } else {
+        // Whatever libtiff's RGBA reader takes: other samples (floating
+        // point, 32-bit integers, unknown colour spaces) are a variant this
+        // library does not read, not damage.
+        char why[1024];
+        if (!TIFFRGBAImageOK(tif, why)) return ZELBASE_ERR_VARIANT;
         type = extraCount > 0 ? PX_RGBA : PX_RGB;  // libtiff's RGBA reader premultiplies any alpha
         if (!WithinMemoryBound(uint64_t{width} * height * 4)) return ZELBASE_ERR_MEMORY;
         uint16_t code = AllocateDecoded(target, type, 8, width, height, &b);

@@ -199,6 +199,33 @@ def test_sixteen_bit_png_round_trip_and_file_errors_name_the_file(tmp_path):
         assert e.value.filename == str(path) and str(path) in str(e.value)
 
 
+def test_one_bit_files_keep_their_two_colours(tmp_path):
+    Image = pytest.importorskip("PIL.Image")
+    bits = np.random.default_rng(9).integers(0, 2, (5, 13), dtype=np.uint8)
+    coloured = Image.fromarray(bits, "P")
+    coloured.putpalette([230, 220, 40, 10, 20, 120])
+    coloured.save(tmp_path / "coloured.png")  # two palette entries: a 1-bit PNG
+    Image.fromarray(bits.astype(bool)).save(tmp_path / "bw.png")
+    # A 1-bit BMP whose table is white then black: bit 1 is black.
+    rows = b"".join(np.packbits(row).tobytes().ljust(4, b"\0") for row in bits[::-1])
+    header = (40).to_bytes(4, "little") + (13).to_bytes(4, "little") + (5).to_bytes(4, "little")
+    header += (1).to_bytes(2, "little") + (1).to_bytes(2, "little") + bytes(24)
+    table = bytes([255, 255, 255, 0, 0, 0, 0, 0])
+    offset = 14 + len(header) + len(table)
+    (tmp_path / "inverted.bmp").write_bytes(b"BM" + (offset + len(rows)).to_bytes(4, "little") + bytes(4) +
+                                            offset.to_bytes(4, "little") + header + table + rows)
+    for name in ("coloured.png", "inverted.bmp"):
+        with Image.open(tmp_path / name) as im:
+            want = np.asarray(im.convert("RGB"))
+        assert (zel.load(tmp_path / name) == want).all(), name
+        assert (zel.decode((tmp_path / name).read_bytes()) == want).all(), name
+    kept = zel.load(tmp_path / "coloured.png", keep_palette=True)
+    assert isinstance(kept, zel.Indexed) and (kept.indices == bits).all()
+    assert kept.palette.tolist() == [[230, 220, 40], [10, 20, 120]]
+    black_white = zel.load(tmp_path / "bw.png")
+    assert black_white.dtype == bool and (black_white == bits.astype(bool)).all()
+
+
 @pytest.mark.parametrize("ext", ["png", "bmp", "tiff", "gif", "webp", "jpg"])
 def test_every_format_through_files_and_memory(tmp_path, ext):
     rng = np.random.default_rng(8)

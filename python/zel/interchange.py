@@ -14,18 +14,34 @@ from ._colors import ColorLike, parse_color
 from numpy.typing import NDArray
 
 from ._images import Indexed, Source, expand_palette, reorder, result_of
-from ._records import BitmapRecord, WorkRegion, ZelBitmapInfo
+from ._records import COLORMAP_BYTES, PX_BINARY, BitmapRecord, WorkRegion, ZelBitmapInfo
 from .errors import check, parameter_error
 
 PathLike = Union[str, "os.PathLike[str]"]
 Image = Union[NDArray[Any], Indexed]
 
 
+def _two_colours(ptr: Any) -> Optional[NDArray[np.uint8]]:
+    """The colour map of a 1-bit record when it is not black then white
+    (a file's own two table colours, or white then black), else None."""
+    rec = ptr.contents
+    if rec.PixelType != PX_BINARY or not rec.ColorMap:
+        return None
+    m = np.ctypeslib.as_array(rec.ColorMap, shape=(COLORMAP_BYTES,))
+    palette = np.stack([m[0:2], m[256:258], m[512:514]], axis=1).copy()
+    return None if (palette == [[0, 0, 0], [255, 255, 255]]).all() else palette
+
+
 def _image_result(ptr: Any, operation: str, order: Optional[str], keep_palette: bool) -> Image:
     """An array over a new record of the base library: a colour array in
     the order asked for (default RGB or RGBA), an indexed result as a
-    zel.Indexed with keep_palette, else expanded to RGB."""
+    zel.Indexed with keep_palette, else expanded to RGB. A 1-bit image is a
+    boolean array when its two colours are black and white; other colours
+    (or white then black) make it an indexed image of those two colours."""
+    two = _two_colours(ptr)
     arr, layout, palette = result_of(ptr, operation)
+    if two is not None:
+        arr, palette = arr.astype(np.uint8), two
     if palette is not None:
         indexed = Indexed(arr, palette)
         return indexed if keep_palette else expand_palette(indexed)
@@ -317,7 +333,8 @@ def load(path: PathLike, *, order: Optional[str] = None, keep_palette: bool = Fa
     """Reads an image file (PNG, JPEG, BMP, GIF, TIFF or WebP) through the
     base library's readers, those of the zel tool. Grey files give (h, w) arrays, colour files (h, w, 3) or
     (h, w, 4); 16-bit PNG files give uint16 arrays, everything else uint8;
-    1-bit files give boolean arrays. The array is the base library's own
+    1-bit files give boolean arrays, or a palette image of their two table
+    colours when those are not black then white. The array is the base library's own
     buffer. A failure raises FileError naming the file.
 
     order: channel order of a returned colour array (default "rgb" or "rgba").

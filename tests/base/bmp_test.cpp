@@ -6,6 +6,7 @@
 // 1-bit files, and every pixel type written and read back.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,12 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new std::string(TempPath("bmp_variants").str());  // a name of this process's own
         ready_ = basetest::RunPythonScript(ZEL_PIL_PYTHON, ZEL_BMP_VARIANTS, *folder_, &why_);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        std::filesystem::remove_all(*folder_, ignored);
+        delete folder_;
+        folder_ = nullptr;
     }
     void SetUp() override {
         if (!ready_) GTEST_SKIP() << why_;
@@ -245,12 +252,15 @@ TEST(BmpLoad, RefusalsAndDamagedFiles) {
         uint16_t code;
     } cases[] = {
         {"zero width", zeroWidth, ZELBASE_ERR_FILE_DATA},
+        {"the fuzzer's zero-width input", basetest::ReadFile(ZEL_FUZZ_INPUTS "/load_image/zero_width_huge_height.bmp"),
+         ZELBASE_ERR_FILE_DATA},
         {"cut in the rows", std::vector<uint8_t>(good.begin(), good.end() - 12), ZELBASE_ERR_FILE_DATA},
         {"only the last row's padding missing", std::vector<uint8_t>(good.begin(), good.end() - 1), 0},
         {"only the file header", std::vector<uint8_t>(good.begin(), good.begin() + 14), ZELBASE_ERR_FILE_DATA},
         {"just the signature", std::vector<uint8_t>{'B', 'M'}, ZELBASE_ERR_FILE_DATA},
     };
     for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
         BitmapRecord* raw = reinterpret_cast<BitmapRecord*>(1);
         EXPECT_EQ(zelLoadBitmapFromMemory(c.bytes.data(), c.bytes.size(), &raw, nullptr, nullptr), c.code) << c.name;
         if (c.code != 0) { EXPECT_EQ(raw, nullptr) << c.name; }

@@ -130,11 +130,11 @@ def indexed(rng, width, height, bits, palette, used=None, header=40, top_down=Fa
     return bmp_file(hdr, table, pixels, off), img
 
 
-def rle_stream(rng, rows, bits, width, delta=False):
+def rle_stream(rng, rows, bits, width, delta=False, even_absolute=False):
     """A valid RLE8 or RLE4 stream of bottom-up rows of indices: encoded runs,
-    absolute runs (three or more pixels), an end-of-line after every row and
-    an end-of-bitmap; with delta, the first row's start skipped by a delta
-    escape (those pixels are index 0)."""
+    absolute runs (three or more pixels; with even_absolute, only even
+    lengths), an end-of-line after every row and an end-of-bitmap; with delta,
+    the first row's start skipped by a delta escape (those pixels are index 0)."""
     out = bytearray()
     for r, row in enumerate(rows):
         x = 0
@@ -143,7 +143,7 @@ def rle_stream(rng, rows, bits, width, delta=False):
             x = 3
         while x < width:
             n = min(width - x, rng.randrange(1, 9))
-            if n >= 3 and rng.random() < 0.5:
+            if n >= 3 and rng.random() < 0.5 and not (even_absolute and n % 2):
                 run = row[x:x + n]
                 out += bytes((0, n))
                 if bits == 8:
@@ -166,10 +166,10 @@ def rle_stream(rng, rows, bits, width, delta=False):
     return bytes(out)
 
 
-def rle(rng, width, height, bits, delta=False, header=40):
+def rle(rng, width, height, bits, delta=False, header=40, even_absolute=False):
     palette = random_palette(rng, 1 << bits)
     bottom_up = [[rng.randrange(1 << bits) for _ in range(width)] for _ in range(height)]
-    stream = rle_stream(rng, bottom_up, bits, width, delta)
+    stream = rle_stream(rng, bottom_up, bits, width, delta, even_absolute)
     if delta:
         bottom_up[0][0:3] = [0, 0, 0]
     img = Image(width, height)
@@ -265,6 +265,8 @@ def cases(rng):
     for bits in (8, 4):
         good(f"rle{bits}", rle(rng, 11, 6, bits))
         good(f"rle{bits}_delta", rle(rng, 11, 6, bits, delta=True))
+    # RLE4 with absolute runs of even lengths only, which Pillow reads too.
+    good("rle4_even_runs", rle(rng, 11, 6, 4, even_absolute=True))
     # 16 bits.
     for layout in (("555", False), ("555", True), ("565", True)):
         for header in (40, 56, 124):

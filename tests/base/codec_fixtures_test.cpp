@@ -89,6 +89,46 @@ TEST(PngFixtures, PackedPaletteWithTransparencyAndPackedGrey) {
     EXPECT_EQ(std::memcmp(g->Data, levels, 4), 0);
 }
 
+TEST(PngFixtures, OneBitPaletteKeepsItsTwoColours) {
+    // Two colours that are not black and white, the first one the brighter:
+    // a palette image of those two entries, so the picture keeps its look and
+    // a tone operation on the map keeps its polarity.
+    const std::vector<png_color> palette = {{230, 220, 40}, {10, 20, 120}};
+    const std::vector<std::vector<uint8_t>> rows = {{0xA5, 0x40}, {0x0F, 0xC0}};  // 11 pixels a row
+    TempPath path("palette1.png");
+    WritePng(path, 11, 2, 1, PNG_COLOR_TYPE_PALETTE, false, rows, palette);
+    Bitmap b = Load(path);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->PixelType, PX_INDEXED);
+    EXPECT_EQ(b->ColorCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(b->ColorMap[i], palette[i].red);
+        EXPECT_EQ(b->ColorMap[256 + i], palette[i].green);
+        EXPECT_EQ(b->ColorMap[512 + i], palette[i].blue);
+    }
+    LoadParameters asRgb;
+    std::memset(&asRgb, 0, sizeof asRgb);
+    asRgb.PixelType = PX_RGB;
+    BitmapRecord* raw = nullptr;
+    ASSERT_EQ(zelLoadBitmap(path.c_str(), &raw, &asRgb, nullptr), 0);
+    Bitmap rgb(raw);
+    for (int y = 0; y < 2; ++y) {
+        const std::vector<uint8_t> indices = basetest::DisplayRow(b.get(), y), shown = basetest::DisplayRow(rgb.get(), y);
+        for (int x = 0; x < 11; ++x) {
+            const int bit = (rows[y][x / 8] >> (7 - x % 8)) & 1;
+            EXPECT_EQ(indices[x], bit) << x << "," << y;
+            const uint8_t want[3] = {palette[bit].red, palette[bit].green, palette[bit].blue};
+            EXPECT_EQ(std::memcmp(&shown[3 * x], want, 3), 0) << x << "," << y;
+        }
+    }
+    // Saved again it shows the same.
+    TempPath again("palette1_again.png");
+    ASSERT_EQ(zelSaveBitmap(again.c_str(), b.get(), ZELBASE_FORMAT_PNG, 0), 0);
+    Bitmap c = Load(again);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(zeltest::SameImage(b.get(), c.get()));
+}
+
 TEST(PngFixtures, GreyWithAlphaBecomesRgba) {
     std::vector<std::vector<uint8_t>> rows = {{10, 200, 90, 0}};
     TempPath path("grey_alpha.png");

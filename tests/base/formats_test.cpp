@@ -4,6 +4,8 @@
 // gives, and damaged files refused with a code.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "base_test_util.h"
 
@@ -164,6 +166,74 @@ TEST(Formats, SizesTheFormatsCannotHoldAreRefused) {
     EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_WEBP, 0, &bytes, &size), ZELBASE_ERR_PARAMETER);
     EXPECT_EQ(zelSaveBitmapToMemory(wide.get(), ZELBASE_FORMAT_TIFF, 0, &bytes, &size), 0);
     zelMemoryFree(bytes);
+}
+
+// A TIFF of one strip of 2 x 1 pixels whose samples are 32-bit floating
+// point (grey), written by hand: a variant, told apart from damage.
+TEST(Formats, FloatingPointTiffIsAVariantNotDamage) {
+    std::vector<uint8_t> f = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const uint16_t tags[][2] = {{256, 2}, {257, 1}, {258, 32}, {259, 1}, {262, 1},
+                                {273, 0}, {277, 1}, {278, 1},  {279, 8}, {339, 3}};
+    const size_t count = sizeof tags / sizeof tags[0];
+    const uint32_t stripAt = static_cast<uint32_t>(8 + 2 + count * 12 + 4);
+    auto put = [&f](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(count, 2);
+    for (const auto& t : tags) {
+        put(t[0], 2);
+        put(t[0] == 273 ? 4 : 3, 2);  // LONG for the strip offset, SHORT for the rest
+        put(1, 4);
+        put(t[0] == 273 ? stripAt : t[1], 4);
+    }
+    put(0, 4);  // no next directory
+    put(0x3F000000, 4);  // 0.5
+    put(0x3F800000, 4);  // 1.0
+    uint16_t code;
+    Bitmap l = Load(f, 0, nullptr, &code);
+    EXPECT_EQ(code, ZELBASE_ERR_VARIANT);
+    EXPECT_FALSE(l);
+}
+
+// GIF, TIFF and WebP files that Pillow wrote read as Pillow reads them: the
+// same first frame, and the number of frames or pages.
+TEST(Formats, PillowWrittenFilesReadAsPillowReadsThem) {
+    const std::string folder = basetest::TempPath("pillow_files").str();
+    struct RemoveFolder {
+        std::string path;
+        ~RemoveFolder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } removeFolder{folder};
+    std::string why;
+    if (!basetest::RunPythonScript(ZEL_PIL_PYTHON, ZEL_PILLOW_FILES, folder, &why)) GTEST_SKIP() << why;
+    std::ifstream manifest(folder + "/manifest.txt");
+    std::string name, ext;
+    int frames = 0, seen = 0;
+    while (manifest >> name >> ext >> frames) {
+        SCOPED_TRACE(name);
+        ++seen;
+        basetest::RgbaFile pillow;
+        ASSERT_TRUE(basetest::ReadRgbaFile(folder + "/" + name + ".pil", &pillow));
+        LoadParameters p;
+        std::memset(&p, 0, sizeof p);
+        p.PixelType = PX_RGBA;
+        LoadInfo info;
+        BitmapRecord* raw = nullptr;
+        ASSERT_EQ(zelLoadBitmap((folder + "/" + name + "." + ext).c_str(), &raw, &p, &info), 0);
+        Bitmap b(raw);
+        EXPECT_EQ(info.Frames, frames);
+        ASSERT_EQ(b->Width, pillow.width);
+        ASSERT_EQ(b->Height, pillow.height);
+        std::vector<uint8_t> got;
+        for (int32_t y = 0; y < b->Height; ++y) {
+            const std::vector<uint8_t> row = basetest::DisplayRow(b.get(), y);
+            got.insert(got.end(), row.begin(), row.end());
+        }
+        EXPECT_TRUE(got == pillow.rgba);
+    }
+    EXPECT_GT(seen, 0) << "the manifest was read";
 }
 
 #else

@@ -23,7 +23,9 @@ endif()
 target_compile_definitions(${target} PRIVATE
   ZEL_PIL_PYTHON="${_zel_base_python}"
   ZEL_BMP_VARIANTS="${CMAKE_CURRENT_SOURCE_DIR}/base/bmp_variants.py"
-  ZEL_PILLOW_FILES="${CMAKE_CURRENT_SOURCE_DIR}/base/pillow_files.py")
+  ZEL_PILLOW_FILES="${CMAKE_CURRENT_SOURCE_DIR}/base/pillow_files.py"
+  # Inputs that once crashed a fuzz target, replayed here in every build.
+  ZEL_FUZZ_INPUTS="${PROJECT_SOURCE_DIR}/tests/data/fuzz")
 # GIF, TIFF and WebP are compiled out of the Windows build (code 25 there).
 if(ZEL_EXTRA_FORMATS)
   target_compile_definitions(${target} PRIVATE ZEL_TEST_EXTRA_FORMATS=1)

@@ -92,6 +92,9 @@ frames = [im.quantize(16), im.transpose(Image.FLIP_LEFT_RIGHT).quantize(16)]
 frames[0].save("animated.gif", save_all=True, append_images=frames[1:])
 im.save("picture.tif")
 im.save("picture.webp", lossless=True)
+flipped = im.transpose(Image.FLIP_TOP_BOTTOM)
+im.save("pages.tif", save_all=True, append_images=[flipped])
+im.save("animated.webp", save_all=True, append_images=[flipped], lossless=True)
 exif = Image.Exif()
 exif[0x0112] = 6
 im.save("turned.jpg", quality=90, exif=exif.tobytes())
@@ -99,6 +102,20 @@ w, h = 40, 30
 pixels = b"".join(bytes([x * 6, y * 8, (x + y) * 3, 0]) for y in range(h) for x in range(w))
 info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 32, 0, len(pixels), 2835, 2835, 0, 0)
 open("empty-fourth.bmp", "wb").write(b"BM" + struct.pack("<IHHI", 54 + len(pixels), 0, 0, 54) + info + pixels)
+def bmp1(name, c0, c1):
+    # A 1-bit BMP with the two table colours given (blue, green, red order in
+    # the file), bottom-up rows padded to four bytes.
+    stride = (w + 31) // 32 * 4
+    rows = b""
+    for y in reversed(range(h)):
+        bits = [(x // 5 + y // 5) % 2 for x in range(w)]
+        row = bytes(sum(bits[x + k] << (7 - k) for k in range(8) if x + k < w) for x in range(0, w, 8))
+        rows += row + b"\0" * (stride - len(row))
+    table = bytes([c0[2], c0[1], c0[0], 0, c1[2], c1[1], c1[0], 0])
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 1, 0, len(rows), 2835, 2835, 2, 0)
+    open(name, "wb").write(b"BM" + struct.pack("<IHHI", 62 + len(rows), 0, 0, 62) + info + table + rows)
+bmp1("white-black.bmp", (255, 255, 255), (0, 0, 0))
+bmp1("two-colours.bmp", (20, 30, 120), (250, 220, 40))
 raw = b"".join(b"\0" + b"".join(struct.pack(">HHH", x * 1600 + 7, y * 2100 + 300, 65535 - x * 1600)
                                 for x in range(w)) for y in range(h))
 def chunk(t, d):
@@ -110,7 +127,8 @@ open("deep.png", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack("
 // Compares an output with its input as Pillow reads both: prints the
 // output's mode and exits 1 at the first pixel off the rule by more than the
 // tolerance. Rules: "negative" (RGB negated, alpha kept), "upright-negative"
-// (the same after turning the input by its EXIF orientation).
+// (the same after turning the input by its EXIF orientation), "swapped" (a
+// two-colour input's pixels each take the other of its two colours).
 const char* const kCompareScript = R"(
 import sys
 from PIL import Image, ImageOps
@@ -123,8 +141,12 @@ print(b.mode)
 a, b = a.convert("RGBA"), b.convert("RGBA")
 if a.size != b.size:
     sys.exit("size %s, not %s" % (b.size, a.size))
+pair = sorted(set(a.getdata()))
 for i, (p, q) in enumerate(zip(a.getdata(), b.getdata())):
-    want = tuple(255 - v for v in p[:3]) + (p[3],)
+    if rule == "swapped":
+        want = pair[1] if p == pair[0] else pair[0]
+    else:
+        want = tuple(255 - v for v in p[:3]) + (p[3],)
     if max(abs(x - y) for x, y in zip(want, q)) > tolerance:
         sys.exit("pixel %d,%d is %s, not %s" % (i % a.size[0], i // a.size[0], q, want))
 )";
@@ -150,7 +172,14 @@ TEST_F(Tool, EverydayFilesInGiveThePixelsAndMetadataOut) {
         {"negative", "animated.gif", "animated-out.png", "P", 0, "the first of its 2 images", "", ""},
         {"negative", "picture.tif", "picture-out.tif", "RGB", 0, "", "", ""},
         {"negative", "picture.webp", "picture-out.bmp", "RGB", 0, "", "", ""},
+        {"negative", "pages.tif", "pages-out.png", "RGB", 0, "the first of its 2 images", "", ""},
+        {"negative", "animated.webp", "animated-webp-out.png", "RGBA", 0, "the first of its 2 images", "", ""},
         {"negative", "empty-fourth.bmp", "empty-fourth-out.png", "RGB", 0, "", "", ""},
+        // 1-bit files keep their table colours and their polarity: the
+        // negative flips every bit, so white on black becomes black on white
+        // and a coloured pair trades places.
+        {"negative", "white-black.bmp", "white-black-out.png", "P", 0, "", "", ""},
+        {"negative", "two-colours.bmp", "two-colours-bmp-out.png", "P", 0, "", "", ""},
         {"negative --auto-orient", "turned.jpg", "upright.png", "RGB", 0, "", "Orientation", "1"},
         {"negative", "turned.jpg", "turned-out.jpg", "RGB", 8, "quality 90", "Orientation", "6"},
     };
@@ -163,6 +192,7 @@ TEST_F(Tool, EverydayFilesInGiveThePixelsAndMetadataOut) {
             EXPECT_NE(err.find(c.note), std::string::npos) << err;
         }
         const std::string rule = std::string(c.command).find("auto-orient") != std::string::npos ? "upright-negative"
+                                 : std::string(c.input) == "two-colours.bmp"                     ? "swapped"
                                                                                                  : "negative";
         const std::string result = Path("compare.txt");
         const int status = std::system(("cd " + Quote(dir_.string()) + " && " + Quote(ZEL_CLI_PYTHON) +

@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -151,7 +149,7 @@ TEST_F(Tool, UsageErrorsNameWhatIsWrong) {
         const char* says;
     };
     const Case cases[] = {
-        {"swap-colors 9 sample.png x.png", 2, "not in range 0 to 4"},
+        {"swap-colors 9 sample.png x.png", 2, "must be 0..4, not 9"},
         {"blur 30 sample.png x.png --wdth 3", 2, "--wdth"},
         {"line 0 0 9 9 --color no-such-colour sample.png x.png", 2, "no-such-colour"},
         {"blur 30 nope.jpg x.png", 3, "nope.jpg: no such file"},
@@ -191,7 +189,8 @@ TEST_F(Tool, HelpCommandPrintsTheCommandsOwnHelp) {
         const char* says;
     };
     const Case wrong[] = {
-        {"help no-such-operation", "no command 'no-such-operation'"},
+        {"help no-such-operation", "help: unknown command 'no-such-operation'"},
+        {"help gausian-blur", "did you mean gaussian-blur?"},
         {"help blur sharpen", "help takes one command"},
     };
     for (const Case& c : wrong) {
@@ -381,30 +380,12 @@ namespace {
 // that serves the image to later commands until another program takes the
 // clipboard.
 TEST_F(Tool, ClipboardExportServesTheDesktopFromTheBackground) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
-    const std::string display = ":" + std::to_string(200 + getpid() % 500);
-    const pid_t server = fork();
-    ASSERT_GE(server, 0);
-    if (server == 0) {
-        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    struct Stop {
-        pid_t pid;
-        ~Stop() {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } stop{server};
-    bool up = false;
-    for (int i = 0; i < 50 && !up; ++i) {
-        up = std::system(("DISPLAY=" + display + " xclip -selection clipboard -o -t TARGETS >/dev/null 2>&1; "
-                          "test -e /tmp/.X11-unix/X" + display.substr(1))
-                             .c_str()) == 0;
-        if (!up) usleep(100000);
-    }
-    ASSERT_TRUE(up) << "Xvfb did not start";
+    if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is not installed";
+    // A server of its own (Xvfb picks a free display): a display shared with
+    // another test's clipboard would take the export away.
+    zeltest::XvfbServer server("320x240x24");
+    if (server.Name().empty()) GTEST_SKIP() << "Xvfb is not available";
+    const std::string display = server.Name();
     ASSERT_EQ(Zel("make-sample served.png"), 0);
     env_ = "DISPLAY=" + display + " ";
     ASSERT_EQ(Zel("clipboard-export served.png"), 0);
@@ -416,7 +397,7 @@ TEST_F(Tool, ClipboardExportServesTheDesktopFromTheBackground) {
                               .c_str()),
               0);
     bool gone = false;
-    for (int i = 0; i < 50 && !gone; ++i) {
+    for (int i = 0; i < 150 && !gone; ++i) {  // up to 15 s on a loaded machine
         // "[c]" keeps the pattern from matching the shell that runs pgrep.
         gone = std::system(("pgrep -f -- " + Quote(std::string(ZEL_TOOL_PATH) + " [c]lipboard-export served.png") +
                             " >/dev/null")

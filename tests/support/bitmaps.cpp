@@ -5,6 +5,8 @@
 #include <random>
 #include <sstream>
 
+#include "common/pixel_types.h"
+
 namespace zeltest {
 
 const std::vector<uint16_t> kAllPixelTypes = {PX_BINARY, PX_GREY, PX_INDEXED, PX_RGB, PX_RGBA,
@@ -13,18 +15,8 @@ const std::vector<uint16_t> kBytePixelTypes = {PX_GREY, PX_INDEXED, PX_RGB,  PX_
                                                PX_BGR,  PX_ABGR,    PX_BGRA, PX_ARGB};
 
 const char* PixelTypeName(uint16_t type) {
-    switch (type) {
-        case PX_BINARY: return "PX_BINARY";
-        case PX_GREY: return "PX_GREY";
-        case PX_INDEXED: return "PX_INDEXED";
-        case PX_RGB: return "PX_RGB";
-        case PX_RGBA: return "PX_RGBA";
-        case PX_BGR: return "PX_BGR";
-        case PX_ABGR: return "PX_ABGR";
-        case PX_BGRA: return "PX_BGRA";
-        case PX_ARGB: return "PX_ARGB";
-        default: return "PX_UNKNOWN";
-    }
+    const zel::PixelTypeInfo* info = zel::FindPixelType(type);
+    return info != nullptr ? info->name : "PX_UNKNOWN";
 }
 
 Bitmap MakeBitmap(uint16_t type, int32_t width, int32_t height, uint16_t rowAlignment, bool bottomUp) {
