@@ -58,9 +58,23 @@ def room(path):
     return parts[0]
 
 
+def tree_files(top):
+    """The tree's files: git's list in a checkout, else every file below the
+    top but the build trees and hidden folders (a copy of the sources)."""
+    try:
+        listed = subprocess.run(["git", "-C", top, "ls-files"], capture_output=True, text=True, check=True)
+        return listed.stdout.split()
+    except (OSError, subprocess.CalledProcessError):
+        pass
+    files = []
+    for folder, subfolders, names in os.walk(top):
+        subfolders[:] = sorted(d for d in subfolders if not d.startswith((".", "build", "out")))
+        files += [os.path.relpath(os.path.join(folder, n), top) for n in names]
+    return files
+
+
 def edges(top):
-    files = subprocess.run(["git", "-C", top, "ls-files"], capture_output=True, text=True,
-                           check=True).stdout.split()
+    files = tree_files(top)
     known = set(files)
     found = collections.defaultdict(list)
     unresolved = []

@@ -230,9 +230,75 @@ void PackRow(const WorkBitmap& b, const uint8_t* row, int colorType, uint8_t* ou
     }
 }
 
-}  // namespace
+// The file's layout: colour type, bit depth, palette and transparency.
+struct PngLayout {
+    int colorType = PNG_COLOR_TYPE_RGB, depth = 8;
+    png_color palette[256];
+    int paletteCount = 0;
+    png_byte alpha[256];
+    int alphaCount = 0;
+};
 
-uint16_t EncodePng(const WorkBitmap& b, int, ByteSink* sink) {
+void LayoutOf(const WorkBitmap& b, PngLayout* l) {
+    l->depth = b.BitsPerComponent == 16 ? 16 : 8;
+    switch (b.PixelType) {
+        case PX_BINARY:
+            l->depth = 1;
+            if (StandardBinaryMap(b.ColorMap)) {
+                l->colorType = PNG_COLOR_TYPE_GRAY;
+            } else {
+                l->colorType = PNG_COLOR_TYPE_PALETTE;
+                l->paletteCount = 2;
+            }
+            break;
+        case PX_GREY: l->colorType = PNG_COLOR_TYPE_GRAY; break;
+        case PX_INDEXED: {
+            l->colorType = PNG_COLOR_TYPE_PALETTE;
+            int highest = 0;
+            for (int32_t y = 0; y < b.Height; ++y) {
+                const uint8_t* row = b.Data + static_cast<size_t>(y) * b.BytesPerLine;
+                for (int32_t x = 0; x < b.Width; ++x)
+                    if (row[x] > highest) highest = row[x];
+            }
+            l->paletteCount = b.ColorCount >= 1 && b.ColorCount <= 256 ? b.ColorCount : 256;
+            if (l->paletteCount < highest + 1) l->paletteCount = highest + 1;
+            break;
+        }
+        case PX_RGB:
+        case PX_BGR: l->colorType = PNG_COLOR_TYPE_RGB; break;
+        default: l->colorType = PNG_COLOR_TYPE_RGB_ALPHA; break;
+    }
+    for (int i = 0; i < l->paletteCount; ++i) {
+        if (b.ColorMap != nullptr) {
+            l->palette[i].red = b.ColorMap[i];
+            l->palette[i].green = b.ColorMap[256 + i];
+            l->palette[i].blue = b.ColorMap[512 + i];
+        } else {
+            l->palette[i].red = l->palette[i].green = l->palette[i].blue = static_cast<png_byte>(i);
+        }
+    }
+    if (b.PixelType == PX_INDEXED && b.TransparentColorIndex >= 0 && b.TransparentColorIndex < l->paletteCount) {
+        std::memset(l->alpha, 255, sizeof l->alpha);
+        l->alpha[b.TransparentColorIndex] = 0;
+        l->alphaCount = b.TransparentColorIndex + 1;
+    }
+}
+
+// How libpng filters and compresses the rows; -1 leaves libpng's own choice
+// (every filter, none for palettes and packed greys; zlib level 6; Z_FILTERED
+// for filtered rows).
+struct PngSetting {
+    int filters, level, strategy;
+};
+constexpr PngSetting kLibpngDefault = {-1, -1, -1};
+constexpr int kHuffmanOnly = 2;  // zlib's Z_HUFFMAN_ONLY
+
+void PngCount(png_structp png, png_bytep, png_size_t count) { *static_cast<size_t*>(png_get_io_ptr(png)) += count; }
+
+// Writes display rows [firstRow, firstRow + rows) of b as a complete PNG file
+// into sink, or only counts its bytes into *counted when sink is null.
+uint16_t WritePng(const WorkBitmap& b, const PngLayout& l, const PngSetting& s, int32_t firstRow, int32_t rows,
+                  ByteSink* sink, size_t* counted) {
     PngContext ctx;
     ctx.sink = sink;
     png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, &ctx, PngError, PngWarning, &ctx, PngMalloc, PngFree);
@@ -247,57 +313,15 @@ uint16_t EncodePng(const WorkBitmap& b, int, ByteSink* sink) {
         zelMemoryFree(ctx.scratch);
         return ctx.outOfMemory ? ZELBASE_ERR_MEMORY : ZELBASE_ERR_FILE_WRITE;
     }
-    png_set_write_fn(png, &ctx, PngWrite, PngFlush);
-    int colorType, depth = b.BitsPerComponent == 16 ? 16 : 8;
-    png_color palette[256];
-    int paletteCount = 0;
-    switch (b.PixelType) {
-        case PX_BINARY:
-            depth = 1;
-            if (StandardBinaryMap(b.ColorMap)) {
-                colorType = PNG_COLOR_TYPE_GRAY;
-            } else {
-                colorType = PNG_COLOR_TYPE_PALETTE;
-                paletteCount = 2;
-            }
-            break;
-        case PX_GREY: colorType = PNG_COLOR_TYPE_GRAY; break;
-        case PX_INDEXED: {
-            colorType = PNG_COLOR_TYPE_PALETTE;
-            int highest = 0;
-            for (int32_t y = 0; y < b.Height; ++y) {
-                const uint8_t* row = b.Data + static_cast<size_t>(y) * b.BytesPerLine;
-                for (int32_t x = 0; x < b.Width; ++x)
-                    if (row[x] > highest) highest = row[x];
-            }
-            paletteCount = b.ColorCount >= 1 && b.ColorCount <= 256 ? b.ColorCount : 256;
-            if (paletteCount < highest + 1) paletteCount = highest + 1;
-            break;
-        }
-        case PX_RGB:
-        case PX_BGR: colorType = PNG_COLOR_TYPE_RGB; break;
-        default: colorType = PNG_COLOR_TYPE_RGB_ALPHA; break;
-    }
-    png_set_IHDR(png, pinfo, static_cast<png_uint_32>(b.Width), static_cast<png_uint_32>(b.Height), depth, colorType,
+    if (sink != nullptr) png_set_write_fn(png, &ctx, PngWrite, PngFlush);
+    else png_set_write_fn(png, counted, PngCount, PngFlush);
+    png_set_IHDR(png, pinfo, static_cast<png_uint_32>(b.Width), static_cast<png_uint_32>(rows), l.depth, l.colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (paletteCount > 0) {
-        for (int i = 0; i < paletteCount; ++i) {
-            if (b.ColorMap != nullptr) {
-                palette[i].red = b.ColorMap[i];
-                palette[i].green = b.ColorMap[256 + i];
-                palette[i].blue = b.ColorMap[512 + i];
-            } else {
-                palette[i].red = palette[i].green = palette[i].blue = static_cast<png_byte>(i);
-            }
-        }
-        png_set_PLTE(png, pinfo, palette, paletteCount);
-        if (b.PixelType == PX_INDEXED && b.TransparentColorIndex >= 0 && b.TransparentColorIndex < paletteCount) {
-            png_byte alpha[256];
-            std::memset(alpha, 255, sizeof alpha);
-            alpha[b.TransparentColorIndex] = 0;
-            png_set_tRNS(png, pinfo, alpha, b.TransparentColorIndex + 1, nullptr);
-        }
-    }
+    if (s.filters >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, s.filters);
+    if (s.level >= 0) png_set_compression_level(png, s.level);
+    if (s.strategy >= 0) png_set_compression_strategy(png, s.strategy);
+    if (l.paletteCount > 0) png_set_PLTE(png, pinfo, l.palette, l.paletteCount);
+    if (l.alphaCount > 0) png_set_tRNS(png, pinfo, l.alpha, l.alphaCount, nullptr);
     png_write_info(png, pinfo);
     const size_t rowBytes = png_get_rowbytes(png, pinfo);
     ctx.scratch = static_cast<uint8_t*>(zelMemoryAlloc(rowBytes));
@@ -305,14 +329,64 @@ uint16_t EncodePng(const WorkBitmap& b, int, ByteSink* sink) {
         ctx.outOfMemory = true;
         png_error(png, "memory");
     }
-    for (int32_t y = 0; y < b.Height; ++y) {
-        PackRow(b, b.Data + static_cast<size_t>(StoredRow(b, y)) * b.BytesPerLine, colorType, ctx.scratch);
+    for (int32_t y = firstRow; y < firstRow + rows; ++y) {
+        PackRow(b, b.Data + static_cast<size_t>(StoredRow(b, y)) * b.BytesPerLine, l.colorType, ctx.scratch);
         png_write_row(png, ctx.scratch);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &pinfo);
     zelMemoryFree(ctx.scratch);
     return 0;
+}
+
+// The setting of a file, picked by trial. No single setting is both faster
+// and no bigger on every picture (bench_png_write, one core, 6 MP): the up
+// filter at level 3 writes a JPEG-born photo 10 % smaller and 3.6 x faster
+// than libpng's defaults but a screenshot 2.4 x bigger; Huffman coding alone
+// wins on sensor noise and loses 28 % on the photo. So bands of 16 rows, one
+// in every 256 (about 6 % of the picture), are written with the defaults and
+// with the two fast settings, and the picture gets the first fast setting
+// (Huffman only, then up at level 3: the faster first) whose bands came out
+// no bigger than the defaults', else the defaults. Measured on one core
+// against libpng's defaults: a 6 MP photo from a JPEG 592 ms, 8.07 MB
+// against 1589 ms, 8.92 MB; a noisy 6 MP photo 468 ms, 9.92 MB against
+// 1079 ms, 9.93 MB; a 1920 x 1080 screenshot 78 ms against 66 ms (the
+// trial's cost), the same 23.6 kB; flat pictures and ramps keep the defaults. A picture of at most 16 rows is one band: it is written
+// with the defaults, untried. The choice depends only on the pixels, so the
+// same bitmap always gives the same bytes.
+uint16_t PickSetting(const WorkBitmap& b, const PngLayout& l, PngSetting* chosen) {
+    constexpr int32_t kBandRows = 16, kBandStep = 256;
+    *chosen = kLibpngDefault;
+    if (b.Height <= kBandRows) return 0;
+    auto sampled = [&](const PngSetting& s, size_t* total) -> uint16_t {
+        *total = 0;
+        for (int32_t y = 0; y < b.Height; y += kBandStep) {
+            const int32_t rows = b.Height - y < kBandRows ? b.Height - y : kBandRows;
+            if (const uint16_t code = WritePng(b, l, s, y, rows, nullptr, total)) return code;
+        }
+        return 0;
+    };
+    const PngSetting faster[] = {{PNG_ALL_FILTERS, 6, kHuffmanOnly}, {PNG_FILTER_UP, 3, -1}};
+    size_t reference = 0, size = 0;
+    if (const uint16_t code = sampled(kLibpngDefault, &reference)) return code;
+    for (const PngSetting& s : faster) {
+        if (const uint16_t code = sampled(s, &size)) return code;
+        if (size <= reference) {
+            *chosen = s;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+uint16_t EncodePng(const WorkBitmap& b, int, ByteSink* sink) {
+    PngLayout layout;
+    LayoutOf(b, &layout);
+    PngSetting setting;
+    if (const uint16_t code = PickSetting(b, layout, &setting)) return code;
+    return WritePng(b, layout, setting, 0, b.Height, sink, nullptr);
 }
 
 namespace {

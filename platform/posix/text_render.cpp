@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/dib_bytes.h"
+#include "common/utf8.h"
 #include "platform/text.h"
 
 namespace zel {
@@ -45,24 +46,6 @@ std::u32string DecodeRun(const TextRun& run) {
     return out;
 }
 
-static void AppendUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 std::string FaceNameUtf8(const FontDescription& font) {
     TextRun run;
     if (font.wide) {
@@ -73,7 +56,7 @@ std::string FaceNameUtf8(const FontDescription& font) {
         run.length = strnlen(font.faceName, 31);
     }
     std::string s;
-    for (char32_t c : DecodeRun(run)) AppendUtf8(s, c);
+    for (char32_t c : DecodeRun(run)) zel::AppendUtf8(s, c);
     return s;
 }
 

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Files the library itself never writes, made here with libpng and libjpeg:
 // interlaced PNG, packed palettes and greys, grey with alpha, 16-bit grey with
-// alpha, and CMYK/YCCK JPEG.
+// alpha, and CMYK/YCCK JPEG; and libpng's default encoding as the yardstick
+// of the library's own PNG files.
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "base_test_util.h"
@@ -149,6 +152,77 @@ TEST(PngFixtures, GreyWithAlphaBecomesRgba) {
     EXPECT_EQ(s[1], 0x1234);
     EXPECT_EQ(s[2], 0x1234);
     EXPECT_EQ(s[3], 0xFFFE);
+}
+
+// Pictures of 640 x 600 (so several sample bands of the encoder's trial, the
+// last one short), as display rows in the file's layout.
+enum class Content { Screenshot, Noise };
+
+std::vector<std::vector<uint8_t>> Picture(Content content, int components) {
+    const int width = 640, height = 600;
+    std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(static_cast<size_t>(width) * components));
+    std::mt19937 rng(4242);
+    std::normal_distribution<float> noise(0.0f, 4.0f);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c) {
+                int v;
+                if (content == Content::Screenshot) {
+                    // Flat panels, a title bar gradient and rows of text-like strokes.
+                    v = y < 30 ? 60 + y : x < 120 ? 40 + 6 * c : 246 + c;
+                    const bool text = y > 40 && (y - 40) % 24 < 14 && ((x / 3 * 7 + y / 2 * 13) % 11) < 4;
+                    if (text) v = x < 120 ? 200 : 30;
+                } else {
+                    // A smooth field under independent sensor noise.
+                    v = static_cast<int>(110 + 60 * std::sin(0.01f * x + c) * std::cos(0.013f * y) + noise(rng));
+                    v = v < 0 ? 0 : v > 255 ? 255 : v;
+                }
+                rows[y][static_cast<size_t>(x) * components + c] = static_cast<uint8_t>(v);
+            }
+    return rows;
+}
+
+TEST(PngWriting, DefaultIsDeterministicAndNoBiggerThanLibpngDefaults) {
+    struct Case {
+        const char* what;
+        Content content;
+        uint16_t type;
+        int components, colorType;
+        bool bottomUp;
+    } cases[] = {{"screenshot rgb", Content::Screenshot, PX_RGB, 3, PNG_COLOR_TYPE_RGB, false},
+                 {"noise rgb", Content::Noise, PX_RGB, 3, PNG_COLOR_TYPE_RGB, true},
+                 {"screenshot grey", Content::Screenshot, PX_GREY, 1, PNG_COLOR_TYPE_GRAY, true},
+                 {"noise grey", Content::Noise, PX_GREY, 1, PNG_COLOR_TYPE_GRAY, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto rows = Picture(c.content, c.components);
+        const int32_t width = static_cast<int32_t>(rows[0].size()) / c.components, height = static_cast<int32_t>(rows.size());
+        Bitmap b(zelAllockBitmap(c.type, width, height, 4, nullptr));
+        ASSERT_TRUE(b);
+        if (c.bottomUp) b->Origin = ZEL_ORIGIN_BOTTOM_UP;
+        for (int32_t y = 0; y < height; ++y) {
+            const int32_t stored = c.bottomUp ? height - 1 - y : y;
+            std::memcpy(b->Data + static_cast<size_t>(stored) * b->BytesPerLine, rows[y].data(), rows[y].size());
+        }
+        std::vector<uint8_t> first, second;
+        for (std::vector<uint8_t>* out : {&first, &second}) {
+            void* bytes = nullptr;
+            size_t size = 0;
+            ASSERT_EQ(zelSaveBitmapToMemory(b.get(), ZELBASE_FORMAT_PNG, 0, &bytes, &size), 0);
+            out->assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+            zelMemoryFree(bytes);
+        }
+        EXPECT_EQ(first, second) << "the same bitmap must give the same file";
+        TempPath path("yardstick.png");
+        WritePng(path, width, height, 8, c.colorType, false, rows);
+        EXPECT_LE(first.size(), basetest::ReadFile(path.str()).size());
+        // And the file holds the pixels.
+        basetest::WriteFile(path.str(), first);
+        Bitmap back = Load(path);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->PixelType, c.type);
+        for (int32_t y = 0; y < height; ++y) ASSERT_EQ(basetest::DisplayRow(back.get(), y), rows[y]) << "row " << y;
+    }
 }
 
 void WriteCmykJpeg(const TempPath& path, J_COLOR_SPACE stored, const std::vector<uint8_t>& pixels, int width, int height) {

@@ -46,28 +46,31 @@ LoadParameters Params(uint16_t type, bool bottomUp, uint32_t align) {
 }
 
 TEST(PngRoundTrip, EveryTypeOriginAndAlignmentIsExact) {
+    // 6 rows are written as they are; 261 rows go through the encoder's trial
+    // of sample bands (the last band short).
     for (uint16_t type : zeltest::kAllPixelTypes)
-        for (bool bottomUp : {false, true})
-            for (uint16_t align : {1, 4}) {
-                SCOPED_TRACE(zeltest::CaseName(type, 13, 6, align, bottomUp));
-                Bitmap b = zeltest::RandomBitmap(type, 13, 6, 17 + type, align, bottomUp);
-                if (type == PX_INDEXED) b->TransparentColorIndex = 7;
-                TempPath path("round.png");
-                ASSERT_EQ(zelSaveBitmap(path.c_str(), b.get(), ZELBASE_FORMAT_PNG, 0), 0);
-                // Natural load: top-down, unpadded.
-                Bitmap n = Load(path);
-                ASSERT_TRUE(n);
-                EXPECT_EQ(n->Origin, 0);
-                if (n->PixelType == type) { ExpectSameDisplay(b.get(), n.get()); }
-                // Load as the same type, origin and alignment: the same bitmap.
-                LoadParameters p = Params(type, bottomUp, align);
-                Bitmap l = Load(path, &p);
-                ASSERT_TRUE(l);
-                EXPECT_TRUE(zeltest::SameImage(b.get(), l.get()));
-                EXPECT_EQ(l->Origin, b->Origin);
-                EXPECT_EQ(l->BytesPerLine, b->BytesPerLine);
-                if (type == PX_INDEXED) { EXPECT_EQ(l->TransparentColorIndex, 7); }
-            }
+        for (int32_t height : {6, 261})
+            for (bool bottomUp : {false, true})
+                for (uint16_t align : {1, 4}) {
+                    SCOPED_TRACE(zeltest::CaseName(type, 13, height, align, bottomUp));
+                    Bitmap b = zeltest::RandomBitmap(type, 13, height, 17 + type, align, bottomUp);
+                    if (type == PX_INDEXED) b->TransparentColorIndex = 7;
+                    TempPath path("round.png");
+                    ASSERT_EQ(zelSaveBitmap(path.c_str(), b.get(), ZELBASE_FORMAT_PNG, 0), 0);
+                    // Natural load: top-down, unpadded.
+                    Bitmap n = Load(path);
+                    ASSERT_TRUE(n);
+                    EXPECT_EQ(n->Origin, 0);
+                    if (n->PixelType == type) { ExpectSameDisplay(b.get(), n.get()); }
+                    // Load as the same type, origin and alignment: the same bitmap.
+                    LoadParameters p = Params(type, bottomUp, align);
+                    Bitmap l = Load(path, &p);
+                    ASSERT_TRUE(l);
+                    EXPECT_TRUE(zeltest::SameImage(b.get(), l.get()));
+                    EXPECT_EQ(l->Origin, b->Origin);
+                    EXPECT_EQ(l->BytesPerLine, b->BytesPerLine);
+                    if (type == PX_INDEXED) { EXPECT_EQ(l->TransparentColorIndex, 7); }
+                }
 }
 
 TEST(PngLoad, NaturalTypesAndInfo) {
@@ -419,6 +422,17 @@ TEST(Save, RefusalsAndUnwritablePlaces) {
     const std::string missing = ::testing::TempDir() + "no_such_dir/x.png";
     EXPECT_EQ(zelSaveBitmap(missing.c_str(), b.get(), ZELBASE_FORMAT_PNG, 0), ZELBASE_ERR_FILE_OPEN);
     EXPECT_EQ(zelSaveBitmap(missing.c_str(), b.get(), ZELBASE_FORMAT_JPEG, 50), ZELBASE_ERR_FILE_OPEN);
+}
+
+TEST(FileSeam, PngTrialBandsFailCleanly) {
+    // 40 rows: the sample band and every trial encoding allocate too.
+    Bitmap b = zeltest::RandomBitmap(PX_RGB, 9, 40, 8);
+    TempPath path("seam.png");
+    basetest::WalkAllocationFailures([&] {
+        const uint16_t code = zelSaveBitmap(path.c_str(), b.get(), ZELBASE_FORMAT_PNG, 0);
+        if (code != 0) { EXPECT_EQ(code, ZELBASE_ERR_MEMORY); }
+        return code == 0;
+    });
 }
 
 TEST(FileSeam, EveryFailedAllocationGivesCodeFiveAndLeaksNothing) {

@@ -141,18 +141,7 @@ TEST(MemoryIo, HugeHeadersAreRefusedAsMemory) {
     uint16_t code;
     std::vector<uint8_t> png = SaveToMemory(b.get(), ZELBASE_FORMAT_PNG, 0, &code);
     ASSERT_EQ(code, 0);
-    // IHDR's width and height sit at bytes 16..23; its CRC must match again.
-    for (int i : {16, 20}) {
-        png[i] = 0x00, png[i + 1] = 0x0F, png[i + 2] = 0x42, png[i + 3] = 0x40;
-    }
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 12; i < 29; ++i) {
-        crc ^= png[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFFu;
-    for (int k = 0; k < 4; ++k) png[29 + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
-    EXPECT_FALSE(LoadFromMemory(png, nullptr, nullptr, &code));
+    EXPECT_FALSE(LoadFromMemory(zeltest::PngDeclaring(png, 1000000, 1000000), nullptr, nullptr, &code));
     EXPECT_EQ(code, ZELBASE_ERR_MEMORY);
 }
 

@@ -17,6 +17,7 @@
 #endif
 
 #include "common/decoder_limits.h"
+#include "support/bitmaps.h"
 #include "support/jpeg_files.h"
 #include "zel.h"
 #include "zelbase.h"
@@ -187,22 +188,6 @@ void MarkPassed() {
     if (!testing::Test::HasFailure()) WriteFileBytes(std::getenv("ZEL_TEST_BOUND_MARK"), Bytes{1});
 }
 
-// Bytes of a PNG file with another size in its header (CRC recomputed).
-Bytes PngWithSize(Bytes png, uint32_t width, uint32_t height) {
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
-        png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
-    }
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 12; i < 29; ++i) {
-        crc ^= png[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFFu;
-    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-    return png;
-}
-
 TEST(DecoderLimitsChild, FramesOverTheBoundFailAsOutOfMemory) {
     BOUND_CHILD_ONLY();
     ASSERT_EQ(zel::platform::DecoderMemoryBound(), 256ull << 20);
@@ -234,8 +219,8 @@ TEST(DecoderLimitsChild, FramesOverTheBoundFailAsOutOfMemory) {
     ASSERT_EQ(zelSaveBitmap(dir.File("small.png").c_str(), small, ZELBASE_FORMAT_PNG, 0), 0);
     zelFreeBitmap(small);
     const Bytes png = ReadFileBytes(dir.File("small.png"));
-    EXPECT_EQ(LoadBytes(PngWithSize(png, 16000, 16000), "big.png"), ZELBASE_ERR_MEMORY);
-    EXPECT_EQ(LoadBytes(PngWithSize(png, 16, 16), "same.png"), 0);
+    EXPECT_EQ(LoadBytes(zeltest::PngDeclaring(png, 16000, 16000), "big.png"), ZELBASE_ERR_MEMORY);
+    EXPECT_EQ(LoadBytes(zeltest::PngDeclaring(png, 16, 16), "same.png"), 0);
     MarkPassed();
 }
 

@@ -60,4 +60,8 @@ std::vector<uint8_t> ColorMapBytes(const BitmapRecord* b);
 // A short name for a case table: "PX_RGB_7x5_a4_bu".
 std::string CaseName(uint16_t type, int32_t width, int32_t height, uint16_t align, bool bottomUp);
 
+// A PNG file's bytes with another frame size in its IHDR header (its CRC
+// recomputed): a few bytes that declare a huge image, for the decoders' bound.
+std::vector<uint8_t> PngDeclaring(std::vector<uint8_t> png, uint32_t width, uint32_t height);
+
 }  // namespace zeltest

@@ -488,22 +488,6 @@ TEST_F(DesktopClipboard, EmptyBitmapIsOfferedAsBmp) {
     EXPECT_TRUE(ReadFile(bmp) == BmpFileOf(dib.Bytes(), 0));
 }
 
-// A PNG file's bytes with another frame size in its header (CRC recomputed).
-std::vector<uint8_t> PngDeclaring(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
-    for (int i = 0; i < 4; ++i) {
-        png[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
-        png[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
-    }
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 12; i < 29; ++i) {
-        crc ^= png[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    crc ^= 0xFFFFFFFFu;
-    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-    return png;
-}
-
 // Why an import found nothing: the result code stays 255, the cause is told
 // apart. A PNG that declares 20000 x 20000 pixels in a few hundred bytes is
 // refused from its header, before anything is decoded: its import would cost
@@ -524,7 +508,7 @@ TEST_F(DesktopClipboard, AFailedImportTellsItsCause) {
     Bitmap small = zeltest::RandomBitmap(PX_GREY, 16, 16, 3);
     const std::string file = Path("small.png"), huge = Path("huge.png");
     ASSERT_EQ(zelSaveBitmap(file.c_str(), small.get(), ZELBASE_FORMAT_PNG, 0), 0);
-    const std::vector<uint8_t> declaring = PngDeclaring(ReadFile(file), 20000, 20000);
+    const std::vector<uint8_t> declaring = zeltest::PngDeclaring(ReadFile(file), 20000, 20000);
     std::ofstream(huge, std::ios::binary).write(reinterpret_cast<const char*>(declaring.data()), declaring.size());
     XclipCopies(huge, "image/png");
     EXPECT_EQ(zelImportFromClipboard(&raw), ZEL_ERR_SYSTEM);
