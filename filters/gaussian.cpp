@@ -491,16 +491,19 @@ ZEL_TARGET_AVX2 ZEL_INLINE __m256i WidenBytes8(const uint8_t* p) {
 }
 // Column sums col[k] for k < avail rounded down to whole vectors, eight at a
 // time in AVX2 registers; returns how many it did. Called only from the
-// vector levels' kernels.
-ZEL_TARGET_AVX2 size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
-                                      float* __restrict col) {
+// vector levels' kernels. kPairs as for the decision below.
+template <int kPairs>
+ZEL_TARGET_AVX2 ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
+                                                   float* __restrict col) {
+    const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
+    const bool even = kPairs >= 0 ? false : T.even;
     const __m256 gMid = _mm256_set1_ps(T.gMid), gZero = _mm256_set1_ps(T.gZero);
     size_t k = 0;
     for (; k + 8 <= avail; k += 8) {
         const size_t p = p0 + k;
         __m256 c = _mm256_mul_ps(gMid, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[T.h] + p)));
-        if (T.even) c = _mm256_add_ps(c, _mm256_mul_ps(gZero, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[0] + p))));
-        for (int32_t j = 1; j <= T.npairs; ++j) {
+        if (even) c = _mm256_add_ps(c, _mm256_mul_ps(gZero, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[0] + p))));
+        for (int32_t j = 1; j <= npairs; ++j) {
             const __m256i pair =
                 _mm256_add_epi32(WidenBytes8(rows.slot[T.h - j] + p), WidenBytes8(rows.slot[T.h + j] + p));
             c = _mm256_add_ps(c, _mm256_mul_ps(_mm256_set1_ps(T.g[j - 1]), _mm256_cvtepi32_ps(pair)));
@@ -508,6 +511,14 @@ ZEL_TARGET_AVX2 size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, siz
         _mm256_storeu_ps(col + k, c);
     }
     return k;
+}
+
+ZEL_TARGET_AVX2 size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
+                                      float* __restrict col) {
+    if (!T.even && T.npairs == 1) return ColumnSumsAvx2Of<1>(rows, T, p0, avail, col);
+    if (!T.even && T.npairs == 2) return ColumnSumsAvx2Of<2>(rows, T, p0, avail, col);
+    if (!T.even && T.npairs == 3) return ColumnSumsAvx2Of<3>(rows, T, p0, avail, col);
+    return ColumnSumsAvx2Of<-1>(rows, T, p0, avail, col);
 }
 #endif
 
@@ -527,69 +538,92 @@ ZEL_INLINE void ColumnSums(const FilterRows& rows, const Taps& T, size_t p0, siz
 }
 
 // The horizontal pass and the decision for the outputs i < count (a whole
-// number of vectors) of a block from its column sums: lo32[i] is the integer
-// part of the lower bound of the quotient, open32[i] 1 where the bounds
-// straddle an integer, and bit l of mask[k] the same flag of output 8 k + l.
+// number of kDecide) of a block from its column sums: lo8[i] is the integer
+// part of the lower bound of the quotient, and bit l of mask[k] is set where
+// the bounds of output 8 k + l straddle an integer.
+constexpr size_t kDecide = 32;  // outputs decided at once: four vectors narrow to one of bytes
+
 ZEL_INLINE void Decide(const float* col, const Taps& T, size_t b, size_t count, float scaleLo, float scaleHi,
-                       int32_t* __restrict lo32, int32_t* __restrict open32, uint8_t* __restrict mask) {
+                       uint8_t* __restrict lo8, uint8_t* __restrict mask) {
     const size_t mid = static_cast<size_t>(T.h) * b;
-    for (size_t i = 0; i < count; ++i) {
-        const float* c = col + i;
-        float acc = T.gMid * c[mid];
-        if (T.even) acc = acc + T.gZero * c[0];
-        for (int32_t j = 0; j < T.npairs; ++j) {
-            const size_t o = static_cast<size_t>(j + 1) * b;
-            acc = acc + T.g[j] * (c[mid - o] + c[mid + o]);
-        }
-        const int32_t lo = static_cast<int32_t>(acc * scaleLo), hi = static_cast<int32_t>(acc * scaleHi);
-        lo32[i] = lo;
-        open32[i] = lo != hi;
-    }
     for (size_t k = 0; k < count / 8; ++k) {
         uint32_t bits = 0;
-        for (size_t l = 0; l < 8; ++l) bits |= static_cast<uint32_t>(open32[8 * k + l]) << l;
+        for (size_t l = 0; l < 8; ++l) {
+            const size_t i = 8 * k + l;
+            const float* c = col + i;
+            float acc = T.gMid * c[mid];
+            if (T.even) acc = acc + T.gZero * c[0];
+            for (int32_t j = 0; j < T.npairs; ++j) {
+                const size_t o = static_cast<size_t>(j + 1) * b;
+                acc = acc + T.g[j] * (c[mid - o] + c[mid + o]);
+            }
+            const int32_t lo = static_cast<int32_t>(acc * scaleLo), hi = static_cast<int32_t>(acc * scaleHi);
+            lo8[i] = static_cast<uint8_t>(lo);
+            bits |= static_cast<uint32_t>(lo != hi) << l;
+        }
         mask[k] = static_cast<uint8_t>(bits);
     }
 }
 
 #if ZEL_HAVE_AVX2_DISPATCH
 // The same eight outputs at a time in AVX2 registers (the same operations in
-// the same order).
-ZEL_TARGET_AVX2 void DecideAvx2(const float* col, const Taps& T, size_t b, size_t count, float scaleLo,
-                                float scaleHi, int32_t* __restrict lo32, int32_t* __restrict open32,
-                                uint8_t* __restrict mask) {
+// the same order), the lower bounds of four vectors narrowed to bytes at once
+// (they lie in 0 .. 255: the sums are non-negative, the quotient at most 255).
+// kPairs >= 0: an odd window of that many mirrored pairs, known when compiled
+// so that the loops unroll and the four vectors stay in registers; -1: any
+// window, from T.
+template <int kPairs>
+ZEL_TARGET_AVX2 ZEL_INLINE void DecideAvx2Of(const float* col, const Taps& T, size_t b, size_t count,
+                                             float scaleLo, float scaleHi, uint8_t* __restrict lo8,
+                                             uint8_t* __restrict mask) {
+    const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
+    const bool even = kPairs >= 0 ? false : T.even;
     const size_t mid = static_cast<size_t>(T.h) * b;
     const __m256 gMid = _mm256_set1_ps(T.gMid), gZero = _mm256_set1_ps(T.gZero);
     const __m256 sLo = _mm256_set1_ps(scaleLo), sHi = _mm256_set1_ps(scaleHi);
-    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);  // undoes the packs' lane interleave
     __m256 g[kMaxGaussianSize / 2];
-    for (int32_t j = 0; j < T.npairs; ++j) g[j] = _mm256_set1_ps(T.g[j]);
-    for (size_t i = 0; i < count; i += 8) {
-        const float* c = col + i;
-        __m256 acc = _mm256_mul_ps(gMid, _mm256_loadu_ps(c + mid));
-        if (T.even) acc = _mm256_add_ps(acc, _mm256_mul_ps(gZero, _mm256_loadu_ps(c)));
-        for (int32_t j = 0; j < T.npairs; ++j) {
-            const size_t o = static_cast<size_t>(j + 1) * b;
-            acc = _mm256_add_ps(acc, _mm256_mul_ps(g[j], _mm256_add_ps(_mm256_loadu_ps(c + mid - o),
-                                                                       _mm256_loadu_ps(c + mid + o))));
+    for (int32_t j = 0; j < npairs; ++j) g[j] = _mm256_set1_ps(T.g[j]);
+    for (size_t i0 = 0; i0 < count; i0 += kDecide) {
+        __m256i lo[4];
+        uint32_t bits = 0;
+        for (size_t v = 0; v < 4; ++v) {
+            const float* c = col + i0 + 8 * v;
+            __m256 acc = _mm256_mul_ps(gMid, _mm256_loadu_ps(c + mid));
+            if (even) acc = _mm256_add_ps(acc, _mm256_mul_ps(gZero, _mm256_loadu_ps(c)));
+            for (int32_t j = 0; j < npairs; ++j) {
+                const size_t o = static_cast<size_t>(j + 1) * b;
+                acc = _mm256_add_ps(acc, _mm256_mul_ps(g[j], _mm256_add_ps(_mm256_loadu_ps(c + mid - o),
+                                                                           _mm256_loadu_ps(c + mid + o))));
+            }
+            lo[v] = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sLo));
+            const __m256i hi = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sHi));
+            const __m256i same = _mm256_cmpeq_epi32(lo[v], hi);
+            bits |= static_cast<uint32_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(same)) & 0xFF) << (8 * v);
         }
-        const __m256i lo = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sLo));
-        const __m256i hi = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sHi));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo32 + i), lo);
-        const __m256i same = _mm256_cmpeq_epi32(lo, hi);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open32 + i), _mm256_andnot_si256(same, one));
-        mask[i / 8] = static_cast<uint8_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(same)));
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packs_epi32(lo[0], lo[1]), _mm256_packs_epi32(lo[2], lo[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo8 + i0), _mm256_permutevar8x32_epi32(bytes, order));
+        std::memcpy(mask + i0 / 8, &bits, sizeof bits);
     }
+}
+
+ZEL_TARGET_AVX2 void DecideAvx2(const float* col, const Taps& T, size_t b, size_t count, float scaleLo,
+                                float scaleHi, uint8_t* __restrict lo8, uint8_t* __restrict mask) {
+    if (!T.even && T.npairs == 1) return DecideAvx2Of<1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
+    if (!T.even && T.npairs == 2) return DecideAvx2Of<2>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
+    if (!T.even && T.npairs == 3) return DecideAvx2Of<3>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
+    DecideAvx2Of<-1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
 }
 #endif
 
 // Stage 1 on the components p0 .. p0 + len - 1: stores the integer part of
-// the lower bound of each quotient into dst, marks in `open` the components
-// whose bounds straddle an integer (and in the bits of mask, bit l of mask[k]
-// for component 8 k + l), and returns how many are open.
+// the lower bound of each quotient into dst, marks in the bits of mask (bit l
+// of mask[k] for component 8 k + l) the components whose bounds straddle an
+// integer, and returns how many are.
 template <bool kVector>
 ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
-                                  uint8_t* __restrict dst, uint8_t* __restrict open, uint8_t* __restrict mask) {
+                                  uint8_t* __restrict dst, uint8_t* __restrict mask) {
     const size_t b = static_cast<size_t>(rows.b);
     const size_t reach = static_cast<size_t>(K.n - 1) * b;
     const size_t rowBytes = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
@@ -597,28 +631,29 @@ ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& 
     uint32_t count = 0;
     for (size_t q = 0; q < len; q += kBlock) {
         const size_t m = len - q < kBlock ? len - q : kBlock;
-        const size_t whole = (m + 7) & ~size_t{7};
+        const size_t whole = (m + kDecide - 1) & ~(kDecide - 1);
         float col[kColumns];
         ColumnSums<kVector>(rows, T, p0 + q, whole + reach, rowBytes, col);
-        alignas(32) int32_t lo32[kBlock], open32[kBlock];
+        alignas(32) uint8_t lo8[kBlock];
+        uint8_t* blockMask = mask + q / 8;
 #if ZEL_HAVE_AVX2_DISPATCH
         if constexpr (kVector) {
-            DecideAvx2(col, T, b, whole, K.scaleLo, K.scaleHi, lo32, open32, mask + q / 8);
+            DecideAvx2(col, T, b, whole, K.scaleLo, K.scaleHi, lo8, blockMask);
         } else
 #endif
         {
-            Decide(col, T, b, whole, K.scaleLo, K.scaleHi, lo32, open32, mask + q / 8);
+            Decide(col, T, b, whole, K.scaleLo, K.scaleHi, lo8, blockMask);
         }
-        if (m % 8 != 0) mask[(q + m) / 8] = static_cast<uint8_t>(mask[(q + m) / 8] & ((1u << (m % 8)) - 1));
-        uint8_t* __restrict d = dst + q;
-        uint8_t* __restrict o = open + q;
-        uint32_t blockCount = 0;
-        for (size_t i = 0; i < m; ++i) {
-            d[i] = static_cast<uint8_t>(lo32[i]);
-            o[i] = static_cast<uint8_t>(open32[i]);
-            blockCount += static_cast<uint32_t>(open32[i]);
+        std::memcpy(dst + q, lo8, m);
+        // Outputs past the block's end were decided on zero column sums: not
+        // components, their bits cleared.
+        if (m % 8 != 0) blockMask[m / 8] = static_cast<uint8_t>(blockMask[m / 8] & ((1u << (m % 8)) - 1));
+        const size_t bytes = (m + 7) / 8;
+        for (size_t k = 0; k < bytes; k += 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, blockMask + k, bytes - k < 8 ? bytes - k : 8);
+            count += static_cast<uint32_t>(__builtin_popcountll(word));
         }
-        count += blockCount;
     }
     return count;
 }
@@ -694,13 +729,16 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, con
         if (from >= to) continue;
         const size_t p0 = c0 + from, len = to - from;
         uint8_t* __restrict dst = out + p0;
-        uint8_t open[kChunk], mask[kChunk / 8];
-        const uint32_t count = EstimateChunk<kShuffle>(rows, K, p0, len, dst, open, mask);  // stage 1
+        uint8_t mask[kChunk / 8];
+        const uint32_t count = EstimateChunk<kShuffle>(rows, K, p0, len, dst, mask);  // stage 1
         if (count == 0) continue;
-        if (count < kChunkThreshold)
+        if (count < kChunkThreshold) {
             FewUndecided(rows, K, p0, len, dst, mask);  // stage 2
-        else
+        } else {
+            uint8_t open[kChunk];  // the mask's bits, one byte per component
+            for (size_t i = 0; i < len; ++i) open[i] = static_cast<uint8_t>((mask[i / 8] >> (i % 8)) & 1);
             ManyUndecided<kShuffle>(rows, K, previous, p0, len, dst, open);  // stage 3
+        }
     }
 }
 
