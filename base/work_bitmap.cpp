@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base_internal.h"
+#include "common/parallel.h"
 
 using namespace zelbase;
 
@@ -51,18 +52,29 @@ bool AllocateWork(WorkBitmap* bitmap, uint16_t pixelType, uint16_t rowAlignment,
     return true;
 }
 
+// Clears what lies past the pixels of each row. A buffer with nothing to
+// clear (no padding, no partial last byte) is not touched at all, and the
+// rest is cleared in row bands over the pool: an uncleared buffer's pages
+// are first touched (faulted in and zeroed by the kernel, 2 MiB at a time as
+// huge pages) by whoever writes them next, usually the bands of an
+// operation, not serially here.
 void ZeroRowPadding(WorkBitmap* b) {
-    const size_t used = PixelRowBytes(b->PixelType, b->BytesPerPixel, b->Width);
     if (b->Data == nullptr) return;
+    const size_t used = PixelRowBytes(b->PixelType, b->BytesPerPixel, b->Width);
+    const size_t line = static_cast<size_t>(b->BytesPerLine);
     // The bits of a one-bit row's last byte past its pixels belong to the
     // padding too (libpng, for one, leaves them as the memory held them).
     const uint8_t lastByteMask =
         b->PixelType == PX_BINARY && b->Width % 8 != 0 ? static_cast<uint8_t>(0xFF00u >> (b->Width % 8)) : 0xFF;
-    for (int32_t y = 0; y < b->Height; ++y) {
-        uint8_t* row = b->Data + static_cast<size_t>(y) * b->BytesPerLine;
-        if (used != 0) row[used - 1] &= lastByteMask;
-        if (static_cast<size_t>(b->BytesPerLine) > used) std::memset(row + used, 0, b->BytesPerLine - used);
-    }
+    if (line <= used && lastByteMask == 0xFF) return;
+    uint8_t* data = b->Data;
+    zel::ParallelRows(b->Height, zel::MinRowsPerBand(b->BytesPerLine), [&](int64_t first, int64_t last) {
+        for (int64_t y = first; y < last; ++y) {
+            uint8_t* row = data + static_cast<size_t>(y) * line;
+            if (used != 0) row[used - 1] &= lastByteMask;
+            if (line > used) std::memset(row + used, 0, line - used);
+        }
+    });
 }
 }  // namespace zelbase
 

@@ -221,6 +221,40 @@ TEST(Clone, CopiesEveryRowWhateverTheCut) {
     });
 }
 
+// An uncleared buffer's row padding (and a 1-bit row's bits past its pixels)
+// is zero whatever the memory held and however the rows are cut into bands;
+// each case reuses the memory of a dirtied buffer of the same size.
+TEST(UnclearedAllocation, ClearsEveryRowsPaddingWhateverTheCut) {
+    struct Case {
+        uint16_t type;
+        int32_t width, height;
+        uint16_t align;
+    };
+    const Case cases[] = {{PX_GREY, 5, 3, 4}, {PX_RGB, 7, 9, 8}, {PX_BINARY, 37, 11, 4}, {PX_BINARY, 13, 6, 1},
+                          {PX_RGB, 301, 67, 16}};
+    zeltest::ForEachThreadCount([&] {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(zeltest::CaseName(k.type, k.width, k.height, k.align, false));
+            WorkBitmap w;
+            ASSERT_NE(zofAllockExUncleared(&w, k.type, k.align, k.width, k.height, 0), 0);
+            const size_t bytes = static_cast<size_t>(w.BytesPerLine) * static_cast<size_t>(w.Height);
+            std::memset(w.Data, 0xA5, bytes);
+            zofFree(&w);
+            ASSERT_NE(zofAllockExUncleared(&w, k.type, k.align, k.width, k.height, 0), 0);
+            const size_t used = k.type == PX_BINARY ? static_cast<size_t>(k.width + 7) / 8
+                                                    : static_cast<size_t>(k.width) * w.BytesPerPixel;
+            const uint8_t spare = k.type == PX_BINARY && k.width % 8 != 0 ? static_cast<uint8_t>(0xFF >> (k.width % 8)) : 0;
+            for (int32_t y = 0; y < w.Height; ++y) {
+                const uint8_t* row = w.Data + static_cast<size_t>(y) * w.BytesPerLine;
+                EXPECT_EQ(row[used - 1] & spare, 0) << "row " << y;
+                for (size_t i = used; i < static_cast<size_t>(w.BytesPerLine); ++i)
+                    ASSERT_EQ(row[i], 0) << "row " << y << " byte " << i;
+            }
+            zofFree(&w);
+        }
+    });
+}
+
 TEST(Clone, EmptyBitmapAndNull) {
     EXPECT_EQ(zelCloneBitmap(nullptr), nullptr);
     Bitmap b(zelAllockBitmap(PX_RGB, 0, 3, 4, nullptr));
