@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Side-by-side runs of a zel filter and its OpenCV peer on the same 4096 x
 // 4096 photo-like PX_RGB, PX_GREY or PX_RGBA bitmap, at one thread or at both
-// libraries' default thread counts. The two calls alternate within every
-// iteration and the fastest of each is compared, which keeps a loaded machine
-// from favouring either side. Counters: zel_ms, opencv_ms (OpenCV into a fresh
+// libraries' default thread counts. The calls alternate, every one after a
+// call of the other library, and the fastest of each is compared, which keeps
+// a loaded machine (or the cache one call leaves to the next) from favouring
+// either side. Counters: zel_ms, opencv_ms (OpenCV into a fresh
 // output, as zel's result is fresh), opencv_reused_ms (into an output it
 // reuses), ratio (zel_ms / opencv_ms; below 1 zel is faster), ratio_reused,
 // goal, threads; a ratio above its goal is labelled "ABOVE GOAL".
@@ -82,7 +83,14 @@ inline void RunPair(benchmark::State& state, uint16_t type, int threads, const Z
 #else
     (void)peer;
 #endif
-    for (auto _ : state) {
+    // Every call follows one call of the other library: zel, OpenCV into a
+    // fresh output, zel, OpenCV into its reused output. A 16 MB bitmap stays
+    // in the 32 MiB third-level cache only in part once another 16 MB have
+    // been through it, and a side whose buffer had just been touched twice
+    // (OpenCV's fresh and reused calls back to back on the same bytes, as in
+    // place) finds more of it there: that order made cv::bitwise_not itself
+    // 1.3 x slower in zel's place than in its own.
+    auto runZel = [&]() {
         BitmapRecord* dst = nullptr;
         const double t0 = Now();
         const uint16_t code = zel(src, &dst);
@@ -90,7 +98,10 @@ inline void RunPair(benchmark::State& state, uint16_t type, int threads, const Z
         if (code != ZEL_OK) state.SkipWithError("zel failed");
         zelFreeBitmap(dst);
         zelBest = std::min(zelBest, t1 - t0);
-        state.SetIterationTime(t1 - t0);
+        return t1 - t0;
+    };
+    for (auto _ : state) {
+        double zelTime = runZel();
 #ifdef ZEL_HAVE_OPENCV
         if (peer) {
             cv::Mat fresh;
@@ -99,6 +110,7 @@ inline void RunPair(benchmark::State& state, uint16_t type, int threads, const Z
             const double t3 = Now();
             benchmark::DoNotOptimize(fresh.data);
             fresh.release();
+            zelTime = (zelTime + runZel()) / 2;
             const double t4 = Now();
             peer(in, reused);
             const double t5 = Now();
@@ -107,6 +119,7 @@ inline void RunPair(benchmark::State& state, uint16_t type, int threads, const Z
             cvReusedBest = std::min(cvReusedBest, t5 - t4);
         }
 #endif
+        state.SetIterationTime(zelTime);
     }
     state.counters["zel_ms"] = 1000 * zelBest;
     state.counters["threads"] = zel::ThreadCount();

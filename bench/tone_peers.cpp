@@ -13,7 +13,9 @@
 //   DrawLine with a destination  a copy and cv::line
 // The InPlace rows change a bitmap of their own where it is (for the swap a
 // new buffer replaces the old, as the operation is defined) against the same
-// OpenCV call with its output on its input.
+// OpenCV call with its output on its input. The Harness rows run OpenCV's
+// own call in zel's place, on a copy of its own kind: their ratio shows what
+// the runner itself adds (about 1 when neither place is favoured).
 #include <map>
 
 #include "side_by_side.h"
@@ -36,6 +38,13 @@ const ColorRecord kOffsets{20, static_cast<uint16_t>(-50), 44, 0};
 
 #ifdef ZEL_HAVE_OPENCV
 cv::Mat& OwnMat(const cv::Mat& in) {
+    static std::map<const uint8_t*, cv::Mat> copies;
+    cv::Mat& c = copies[in.data];
+    if (c.empty()) c = in.clone();
+    return c;
+}
+// A second copy of the same kind, for OpenCV's call in zel's place.
+cv::Mat& OtherMat(const cv::Mat& in) {
     static std::map<const uint8_t*, cv::Mat> copies;
     cv::Mat& c = copies[in.data];
     if (c.empty()) c = in.clone();
@@ -67,6 +76,15 @@ const bool kRegistered = [] {
         add("Negative_vs_bitwise_not", zelNegative, PEER(cv::bitwise_not(in, out)), 1.0);
         add("NegativeInPlace_vs_bitwise_not", InPlace(zelNegative),
             PEER((void)out; cv::Mat& m = OwnMat(in); cv::bitwise_not(m, m)), 1.0);
+#ifdef ZEL_HAVE_OPENCV
+        add("HarnessInPlace_bitwise_not_vs_bitwise_not",
+            [](BitmapRecord* s, BitmapRecord**) -> uint16_t {
+                cv::Mat& m = OtherMat(sidebyside::ViewOf(s));
+                cv::bitwise_not(m, m);
+                return ZEL_OK;
+            },
+            PEER((void)out; cv::Mat& m = OwnMat(in); cv::bitwise_not(m, m)), 1.1);
+#endif
         add("Balance_vs_add", [](BitmapRecord* s, BitmapRecord** d) { return zelBalance(s, d, &kOffsets); },
             PEER(cv::add(in, BalanceScalar(in.channels()), out)), 1.0);
         add("BalanceInPlace_vs_add",

@@ -69,34 +69,61 @@ void ShiftsSse2(const uint8_t* s, uint8_t* d, size_t n, const ShiftPattern& p) {
 #endif
 
 #if ZEL_HAVE_AVX2_DISPATCH
+ZEL_TARGET_AVX2 ZEL_INLINE __m256i ShiftVector(__m256i v, __m256i x, __m256i add, __m256i sub) {
+    return _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(v, x), add), sub);
+}
+
+ZEL_TARGET_AVX2 ZEL_INLINE __m256i Load32(const uint8_t* s) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+}
+ZEL_TARGET_AVX2 ZEL_INLINE void Store32(uint8_t* d, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v); }
+ZEL_TARGET_AVX2 ZEL_INLINE void StoreAligned32(uint8_t* d, __m256i v) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(d), v);
+}
+
 ZEL_TARGET_AVX2 void ShiftsAvx2(const uint8_t* s, uint8_t* d, size_t n, const ShiftPattern& p) {
-    // The pattern repeats every kPatternPeriod bytes, three vectors, which
-    // are held in registers: the stores through d could alias the pattern, so
-    // read through p it would be loaded again for every block.
-    constexpr size_t kVectors = kPatternPeriod / 32;
-    __m256i x[kVectors], add[kVectors], sub[kVectors];
-    for (size_t k = 0; k < kVectors; ++k) {
-        x[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.x + 32 * k));
-        add[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.add + 32 * k));
-        sub[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.sub + 32 * k));
+    if (n < 32) {
+        ShiftTail(s, d, 0, n, p);
+        return;
     }
-    size_t j = 0;
-    for (; j + kPatternPeriod <= n; j += kPatternPeriod)
-        for (size_t k = 0; k < kVectors; ++k) {
-            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j + 32 * k));
-            v = _mm256_subs_epu8(_mm256_adds_epu8(_mm256_xor_si256(v, x[k]), add[k]), sub[k]);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + 32 * k), v);
-        }
-    // The last, partial period: whole vectors, then byte by byte.
-    size_t k = 0;
-    for (; j + 32 * (k + 1) <= n; ++k) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j + 32 * k));
-        v = _mm256_xor_si256(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(p.x + 32 * k)));
-        v = _mm256_adds_epu8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(p.add + 32 * k)));
-        v = _mm256_subs_epu8(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(p.sub + 32 * k)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j + 32 * k), v);
+    // The stores are aligned to 32 bytes (a pixel buffer from malloc starts
+    // 16 bytes past a cache line, so otherwise every other vector would span
+    // two lines). The unaligned first and last vectors are computed from the
+    // source before anything is stored and written last: in place they then
+    // rewrite bytes the loop has written with the same values.
+    const size_t h = static_cast<size_t>(-reinterpret_cast<uintptr_t>(d)) & 31;
+    const __m256i first = ShiftVector(Load32(s), Load32(p.x), Load32(p.add), Load32(p.sub));
+    const size_t e = n - 32, ke = e % kPatternPeriod;
+    const __m256i last = ShiftVector(Load32(s + e), Load32(p.x + ke), Load32(p.add + ke), Load32(p.sub + ke));
+    // The pattern from byte h on repeats every kPatternPeriod bytes, three
+    // vectors held in named registers: the stores through d could alias the
+    // pattern, so read through p it would be loaded again for every block
+    // (and an array of vectors went through the stack, stored in halves and
+    // read back whole, a failed store forwarding on every call).
+    const __m256i x0 = Load32(p.x + h), x1 = Load32(p.x + h + 32), x2 = Load32(p.x + h + 64);
+    const __m256i a0 = Load32(p.add + h), a1 = Load32(p.add + h + 32), a2 = Load32(p.add + h + 64);
+    const __m256i s0 = Load32(p.sub + h), s1 = Load32(p.sub + h + 32), s2 = Load32(p.sub + h + 64);
+    size_t j = h;
+    // Two periods a step: six loads before the six stores.
+    for (; j + 2 * kPatternPeriod <= n; j += 2 * kPatternPeriod) {
+        const __m256i v0 = Load32(s + j), v1 = Load32(s + j + 32), v2 = Load32(s + j + 64);
+        const __m256i v3 = Load32(s + j + 96), v4 = Load32(s + j + 128), v5 = Load32(s + j + 160);
+        StoreAligned32(d + j, ShiftVector(v0, x0, a0, s0));
+        StoreAligned32(d + j + 32, ShiftVector(v1, x1, a1, s1));
+        StoreAligned32(d + j + 64, ShiftVector(v2, x2, a2, s2));
+        StoreAligned32(d + j + 96, ShiftVector(v3, x0, a0, s0));
+        StoreAligned32(d + j + 128, ShiftVector(v4, x1, a1, s1));
+        StoreAligned32(d + j + 160, ShiftVector(v5, x2, a2, s2));
     }
-    ShiftTail(s, d, j + 32 * k, n, p, 32 * k);
+    // Up to five more whole vectors of the pattern in turn; the last vector
+    // covers what is left.
+    for (size_t k = 0; j + 32 <= n; j += 32, ++k) {
+        const size_t m = k % 3;
+        StoreAligned32(d + j, ShiftVector(Load32(s + j), m == 0 ? x0 : (m == 1 ? x1 : x2),
+                                          m == 0 ? a0 : (m == 1 ? a1 : a2), m == 0 ? s0 : (m == 1 ? s1 : s2)));
+    }
+    Store32(d + e, last);
+    Store32(d, first);
 }
 #endif
 

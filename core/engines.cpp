@@ -96,11 +96,42 @@ void MapPixels(const WorkBitmap* S, WorkBitmap* O, const WorkRegion& r, const ui
     // One table for every byte (grey, or three-byte pixels with three equal
     // tables): vector lookups where the processor has them.
     const bool oneTable = bpp == 1 || (bpp == 3 && std::memcmp(t[0], t[1], 256) == 0 && std::memcmp(t[0], t[2], 256) == 0);
+    // A run of bytes of whole pixels, mapped.
+    auto mapRun = [&](const uint8_t* s, uint8_t* d, size_t bytes) {
+        if (shifted) {
+            ApplyShifts(s, d, bytes, shifts);
+            return;
+        }
+        if (oneTable && LookupBytes(s, d, bytes, t[0])) return;
+        switch (bpp) {
+            case 4: MapQuads(s, d, bytes / 4, first, t); break;
+            case 3: MapBytes<3>(s, d, bytes, t); break;
+            default: MapBytes<1>(s, d, bytes, t); break;
+        }
+    };
     // With a destination every row is written (rows outside the region are
     // copied); in place only the region's rows are visited.
     const int64_t rows = apart ? O->Height : r.Height;
     const int64_t top = apart ? 0 : r.Top;
+    // Rows of whole width without padding follow each other in memory, and a
+    // row is a whole number of periods of the tables, so a band of them is
+    // mapped as one run: no per-row calls, and the vector loops run on
+    // through the row ends.
+    const bool contiguous = static_cast<size_t>(O->BytesPerLine) == n && static_cast<size_t>(S->BytesPerLine) == n;
     ParallelRows(rows, MinRowsPerBand(static_cast<int64_t>(n)), [&](int64_t from, int64_t to) {
+        if (contiguous) {
+            // The band's rows of the region: [a, b); with a destination the
+            // rest of the band is copied.
+            const int64_t a = std::clamp(static_cast<int64_t>(r.Top), top + from, top + to);
+            const int64_t b = std::clamp(static_cast<int64_t>(r.Top) + r.Height, a, top + to);
+            auto at = [&](uint8_t* data, int64_t y) { return data + static_cast<size_t>(y) * n; };
+            if (apart) {
+                std::memcpy(at(O->Data, top + from), at(S->Data, top + from), static_cast<size_t>(a - top - from) * n);
+                std::memcpy(at(O->Data, b), at(S->Data, b), static_cast<size_t>(top + to - b) * n);
+            }
+            mapRun(at(S->Data, a), at(O->Data, a), static_cast<size_t>(b - a) * n);
+            return;
+        }
         for (int64_t y = top + from; y < top + to; ++y) {
             const uint8_t* srow = S->Data + static_cast<size_t>(y) * S->BytesPerLine;
             uint8_t* orow = O->Data + static_cast<size_t>(y) * O->BytesPerLine;
@@ -112,18 +143,7 @@ void MapPixels(const WorkBitmap* S, WorkBitmap* O, const WorkRegion& r, const ui
                 std::memcpy(orow, srow, left);
                 std::memcpy(orow + left + n, srow + left + n, rowBytes - left - n);
             }
-            const uint8_t* s = srow + left;
-            uint8_t* d = orow + left;
-            if (shifted) {
-                ApplyShifts(s, d, n, shifts);
-                continue;
-            }
-            if (oneTable && LookupBytes(s, d, n, t[0])) continue;
-            switch (bpp) {
-                case 4: MapQuads(s, d, static_cast<size_t>(r.Width), first, t); break;
-                case 3: MapBytes<3>(s, d, n, t); break;
-                default: MapBytes<1>(s, d, n, t); break;
-            }
+            mapRun(srow + left, orow + left, n);
         }
     });
 }

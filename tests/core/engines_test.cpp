@@ -34,7 +34,10 @@ struct RegionCase {
     bool whole;
     WorkRegion region;  // clipped by the bitmap
 };
-const RegionCase kRegions[] = {{true, {}}, {false, {1, 1, 3, 2}}, {false, {-2, 0, 4, 100}}};
+// The last: whole rows in the middle, which rows without padding map as one run
+// (with a destination, the rows around it copied).
+const RegionCase kRegions[] = {
+    {true, {}}, {false, {1, 1, 3, 2}}, {false, {-2, 0, 4, 100}}, {false, {0, 1, 1000, 2}}};
 
 void RandomTables(uint8_t* t, int n, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -234,6 +237,64 @@ TEST(Engines, VectorTableLookupMatchesThePlainLoop) {
         const uint8_t s = 7;
         EXPECT_TRUE(zel::LookupBytes(&s, &d, 1, table));
     }
+}
+
+}  // namespace
+
+#include "core/clamped_shift.h"
+
+namespace {
+
+// The shift kernels against the formula, byte by byte: runs of 0 to 420 bytes
+// (whole double periods, up to five vectors after them, a last vector that
+// overlaps them) written at every offset from a 32-byte boundary, so that
+// every head before the aligned stores occurs, in place and into a
+// destination with guard bytes; tables of period 1, 3 and 4 with shifts up,
+// down, negated and none.
+TEST(Engines, ShiftKernelsMatchTheFormulaAtEveryLengthAndOffset) {
+    struct Table {
+        int x, c;
+    };
+    const std::vector<std::vector<Table>> patterns = {
+        {{255, 0}}, {{0, 37}, {255, -200}, {0, -1}}, {{0, 0}, {255, 255}, {0, 100}, {255, -255}}};
+    std::mt19937 rng(43);
+    alignas(64) uint8_t src[512 + 64];
+    for (uint8_t& v : src) v = static_cast<uint8_t>(rng());
+    zeltest::ForEachSimdLevel([&](const std::string& level) {
+        for (const auto& tables : patterns) {
+            const int period = static_cast<int>(tables.size());
+            zel::ShiftPattern p{};
+            for (int k = 0; k < period; ++k) {
+                uint8_t t[256];
+                for (int v = 0; v < 256; ++v) t[v] = static_cast<uint8_t>(std::clamp((v ^ tables[k].x) + tables[k].c, 0, 255));
+                ASSERT_TRUE(zel::SetClampedShift(t, k, period, &p));
+            }
+            auto want = [&](const uint8_t* s, size_t j) {
+                const Table& t = tables[j % period];
+                return static_cast<uint8_t>(std::clamp((s[j] ^ t.x) + t.c, 0, 255));
+            };
+            for (size_t offset = 0; offset < 32; ++offset)
+                for (size_t n = 0; n <= 420; ++n) {
+                    SCOPED_TRACE("period " + std::to_string(period) + " n " + std::to_string(n) + " offset " +
+                                 std::to_string(offset) + level);
+                    const uint8_t* s = src + (offset * 7) % 61;
+                    alignas(64) uint8_t out[512 + 64];
+                    std::memset(out, 0xA5, sizeof out);
+                    zel::ApplyShifts(s, out + offset, n, p);
+                    for (size_t j = 0; j < sizeof out; ++j) {
+                        const bool inside = j >= offset && j < offset + n;
+                        ASSERT_EQ(out[j], inside ? want(s, j - offset) : 0xA5) << "byte " << j;
+                    }
+                    alignas(64) uint8_t same[512 + 64];
+                    std::memcpy(same, src, sizeof same);
+                    zel::ApplyShifts(same + offset, same + offset, n, p);
+                    for (size_t j = 0; j < sizeof same; ++j) {
+                        const bool inside = j >= offset && j < offset + n;
+                        ASSERT_EQ(same[j], inside ? want(src + offset, j - offset) : src[j]) << "in place, byte " << j;
+                    }
+                }
+        }
+    });
 }
 
 }  // namespace
