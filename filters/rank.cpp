@@ -5,8 +5,9 @@
 // Maximum and minimum of windows of 2 and 3 take each output's extreme of its
 // window directly, in one pass; up to 8 x 8 the extremes of the columns and
 // then of their runs are taken directly, chunk by chunk in the first-level
-// cache (measured faster than the scheme below up to 8 and slower from 9 on,
-// on 4096-pixel grey rows). Larger ones: vertically, the van Herk /
+// cache, with the window rows two output rows share reduced once for both
+// (measured faster than the scheme below up to 8 and slower from 9 on, on
+// 4096-pixel grey rows). Larger ones: vertically, the van Herk /
 // Gil-Werman scheme on the stream of window rows: the rows are cut into blocks
 // of n, and when a block is the whole window its suffix extremes are computed
 // (n - 1 row passes once per n output rows); each later window is the suffix
@@ -105,34 +106,94 @@ ZEL_INLINE void SmallExtremeRow(const FilterRows& rows, uint8_t* __restrict out)
 
 // Windows of 4 to kLargestDirectExtreme: chunk by chunk, the extreme of each
 // column's N rows into a run that stays in the first-level cache, then of N
-// neighbouring entries of that run for every output, both straight from
-// their inputs (N loads a vector, no passes through memory in between).
+// neighbouring entries of that run for every output (N loads a vector, no
+// passes through memory in between). Output rows are taken in pairs: the N - 1 window rows that row y and row
+// y + 1 share (slots 1 .. N - 1 now, 0 .. N - 2 next) are reduced once, kept
+// in the piece's scratch, and the next call adds its one new row: 2 (N - 1) +
+// 2 rows read for two output rows instead of 2 N, and N of the 2 N - 2 column
+// comparisons.
 const int32_t kLargestDirectExtreme = 8;
+
+struct PairState {
+    int32_t sharedRow;  // the output row whose shared rows the scratch holds, or kNoRow
+};
+constexpr int32_t kNoRow = INT32_MIN;
+
+size_t DirectExtremeScratch(const WorkBitmap* S, int32_t n) {
+    const size_t row = ScratchPerCacheByte(S, n, 1);
+    size_t total = 0;
+    if (row == SIZE_MAX || !CheckedSizeAdd(row, kExtremeHeader, &total)) return SIZE_MAX;
+    return total;
+}
+
+// The loops of DirectExtremeRow over positions from .. from + count - 1. A
+// trip count that is not a multiple of 32 ends in one more call for the last
+// 32 positions, overlapping the ones before with the same values, so that no
+// position runs through a byte loop (a row's chunks are 1024 outputs and
+// 1024 + (N - 1) b columns).
+template <typename Op, int N>
+ZEL_INLINE void SharedColumns(const uint8_t* const* slot, size_t p0, uint8_t* __restrict keep, uint8_t* __restrict col,
+                              size_t from, size_t count) {
+    for (size_t t = from; t < from + count; ++t) {
+        uint8_t m = slot[1][p0 + t];
+#pragma GCC unroll 16
+        for (int r = 2; r < N; ++r) m = Op::Pick(m, slot[r][p0 + t]);
+        keep[t] = m;
+        col[t] = Op::Pick(m, slot[0][p0 + t]);
+    }
+}
+template <typename Op>
+ZEL_INLINE void NextColumns(const uint8_t* __restrict keep, const uint8_t* __restrict last, uint8_t* __restrict col,
+                            size_t from, size_t count) {
+    for (size_t t = from; t < from + count; ++t) col[t] = Op::Pick(keep[t], last[t]);
+}
+template <typename Op, int N>
+ZEL_INLINE void RowExtremes(const uint8_t* __restrict col, size_t b, uint8_t* __restrict o, size_t from, size_t count) {
+    for (size_t t = from; t < from + count; ++t) {
+        uint8_t m = col[t];
+#pragma GCC unroll 16
+        for (int s = 1; s < N; ++s) m = Op::Pick(m, col[t + s * b]);
+        o[t] = m;
+    }
+}
+constexpr size_t kWholeRun = 32;
+ZEL_INLINE size_t WholeRuns(size_t n) { return n < kWholeRun ? n : n - n % kWholeRun; }
+
+// Output positions p0 .. p0 + count - 1 (count <= kDirectChunk) of
+// DirectExtremeRow; keep holds the shared rows' extremes from p0 on.
+constexpr size_t kDirectChunk = 1024;
+template <typename Op, int N>
+ZEL_INLINE void DirectExtremeChunk(const uint8_t* const* slot, bool second, uint8_t* keep, size_t b, uint8_t* o,
+                                   size_t p0, size_t count) {
+    alignas(32) uint8_t column[kDirectChunk + (N - 1) * 4];
+    const size_t span = count + (N - 1) * b;
+    const size_t spanRuns = WholeRuns(span);
+    if (second) {
+        const uint8_t* last = slot[N - 1] + p0;
+        NextColumns<Op>(keep, last, column, 0, spanRuns);
+        if (spanRuns < span) NextColumns<Op>(keep, last, column, span - kWholeRun, kWholeRun);
+    } else {
+        SharedColumns<Op, N>(slot, p0, keep, column, 0, spanRuns);
+        if (spanRuns < span) SharedColumns<Op, N>(slot, p0, keep, column, span - kWholeRun, kWholeRun);
+    }
+    const size_t countRuns = WholeRuns(count);
+    RowExtremes<Op, N>(column, b, o, 0, countRuns);
+    if (countRuns < count) RowExtremes<Op, N>(column, b, o, count - kWholeRun, kWholeRun);
+}
 
 template <typename Op, int N>
 ZEL_INLINE void DirectExtremeRow(const FilterRows& rows, uint8_t* __restrict out) {
     const size_t b = static_cast<size_t>(rows.b);
-    constexpr size_t kChunk = 1024;
-    alignas(32) uint8_t column[kChunk + (N - 1) * 4];
+    auto* state = static_cast<PairState*>(rows.scratch);
+    // The shared rows' extremes for positions rows.begin on.
+    uint8_t* shared = static_cast<uint8_t*>(rows.scratch) + kExtremeHeader;
+    const bool second = !rows.first && state->sharedRow == rows.y - 1;
+    state->sharedRow = second ? kNoRow : rows.y;
     const uint8_t* slot[N];
     for (int r = 0; r < N; ++r) slot[r] = rows.slot[r];
-    for (size_t p0 = rows.begin; p0 < rows.end; p0 += kChunk) {
-        const size_t count = rows.end - p0 < kChunk ? rows.end - p0 : kChunk;
-        const size_t span = count + (N - 1) * b;
-        uint8_t* __restrict col = column;
-        for (size_t t = 0; t < span; ++t) {
-            uint8_t m = slot[0][p0 + t];
-#pragma GCC unroll 16
-            for (int r = 1; r < N; ++r) m = Op::Pick(m, slot[r][p0 + t]);
-            col[t] = m;
-        }
-        uint8_t* __restrict o = out + p0;
-        for (size_t t = 0; t < count; ++t) {
-            uint8_t m = col[t];
-#pragma GCC unroll 16
-            for (int s = 1; s < N; ++s) m = Op::Pick(m, col[t + s * b]);
-            o[t] = m;
-        }
+    for (size_t p0 = rows.begin; p0 < rows.end; p0 += kDirectChunk) {
+        const size_t count = rows.end - p0 < kDirectChunk ? rows.end - p0 : kDirectChunk;
+        DirectExtremeChunk<Op, N>(slot, second, shared + (p0 - rows.begin), b, out + p0, p0, count);
     }
 }
 
@@ -362,11 +423,15 @@ ZEL_DISPATCH_TYPED_ROW_KERNEL(HistogramMedianKernel, HistogramContext, Histogram
 
 }  // namespace
 
-// Windows of 2 and 3 need neither scratch nor state; larger ones carry the
-// blocks of suffix extremes from row to row, each column piece its own
-// (indexed from the piece's first byte).
+// Windows of 2 and 3 need neither scratch nor state; larger ones carry from
+// row to row the extremes of the rows two outputs share (up to
+// kLargestDirectExtreme) or the blocks of suffix extremes, each column piece
+// its own (indexed from the piece's first byte).
 uint16_t ExtremeFrame(WorkBitmap* S, WorkBitmap* D, const WorkRegion* region, int32_t size, FilterRowKernel kernel) {
-    if (size <= kLargestDirectExtreme) return RunFilterFrame(S, D, region, size, kernel, nullptr, 0, KernelRows::PerCall);
+    if (size <= 3) return RunFilterFrame(S, D, region, size, kernel, nullptr, 0, KernelRows::PerCall);
+    if (size <= kLargestDirectExtreme)
+        return RunFilterFrame(S, D, region, size, kernel, nullptr, DirectExtremeScratch(S, size),
+                              KernelRows::CarriedByPiece);
     return RunFilterFrame(S, D, region, size, kernel, nullptr, ExtremeScratch(S, size), KernelRows::CarriedByPiece);
 }
 

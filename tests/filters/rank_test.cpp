@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "reference/filters_rank.h"
@@ -78,6 +79,27 @@ TEST(RankFilters, EveryTypeSizeAndShapeGivesTheReferenceBytes) {
                             Bitmap out(dst);
                             ASSERT_EQ(zeltest::PixelBytes(out.get()), expected) << Where(op, type, s, n, content) << how;
                         }
+    });
+}
+
+// Maximum and minimum of 4 to 8 work on chunks of 1024 bytes and carry the
+// rows two output rows share from one row to the next: rows of several
+// chunks (the last one short), odd and even heights, every band cut.
+TEST(RankFilters, DirectExtremesOnRowsOfSeveralChunks) {
+    zeltest::ForEachKernelAndCut([](const std::string& how) {
+        uint32_t seed = 900;
+        for (const RankOp& op : {kRankOps[0], kRankOps[1]})
+            for (int n = 4; n <= 8; ++n)
+                for (const auto& [type, width, height] : {std::tuple<uint16_t, int32_t, int32_t>{PX_GREY, 2100, 9},
+                                                         {PX_RGBA, 601, 12}, {PX_RGB, 350, 7}}) {
+                    const Shape s{width, height, 4, false};
+                    Bitmap src = Fixture(type, s, seed++, Content::Random);
+                    const auto expected = zelref::RankFilter(src.get(), op.rank, n);
+                    BitmapRecord* dst = nullptr;
+                    ASSERT_EQ(op.run(src.get(), &dst, n), ZEL_OK) << Where(op, type, s, n, Content::Random);
+                    Bitmap out(dst);
+                    ASSERT_EQ(zeltest::PixelBytes(out.get()), expected) << Where(op, type, s, n, Content::Random) << how;
+                }
     });
 }
 
