@@ -299,18 +299,18 @@ ZELBASE_API uint16_t zelLoadBitmap(const char *fileName, BitmapRecord **bitmap, 
  * a transparent entry, PX_BINARY as 1-bit grey (a black/white map) or a 1-bit
  * two-entry palette (any other map), colour types as RGB or RGBA.
  * The row filters and the zlib setting are picked by trial: bands of 16 rows,
- * one in every 256, are compressed with libpng's defaults (every filter,
+ * one in every 512, are compressed with libpng's defaults (every filter,
  * level 6; no filter for palettes and 1-bit rows), with every filter under
  * Huffman coding only and with the up filter at level 3, and the file is
  * written with the first of the two fast settings whose bands came out no
  * bigger than the defaults', else with the defaults (a bitmap of at most 16
  * rows always with the defaults). The same bitmap always gives the same
- * bytes. On one core a 6 MP photo decoded from a JPEG took 0.59 s for
- * 8.07 MB against libpng's defaults' 1.59 s for 8.92 MB, a noisy photo
- * 0.47 s against 1.08 s at 9.92 MB for 9.93, a screenshot 78 ms against
- * 66 ms (the trial's cost) at the same size. The bands are a sample: a
- * picture whose sampled rows are unlike the rest can come out bigger than
- * with the defaults.
+ * bytes. On one core a 6 MP photo decoded from a JPEG took 0.53 s for
+ * 8.07 MB against libpng's defaults' 1.57 s for 8.92 MB, a noisy photo
+ * 0.43 s against 1.09 s at 9.92 MB for 9.93, a screenshot 74 ms against
+ * 64 ms (the trial's cost) at the same size. The bands are a sample (about
+ * 3 % of the rows): a picture whose sampled rows are unlike the rest can
+ * come out bigger than with the defaults.
  * JPEG: PX_GREY and PX_BINARY as grey, everything else as RGB, alpha dropped,
  * 16-bit samples scaled to 8 bits. BMP (a 40-byte header, bottom-up BI_RGB
  * rows): PX_BINARY as 1-bit rows with its two colour-map entries, PX_INDEXED

@@ -132,7 +132,7 @@ size_t Libpng(const Picture& p, int filters, int level, int strategy = -1) {
     return out.size();
 }
 
-// A pick by trial: bands of 16 rows, one in every 256, are written with
+// A pick by trial: bands of 16 rows, one in every 512, are written with
 // libpng's default (every filter, level 6) and with the two faster settings
 // that won on some photos (the up filter at level 3; every filter with
 // Huffman coding only); the picture is written with the fastest setting
@@ -156,7 +156,7 @@ size_t LibpngTrial(const Picture& p) {
     const Setting faster[] = {{PNG_ALL_FILTERS, 6, 2 /* Z_HUFFMAN_ONLY */}, {PNG_FILTER_UP, 3, -1}};
     auto sampled = [&p](const Setting& s) {
         size_t total = 0;
-        for (int y = 0; y < p.height; y += 256) total += Band(p, y, std::min(16, p.height - y), s);
+        for (int y = 0; y < p.height; y += 512) total += Band(p, y, std::min(16, p.height - y), s);
         return total;
     };
     const size_t reference = sampled(fallback);

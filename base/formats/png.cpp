@@ -344,18 +344,20 @@ uint16_t WritePng(const WorkBitmap& b, const PngLayout& l, const PngSetting& s, 
 // filter at level 3 writes a JPEG-born photo 10 % smaller and 3.6 x faster
 // than libpng's defaults but a screenshot 2.4 x bigger; Huffman coding alone
 // wins on sensor noise and loses 28 % on the photo. So bands of 16 rows, one
-// in every 256 (about 6 % of the picture), are written with the defaults and
+// in every 512 (about 3 % of the picture), are written with the defaults and
 // with the two fast settings, and the picture gets the first fast setting
 // (Huffman only, then up at level 3: the faster first) whose bands came out
 // no bigger than the defaults', else the defaults. Measured on one core
-// against libpng's defaults: a 6 MP photo from a JPEG 592 ms, 8.07 MB
-// against 1589 ms, 8.92 MB; a noisy 6 MP photo 468 ms, 9.92 MB against
-// 1079 ms, 9.93 MB; a 1920 x 1080 screenshot 78 ms against 66 ms (the
-// trial's cost), the same 23.6 kB; flat pictures and ramps keep the defaults. A picture of at most 16 rows is one band: it is written
+// against libpng's defaults: a 6 MP photo from a JPEG 527 ms, 8.07 MB
+// against 1565 ms, 8.92 MB; a noisy 6 MP photo 425 ms, 9.92 MB against
+// 1086 ms, 9.93 MB; a 1920 x 1080 screenshot 74 ms against 64 ms (the
+// trial's cost), the same 23.6 kB; flat pictures and ramps keep the
+// defaults. Bands one in every 256 (6 %) made the same choices on these
+// pictures at 13 %, 10 % and 7 % more time. A picture of at most 16 rows is one band: it is written
 // with the defaults, untried. The choice depends only on the pixels, so the
 // same bitmap always gives the same bytes.
 uint16_t PickSetting(const WorkBitmap& b, const PngLayout& l, PngSetting* chosen) {
-    constexpr int32_t kBandRows = 16, kBandStep = 256;
+    constexpr int32_t kBandRows = 16, kBandStep = 512;
     *chosen = kLibpngDefault;
     if (b.Height <= kBandRows) return 0;
     auto sampled = [&](const PngSetting& s, size_t* total) -> uint16_t {

@@ -154,12 +154,12 @@ TEST(PngFixtures, GreyWithAlphaBecomesRgba) {
     EXPECT_EQ(s[3], 0xFFFE);
 }
 
-// Pictures of 640 x 600 (so several sample bands of the encoder's trial, the
-// last one short), as display rows in the file's layout.
+// Pictures of 640 x 520 (so two sample bands of the encoder's trial, the
+// second one short), as display rows in the file's layout.
 enum class Content { Screenshot, Noise };
 
 std::vector<std::vector<uint8_t>> Picture(Content content, int components) {
-    const int width = 640, height = 600;
+    const int width = 640, height = 520;
     std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(static_cast<size_t>(width) * components));
     std::mt19937 rng(4242);
     std::normal_distribution<float> noise(0.0f, 4.0f);

@@ -46,10 +46,10 @@ LoadParameters Params(uint16_t type, bool bottomUp, uint32_t align) {
 }
 
 TEST(PngRoundTrip, EveryTypeOriginAndAlignmentIsExact) {
-    // 6 rows are written as they are; 261 rows go through the encoder's trial
+    // 6 rows are written as they are; 517 rows go through the encoder's trial
     // of sample bands (the last band short).
     for (uint16_t type : zeltest::kAllPixelTypes)
-        for (int32_t height : {6, 261})
+        for (int32_t height : {6, 517})
             for (bool bottomUp : {false, true})
                 for (uint16_t align : {1, 4}) {
                     SCOPED_TRACE(zeltest::CaseName(type, 13, height, align, bottomUp));
