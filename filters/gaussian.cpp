@@ -383,6 +383,7 @@ ZEL_INLINE bool RowsRepeatPixels(const FilterRows& rows, size_t p, size_t len) {
 // scratch block.
 struct RowState {
     const uint8_t* previousOut;  // the previous output row of the band
+    bool repeated;               // a chunk of it was settled by RepeatOrMove
 };
 
 // True when window row r of p .. p + len - 1 is window row r + 1 of the
@@ -399,28 +400,33 @@ ZEL_INLINE bool MovedWindows(const FilterRows& rows, size_t p, size_t len, ptrdi
     return true;
 }
 
-// Copies into dst (the results of p0 .. p0 + len - 1) the previous row's
-// results where the windows moved by 0 or by one pixel either way, block by
-// block, clearing their open flags; true when that leaves none open.
-// Positions whose moved window has no previous result (p + d outside
-// begin .. end) keep theirs.
+// Copies into dst + q .. dst + q + m - 1 (the results of p0 + q onwards)
+// the previous row's results where the windows of all of them moved by 0 or
+// by one pixel either way, clearing their open flags (when given); returns
+// how many it copied. Positions whose moved window has no previous result
+// (p + d outside begin .. end) keep theirs.
+ZEL_INLINE size_t RepeatMoved(const FilterRows& rows, const uint8_t* previous, size_t p0, size_t q, size_t m,
+                              uint8_t* __restrict dst, uint8_t* __restrict open) {
+    const ptrdiff_t b = rows.b;
+    for (ptrdiff_t d : {ptrdiff_t{0}, b, -b}) {
+        const ptrdiff_t lo = std::max(static_cast<ptrdiff_t>(p0 + q), static_cast<ptrdiff_t>(rows.begin) - d);
+        const ptrdiff_t hi = std::min(static_cast<ptrdiff_t>(p0 + q + m), static_cast<ptrdiff_t>(rows.end) - d);
+        if (hi <= lo || !MovedWindows(rows, static_cast<size_t>(lo), static_cast<size_t>(hi - lo), d)) continue;
+        const size_t first = static_cast<size_t>(lo) - p0, count = static_cast<size_t>(hi - lo);
+        std::memcpy(dst + first, previous + lo + d, count);
+        if (open != nullptr) std::memset(open + first, 0, count);
+        return count;
+    }
+    return 0;
+}
+
+// The same for dst (the results of p0 .. p0 + len - 1), block by block; true
+// when that leaves none open.
 ZEL_INLINE bool RepeatPrevious(const FilterRows& rows, const uint8_t* previous, size_t p0, size_t len,
                                uint8_t* __restrict dst, uint8_t* __restrict open) {
-    const ptrdiff_t b = rows.b;
     size_t repeated = 0;
-    for (size_t q = 0; q < len; q += kUniformBlock) {
-        const size_t m = len - q < kUniformBlock ? len - q : kUniformBlock;
-        for (ptrdiff_t d : {ptrdiff_t{0}, b, -b}) {
-            const ptrdiff_t lo = std::max(static_cast<ptrdiff_t>(p0 + q), static_cast<ptrdiff_t>(rows.begin) - d);
-            const ptrdiff_t hi = std::min(static_cast<ptrdiff_t>(p0 + q + m), static_cast<ptrdiff_t>(rows.end) - d);
-            if (hi <= lo || !MovedWindows(rows, static_cast<size_t>(lo), static_cast<size_t>(hi - lo), d)) continue;
-            const size_t first = static_cast<size_t>(lo) - p0, count = static_cast<size_t>(hi - lo);
-            std::memcpy(dst + first, previous + lo + d, count);
-            std::memset(open + first, 0, count);
-            repeated += count;
-            break;
-        }
-    }
+    for (size_t q = 0; q < len; q += kUniformBlock)
+        repeated += RepeatMoved(rows, previous, p0, q, len - q < kUniformBlock ? len - q : kUniformBlock, dst, open);
     return repeated == len;
 }
 
@@ -674,23 +680,31 @@ ZEL_INLINE void FewUndecided(const FilterRows& rows, const GaussianKernel& K, si
     }
 }
 
-// Stage 3: many open components, in the order of the header comment.
-template <bool kShuffle>
-ZEL_INLINE void ManyUndecided(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
-                              size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
+// The shortcuts of stage 3 that need no estimate, in its order: true when
+// they settled the whole chunk (every result in dst). Where every row
+// repeats its pixels, the first pixel's components give the whole chunk;
+// where the window rows are those of the previous output row moved by
+// nothing or by a pixel (horizontal and diagonal ramps, content constant
+// down the columns), the previous row's results repeat (open, when given,
+// loses the flags of the components so settled).
+ZEL_INLINE bool RepeatOrMove(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
+                             size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
     const size_t b = static_cast<size_t>(rows.b);
-    // Where every row repeats its pixels, the first pixel's components give
-    // the whole chunk.
     if (len > b && RowsRepeatPixels(rows, p0, len)) {
         for (size_t i = 0; i < b; ++i) dst[i] = ExactComponent(rows, K, p0 + i, true);
         for (size_t done = b; done < len; done *= 2)  // the pattern doubled until it fills the chunk
             std::memcpy(dst + done, dst, len - done < done ? len - done : done);
-        return;
+        return true;
     }
-    // Where the window rows are those of the previous output row moved by
-    // nothing or by a pixel (horizontal and diagonal ramps, content constant
-    // down the columns), the previous row's results repeat.
-    if (previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open)) return;
+    return previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open);
+}
+
+// Stage 3: many open components, in the order of the header comment; true
+// when the repeat shortcuts settled the chunk.
+template <bool kShuffle>
+ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
+                              size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
+    if (RepeatOrMove(rows, K, previous, p0, len, dst, open)) return true;
     // Otherwise the flat windows of the chunk at once, then the rest group by
     // group, several open components of a group sharing one vector literal
     // sum.
@@ -705,8 +719,12 @@ ZEL_INLINE void ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
     }
     for (size_t g = 0; g < len; g += kGroup) {
         const size_t gend = len - g < kGroup ? len : g + kGroup;
-        uint32_t left = 0;
-        for (size_t i = g; i < gend; ++i) left += open[i];
+        uint32_t left = 0;  // flags past len in its last word are 0 (OpenFlags)
+        for (size_t i = g; i < gend; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, open + i, sizeof word);
+            left += static_cast<uint32_t>(__builtin_popcountll(word));
+        }
         if (left == 0) continue;
         if (left >= kGroupThreshold) {
             LiteralGroup(rows, K, p0 + g, gend - g, dst + g);
@@ -714,32 +732,113 @@ ZEL_INLINE void ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
         }
         ForEachOpen(open, g, gend, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, false); });
     }
+    return false;
+}
+
+// open[i] = bit i % 8 of mask[i / 8] for i < len rounded up to whole words
+// of eight (open holds kChunk), eight at a time: the mask byte repeated in
+// every byte of a word keeps bit j in byte j, and adding 0x7F to each byte
+// carries any bit left into the byte's top bit.
+ZEL_INLINE void OpenFlags(const uint8_t* mask, size_t len, uint8_t* __restrict open) {
+    constexpr uint64_t kEveryByte = 0x0101010101010101u;
+    for (size_t i = 0; i < len; i += 8) {
+        const uint64_t bits = (mask[i / 8] * kEveryByte) & 0x8040201008040201u;
+        const uint64_t flags = ((bits + 0x7F * kEveryByte) >> 7) & kEveryByte;
+        std::memcpy(open + i, &flags, sizeof flags);
+    }
+}
+
+// The repeat shortcuts of stage 3 before the estimate, on the part p0 ..
+// p0 + len - 1 of a chunk that stage 0 left: settles what they can and
+// lists in runs the runs of components left (p, count; at most kMaxRuns)
+// and sets *runCount; true when they settled anything. The components whose windows read the replicated border
+// at either end of the row do not move with the content: they are left out
+// of the moved ranges, which are tried whole and then block by block.
+struct Run {
+    size_t p, count;
+};
+constexpr size_t kMaxRuns = kChunk / kUniformBlock + 2;  // every block apart, and the two ends
+
+ZEL_INLINE bool RepeatsFirst(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
+                             size_t len, uint8_t* __restrict dst, Run* runs, size_t* runCount) {
+    *runCount = 0;
+    if (len > static_cast<size_t>(rows.b) && RowsRepeatPixels(rows, p0, len)) {
+        RepeatOrMove(rows, K, previous, p0, len, dst, nullptr);
+        return true;
+    }
+    const size_t reach = static_cast<size_t>(rows.half) * static_cast<size_t>(rows.b);
+    const size_t rowEnd = static_cast<size_t>(rows.width) * static_cast<size_t>(rows.b);
+    const size_t inner0 = std::min(len, p0 < reach ? reach - p0 : 0);
+    const size_t inner1 = std::max(inner0, std::min(len, rowEnd > p0 + reach ? rowEnd - reach - p0 : 0));
+    bool settled = false;
+    size_t runStart = 0, runEnd = inner0;  // the run of unsettled components being gathered
+    auto unsettled = [&](size_t a, size_t z) {
+        if (a > runEnd) {
+            if (runEnd > runStart) runs[(*runCount)++] = Run{p0 + runStart, runEnd - runStart};
+            runStart = a;
+        }
+        runEnd = z;
+    };
+    if (RepeatMoved(rows, previous, p0, inner0, inner1 - inner0, dst, nullptr) == inner1 - inner0) {
+        settled = inner1 > inner0;
+    } else {
+        for (size_t q = inner0; q < inner1; q += kUniformBlock) {
+            const size_t m = std::min(inner1 - q, kUniformBlock);
+            if (RepeatMoved(rows, previous, p0, q, m, dst, nullptr) == m)
+                settled = true;
+            else
+                unsettled(q, q + m);
+        }
+    }
+    if (len > inner1) unsettled(inner1, len);
+    if (runEnd > runStart) runs[(*runCount)++] = Run{p0 + runStart, runEnd - runStart};
+    return settled;
+}
+
+// Stages 1 to 3 on the components p0 .. p0 + len - 1 of one chunk; true
+// when the repeat shortcuts of stage 3 settled them.
+template <bool kShuffle>
+ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous,
+                                  size_t p0, size_t len, uint8_t* __restrict dst) {
+    uint8_t mask[kChunk / 8];
+    const uint32_t count = EstimateChunk<kShuffle>(rows, K, p0, len, dst, mask);  // stage 1
+    if (count == 0) return false;
+    if (count < kChunkThreshold) {
+        FewUndecided(rows, K, p0, len, dst, mask);  // stage 2
+        return false;
+    }
+    uint8_t open[kChunk];  // the mask's bits, one byte per component
+    OpenFlags(mask, len, open);
+    return ManyUndecided<kShuffle>(rows, K, previous, p0, len, dst, open);  // stage 3
 }
 
 // One output row, chunk by chunk through the stages of the header comment.
+// After a row where the repeat shortcuts of stage 3 settled a chunk (ramps,
+// content constant along the rows or down the columns), they are tried on
+// every chunk of the next row before the estimate, which they would make
+// redundant; the results are the same either way.
 template <bool kShuffle>
 ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, const GaussianKernel& K) {
     RowState* state = static_cast<RowState*>(rows.scratch);
     const uint8_t* previous = rows.first ? nullptr : state->previousOut;
+    const bool repeatsFirst = previous != nullptr && rows.leaving != nullptr && state->repeated;
     state->previousOut = out;
+    state->repeated = false;
+    bool repeated = false;
     for (size_t c0 = rows.begin; c0 < rows.end; c0 += kChunk) {
         const size_t clen = rows.end - c0 < kChunk ? rows.end - c0 : kChunk;
         size_t from, to;
         FlatBlocks<kShuffle>(rows, K, c0, clen, out, &from, &to);  // stage 0
         if (from >= to) continue;
-        const size_t p0 = c0 + from, len = to - from;
-        uint8_t* __restrict dst = out + p0;
-        uint8_t mask[kChunk / 8];
-        const uint32_t count = EstimateChunk<kShuffle>(rows, K, p0, len, dst, mask);  // stage 1
-        if (count == 0) continue;
-        if (count < kChunkThreshold) {
-            FewUndecided(rows, K, p0, len, dst, mask);  // stage 2
-        } else {
-            uint8_t open[kChunk];  // the mask's bits, one byte per component
-            for (size_t i = 0; i < len; ++i) open[i] = static_cast<uint8_t>((mask[i / 8] >> (i % 8)) & 1);
-            ManyUndecided<kShuffle>(rows, K, previous, p0, len, dst, open);  // stage 3
-        }
+        Run runs[kMaxRuns] = {{c0 + from, to - from}};
+        size_t runCount = 1;
+        if (repeatsFirst && RepeatsFirst(rows, K, previous, c0 + from, to - from, out + c0 + from, runs, &runCount))
+            repeated = true;
+        for (size_t r = 0; r < runCount; ++r)
+            if (EstimateAndSettle<kShuffle>(rows, K, previous, runs[r].p, runs[r].count, out + runs[r].p))
+                repeated = true;
     }
+    state->repeated = repeated;
 }
 
 ZEL_INLINE void GaussianRowBase(const FilterRows& rows, uint8_t* out, const GaussianKernel& K) {

@@ -115,6 +115,32 @@ TEST(GaussianBlur, FlatRampAndClippedContentMatchLiteralReference) {
     });
 }
 
+// Ramps that move by nothing or by a pixel from row to row, broken by
+// bands of noise that start and stop along the rows and down the columns:
+// rows after a repeating one try the repeats before the estimate, and
+// blocks that move, blocks that do not and the rows' ends (whose windows read
+// the replicated border) alternate within one chunk, over several chunks a
+// row.
+TEST(GaussianBlur, RampsBrokenByNoiseMatchLiteralReference) {
+    for (uint16_t type : {PX_GREY, PX_RGB, PX_RGBA})
+        for (int n : {3, 4, 7, 25})
+            for (int move : {0, 1, -1}) {
+                Bitmap src =
+                    zeltest::RandomBitmap(type, 1100, 30, static_cast<uint32_t>(n + 3 * move + 7), 4, false);
+                for (int y = 0; y < src->Height; ++y)
+                    for (int x = 0; x < src->Width; ++x) {
+                        if ((x / 150 + y / 9) % 3 == 0 && (y / 9) % 2 == 1) continue;  // the random bytes stay
+                        for (int c = 0; c < src->BytesPerPixel; ++c)
+                            zeltest::PixelAt(src.get(), x, y)[c] = static_cast<uint8_t>((x + move * y + 40 * c) & 255);
+                    }
+                const auto expected = zelref::GaussianBlur(src.get(), n);
+                zeltest::ForEachKernelAndCut([&](const std::string& how) {
+                    ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), expected)
+                        << zeltest::CaseName(type, 1100, 30, 4, false) << " size " << n << " move " << move << how;
+                });
+            }
+}
+
 TEST(GaussianBlur, FlatAreasKeepTheirLevelOrLoseOne) {
     for (int n : {2, 3, 7, 24, 25}) {
         for (int level : {0, 1, 128, 254, 255}) {
