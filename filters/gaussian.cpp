@@ -125,7 +125,8 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     // sum per further tap of the column) and n / 2 + 2 horizontally (the
     // mirrored sum, the product, the sums), then the product with the rounded
     // 1 / W (2) and the check's own arithmetic (4). The count below allows
-    // two more than that.
+    // two more than that. The vector levels fuse products with the sums that
+    // follow them (one rounding for two), which the count covers too.
     const double stepsF = static_cast<double>(2 * (n / 2 + 2) + 1 + 2 + 4);
     // Stage 2 sums serially: n + 1 roundings for a row sum, n + 1 for the
     // total, then the same quotient and check.
@@ -148,11 +149,28 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
         if (K->flat[v] != v) K->flatDrop[v >> 3] = static_cast<uint8_t>(K->flatDrop[v >> 3] | (1u << (v & 7)));
 }
 
+// The literal sum of the component at byte p.
+ZEL_INLINE uint8_t LiteralComponent(const FilterRows& rows, const GaussianKernel& K, size_t p) {
+    const size_t b = static_cast<size_t>(rows.b);
+    double t = 0;
+    const double* w = K.weight;
+    for (int32_t r = 0; r < K.n; ++r) {
+        const uint8_t* row = rows.slot[r] + p;
+        for (int32_t s = 0; s < K.n; ++s) t = t + static_cast<double>(row[static_cast<size_t>(s) * b]) * *w++;
+    }
+    return static_cast<uint8_t>(static_cast<int32_t>(t / K.total));
+}
+
+// Windows up to this size take the literal sum at once: for them it costs no
+// more than the double-precision estimate that would try to avoid it.
+constexpr int32_t kLiteralFirst = 5;
+
 // Stages 2 and 3 for the single component at byte p; a flat window (when not
 // known to be none) takes its level's literal result from the table.
 uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p, bool checkFlat) {
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = K.n;
+    if (n <= kLiteralFirst) return LiteralComponent(rows, K, p);
 
     double t2 = 0;
     for (int32_t r = 0; r < n; ++r) {
@@ -175,13 +193,7 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
         }
         if (flat) return K.flat[v0];
     }
-    double t = 0;
-    const double* w = K.weight;
-    for (int32_t r = 0; r < n; ++r) {
-        const uint8_t* row = rows.slot[r] + p;
-        for (int32_t s = 0; s < n; ++s) t = t + static_cast<double>(row[static_cast<size_t>(s) * b]) * *w++;
-    }
-    return static_cast<uint8_t>(static_cast<int32_t>(t / K.total));
+    return LiteralComponent(rows, K, p);
 }
 
 // Stage 3 for the components at bytes p .. p + len - 1 (len <= kGroup) at
@@ -480,8 +492,8 @@ ZEL_INLINE Taps TapsOf(const GaussianKernel& K) {
     return T;
 }
 
-// One column sum of the window rows at byte p (the operations of the vector
-// loops below, in their order).
+// One column sum of the window rows at byte p (the sums of the vector loops
+// below, in their order, without fusing).
 ZEL_INLINE float ColumnSum(const FilterRows& rows, const Taps& T, size_t p) {
     float c = T.gMid * static_cast<float>(rows.slot[T.h][p]);
     if (T.even) c = c + T.gZero * static_cast<float>(rows.slot[0][p]);
@@ -492,14 +504,15 @@ ZEL_INLINE float ColumnSum(const FilterRows& rows, const Taps& T, size_t p) {
 }
 
 #if ZEL_HAVE_AVX2_DISPATCH
-ZEL_TARGET_AVX2 ZEL_INLINE __m256i WidenBytes8(const uint8_t* p) {
+ZEL_TARGET_AVX2_FMA ZEL_INLINE __m256i WidenBytes8(const uint8_t* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 // Column sums col[k] for k < avail rounded down to whole vectors, eight at a
-// time in AVX2 registers; returns how many it did. Called only from the
-// vector levels' kernels. kPairs as for the decision below.
+// time in AVX2 registers (products fused with the sums that follow them);
+// returns how many it did. Called only from the vector levels' kernels.
+// kPairs as for the decision below.
 template <int kPairs>
-ZEL_TARGET_AVX2 ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
+ZEL_TARGET_AVX2_FMA ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
                                                    float* __restrict col) {
     const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
     const bool even = kPairs >= 0 ? false : T.even;
@@ -512,14 +525,14 @@ ZEL_TARGET_AVX2 ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const
         for (int32_t j = 1; j <= npairs; ++j) {
             const __m256i pair =
                 _mm256_add_epi32(WidenBytes8(rows.slot[T.h - j] + p), WidenBytes8(rows.slot[T.h + j] + p));
-            c = _mm256_add_ps(c, _mm256_mul_ps(_mm256_set1_ps(T.g[j - 1]), _mm256_cvtepi32_ps(pair)));
+            c = _mm256_fmadd_ps(_mm256_set1_ps(T.g[j - 1]), _mm256_cvtepi32_ps(pair), c);
         }
         _mm256_storeu_ps(col + k, c);
     }
     return k;
 }
 
-ZEL_TARGET_AVX2 size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
+ZEL_TARGET_AVX2_FMA size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
                                       float* __restrict col) {
     if (!T.even && T.npairs == 1) return ColumnSumsAvx2Of<1>(rows, T, p0, avail, col);
     if (!T.even && T.npairs == 2) return ColumnSumsAvx2Of<2>(rows, T, p0, avail, col);
@@ -546,12 +559,13 @@ ZEL_INLINE void ColumnSums(const FilterRows& rows, const Taps& T, size_t p0, siz
 // The horizontal pass and the decision for the outputs i < count (a whole
 // number of kDecide) of a block from its column sums: lo8[i] is the integer
 // part of the lower bound of the quotient, and bit l of mask[k] is set where
-// the bounds of output 8 k + l straddle an integer.
+// the bounds of output 8 k + l straddle an integer; returns how many are.
 constexpr size_t kDecide = 32;  // outputs decided at once: four vectors narrow to one of bytes
 
-ZEL_INLINE void Decide(const float* col, const Taps& T, size_t b, size_t count, float scaleLo, float scaleHi,
-                       uint8_t* __restrict lo8, uint8_t* __restrict mask) {
+ZEL_INLINE uint32_t Decide(const float* col, const Taps& T, size_t b, size_t count, float scaleLo, float scaleHi,
+                           uint8_t* __restrict lo8, uint8_t* __restrict mask) {
     const size_t mid = static_cast<size_t>(T.h) * b;
+    uint32_t open = 0;
     for (size_t k = 0; k < count / 8; ++k) {
         uint32_t bits = 0;
         for (size_t l = 0; l < 8; ++l) {
@@ -568,20 +582,24 @@ ZEL_INLINE void Decide(const float* col, const Taps& T, size_t b, size_t count, 
             bits |= static_cast<uint32_t>(lo != hi) << l;
         }
         mask[k] = static_cast<uint8_t>(bits);
+        open += static_cast<uint32_t>(__builtin_popcount(bits));
     }
+    return open;
 }
 
 #if ZEL_HAVE_AVX2_DISPATCH
-// The same eight outputs at a time in AVX2 registers (the same operations in
-// the same order), the lower bounds of four vectors narrowed to bytes at once
+// The same eight outputs at a time in AVX2 registers (the same sums, each
+// product fused with the addition that follows it), the lower bounds of four
+// vectors narrowed to bytes at once
 // (they lie in 0 .. 255: the sums are non-negative, the quotient at most 255).
 // kPairs >= 0: an odd window of that many mirrored pairs, known when compiled
 // so that the loops unroll and the four vectors stay in registers; -1: any
 // window, from T.
 template <int kPairs>
-ZEL_TARGET_AVX2 ZEL_INLINE void DecideAvx2Of(const float* col, const Taps& T, size_t b, size_t count,
-                                             float scaleLo, float scaleHi, uint8_t* __restrict lo8,
-                                             uint8_t* __restrict mask) {
+ZEL_TARGET_AVX2_FMA ZEL_INLINE uint32_t DecideAvx2Of(const float* col, const Taps& T, size_t b, size_t count,
+                                                 float scaleLo, float scaleHi, uint8_t* __restrict lo8,
+                                                 uint8_t* __restrict mask) {
+    uint32_t open = 0;
     const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
     const bool even = kPairs >= 0 ? false : T.even;
     const size_t mid = static_cast<size_t>(T.h) * b;
@@ -599,8 +617,7 @@ ZEL_TARGET_AVX2 ZEL_INLINE void DecideAvx2Of(const float* col, const Taps& T, si
             if (even) acc = _mm256_add_ps(acc, _mm256_mul_ps(gZero, _mm256_loadu_ps(c)));
             for (int32_t j = 0; j < npairs; ++j) {
                 const size_t o = static_cast<size_t>(j + 1) * b;
-                acc = _mm256_add_ps(acc, _mm256_mul_ps(g[j], _mm256_add_ps(_mm256_loadu_ps(c + mid - o),
-                                                                           _mm256_loadu_ps(c + mid + o))));
+                acc = _mm256_fmadd_ps(g[j], _mm256_add_ps(_mm256_loadu_ps(c + mid - o), _mm256_loadu_ps(c + mid + o)), acc);
             }
             lo[v] = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sLo));
             const __m256i hi = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sHi));
@@ -611,17 +628,29 @@ ZEL_TARGET_AVX2 ZEL_INLINE void DecideAvx2Of(const float* col, const Taps& T, si
             _mm256_packus_epi16(_mm256_packs_epi32(lo[0], lo[1]), _mm256_packs_epi32(lo[2], lo[3]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo8 + i0), _mm256_permutevar8x32_epi32(bytes, order));
         std::memcpy(mask + i0 / 8, &bits, sizeof bits);
+        open += static_cast<uint32_t>(__builtin_popcount(bits));
     }
+    return open;
 }
 
-ZEL_TARGET_AVX2 void DecideAvx2(const float* col, const Taps& T, size_t b, size_t count, float scaleLo,
-                                float scaleHi, uint8_t* __restrict lo8, uint8_t* __restrict mask) {
+ZEL_TARGET_AVX2_FMA uint32_t DecideAvx2(const float* col, const Taps& T, size_t b, size_t count, float scaleLo,
+                                    float scaleHi, uint8_t* __restrict lo8, uint8_t* __restrict mask) {
     if (!T.even && T.npairs == 1) return DecideAvx2Of<1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
     if (!T.even && T.npairs == 2) return DecideAvx2Of<2>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
     if (!T.even && T.npairs == 3) return DecideAvx2Of<3>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
-    DecideAvx2Of<-1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
+    return DecideAvx2Of<-1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
 }
 #endif
+
+// Decide or DecideAvx2 (kVector).
+template <bool kVector>
+ZEL_INLINE uint32_t DecideOn(const float* col, const Taps& T, size_t b, size_t count, const GaussianKernel& K,
+                             uint8_t* __restrict lo8, uint8_t* __restrict mask) {
+#if ZEL_HAVE_AVX2_DISPATCH
+    if constexpr (kVector) return DecideAvx2(col, T, b, count, K.scaleLo, K.scaleHi, lo8, mask);
+#endif
+    return Decide(col, T, b, count, K.scaleLo, K.scaleHi, lo8, mask);
+}
 
 // Stage 1 on the components p0 .. p0 + len - 1: stores the integer part of
 // the lower bound of each quotient into dst, marks in the bits of mask (bit l
@@ -640,25 +669,23 @@ ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& 
         const size_t whole = (m + kDecide - 1) & ~(kDecide - 1);
         float col[kColumns];
         ColumnSums<kVector>(rows, T, p0 + q, whole + reach, rowBytes, col);
-        alignas(32) uint8_t lo8[kBlock];
         uint8_t* blockMask = mask + q / 8;
-#if ZEL_HAVE_AVX2_DISPATCH
-        if constexpr (kVector) {
-            DecideAvx2(col, T, b, whole, K.scaleLo, K.scaleHi, lo8, blockMask);
-        } else
-#endif
-        {
-            Decide(col, T, b, whole, K.scaleLo, K.scaleHi, lo8, blockMask);
-        }
-        std::memcpy(dst + q, lo8, m);
-        // Outputs past the block's end were decided on zero column sums: not
-        // components, their bits cleared.
-        if (m % 8 != 0) blockMask[m / 8] = static_cast<uint8_t>(blockMask[m / 8] & ((1u << (m % 8)) - 1));
-        const size_t bytes = (m + 7) / 8;
-        for (size_t k = 0; k < bytes; k += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, blockMask + k, bytes - k < 8 ? bytes - k : 8);
-            count += static_cast<uint32_t>(__builtin_popcountll(word));
+        // Whole groups of kDecide straight into dst, the last part through a
+        // local group, which must not be stored past the block.
+        const size_t body = m & ~(kDecide - 1);
+        if (body != 0) count += DecideOn<kVector>(col, T, b, body, K, dst + q, blockMask);
+        if (m > body) {
+            alignas(32) uint8_t tail[kDecide];
+            uint8_t* tailMask = blockMask + body / 8;
+            DecideOn<kVector>(col + body, T, b, kDecide, K, tail, tailMask);
+            std::memcpy(dst + q + body, tail, m - body);
+            // Outputs past the block's end were decided on zero column sums:
+            // not components, their bits cleared.
+            uint32_t bits;
+            std::memcpy(&bits, tailMask, sizeof bits);
+            bits &= (1u << (m - body)) - 1;
+            std::memcpy(tailMask, &bits, sizeof bits);
+            count += static_cast<uint32_t>(__builtin_popcount(bits));
         }
     }
     return count;
@@ -668,10 +695,11 @@ ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& 
 // time in the bits of mask.
 ZEL_INLINE void FewUndecided(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
                              uint8_t* __restrict dst, const uint8_t* mask) {
-    const size_t bytes = (len + 7) / 8;
+    const size_t bytes = (len + 7) / 8;  // the mask holds kChunk / 8: whole words can be read
     for (size_t k = 0; k < bytes; k += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, mask + k, bytes - k < 8 ? bytes - k : 8);
+        uint64_t word;
+        std::memcpy(&word, mask + k, sizeof word);
+        if (bytes - k < 8) word &= (uint64_t{1} << (8 * (bytes - k))) - 1;
         while (word != 0) {
             const size_t i = 8 * k + static_cast<size_t>(__builtin_ctzll(word));
             dst[i] = ExactComponent(rows, K, p0 + i, true);
@@ -830,7 +858,8 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, con
         size_t from, to;
         FlatBlocks<kShuffle>(rows, K, c0, clen, out, &from, &to);  // stage 0
         if (from >= to) continue;
-        Run runs[kMaxRuns] = {{c0 + from, to - from}};
+        Run runs[kMaxRuns];
+        runs[0] = Run{c0 + from, to - from};
         size_t runCount = 1;
         if (repeatsFirst && RepeatsFirst(rows, K, previous, c0 + from, to - from, out + c0 + from, runs, &runCount))
             repeated = true;
