@@ -50,6 +50,8 @@
 
 #if ZEL_HAVE_AVX2_DISPATCH
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace zel {
@@ -200,7 +202,7 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
 // once: the window rows of the group are converted to doubles once, then each
 // lane adds value x weight in the literal order, one separate multiplication
 // and addition per window position.
-constexpr size_t kGroup = 32;
+constexpr size_t kGroup = 32;  // ManyUndecided reads a group's bits as one 32-bit word
 using Doubles4 = double __attribute__((vector_size(32)));
 
 ZEL_INLINE void LiteralGroup(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
@@ -336,22 +338,24 @@ ZEL_INLINE void WindowRange(const FilterRows& rows, size_t p, size_t len, uint8_
     RangeOver<false, true>(nullptr, hi, x, n, len);
 }
 
-// Calls f(i) for every i in [begin, end) with flags[i] set (flags are 0 or 1),
-// eight flags at a time.
+// Calls f(i) for every i < len whose bit is set in mask (bit i % 8 of byte
+// i / 8; the mask holds kChunk / 8 bytes, so whole words can be read), 64 at
+// a time; returns how many.
 template <typename F>
-ZEL_INLINE void ForEachOpen(const uint8_t* flags, size_t begin, size_t end, F f) {
-    size_t i = begin;
-    for (; i + 8 <= end; i += 8) {
+ZEL_INLINE uint32_t ForEachOpen(const uint8_t* mask, size_t len, F f) {
+    const size_t bytes = (len + 7) / 8;
+    uint32_t count = 0;
+    for (size_t k = 0; k < bytes; k += 8) {
         uint64_t word;
-        std::memcpy(&word, flags + i, sizeof word);
+        std::memcpy(&word, mask + k, sizeof word);
+        if (bytes - k < 8) word &= (uint64_t{1} << (8 * (bytes - k))) - 1;
         while (word != 0) {
-            const int bit = __builtin_ctzll(word);
-            f(i + static_cast<size_t>(bit >> 3));
+            f(8 * k + static_cast<size_t>(__builtin_ctzll(word)));
             word &= word - 1;
+            ++count;
         }
     }
-    for (; i < end; ++i)
-        if (flags[i]) f(i);
+    return count;
 }
 
 // True when x[k] == y[k] for every k < len (the C library's comparison stops
@@ -412,9 +416,22 @@ ZEL_INLINE bool MovedWindows(const FilterRows& rows, size_t p, size_t len, ptrdi
     return true;
 }
 
+// Clears bits first .. first + count - 1 of mask (bit i: bit i % 8 of byte
+// i / 8).
+ZEL_INLINE void ClearBits(uint8_t* mask, size_t first, size_t count) {
+    size_t i = first;
+    const size_t end = first + count;
+    for (; i < end && i % 8 != 0; ++i) mask[i / 8] = static_cast<uint8_t>(mask[i / 8] & ~(1u << (i % 8)));
+    if (end - i >= 8) {
+        std::memset(mask + i / 8, 0, (end - i) / 8);
+        i += (end - i) & ~size_t{7};
+    }
+    for (; i < end; ++i) mask[i / 8] = static_cast<uint8_t>(mask[i / 8] & ~(1u << (i % 8)));
+}
+
 // Copies into dst + q .. dst + q + m - 1 (the results of p0 + q onwards)
 // the previous row's results where the windows of all of them moved by 0 or
-// by one pixel either way, clearing their open flags (when given); returns
+// by one pixel either way, clearing their bits in open (when given); returns
 // how many it copied. Positions whose moved window has no previous result
 // (p + d outside begin .. end) keep theirs.
 ZEL_INLINE size_t RepeatMoved(const FilterRows& rows, const uint8_t* previous, size_t p0, size_t q, size_t m,
@@ -426,14 +443,14 @@ ZEL_INLINE size_t RepeatMoved(const FilterRows& rows, const uint8_t* previous, s
         if (hi <= lo || !MovedWindows(rows, static_cast<size_t>(lo), static_cast<size_t>(hi - lo), d)) continue;
         const size_t first = static_cast<size_t>(lo) - p0, count = static_cast<size_t>(hi - lo);
         std::memcpy(dst + first, previous + lo + d, count);
-        if (open != nullptr) std::memset(open + first, 0, count);
+        if (open != nullptr) ClearBits(open, first, count);
         return count;
     }
     return 0;
 }
 
 // The same for dst (the results of p0 .. p0 + len - 1), block by block; true
-// when that leaves none open.
+// when that settled them all.
 ZEL_INLINE bool RepeatPrevious(const FilterRows& rows, const uint8_t* previous, size_t p0, size_t len,
                                uint8_t* __restrict dst, uint8_t* __restrict open) {
     size_t repeated = 0;
@@ -691,21 +708,10 @@ ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& 
     return count;
 }
 
-// Stage 2: the few open components (photographs), one by one, found 64 at a
-// time in the bits of mask.
+// Stage 2: the few open components (photographs), one by one.
 ZEL_INLINE void FewUndecided(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
                              uint8_t* __restrict dst, const uint8_t* mask) {
-    const size_t bytes = (len + 7) / 8;  // the mask holds kChunk / 8: whole words can be read
-    for (size_t k = 0; k < bytes; k += 8) {
-        uint64_t word;
-        std::memcpy(&word, mask + k, sizeof word);
-        if (bytes - k < 8) word &= (uint64_t{1} << (8 * (bytes - k))) - 1;
-        while (word != 0) {
-            const size_t i = 8 * k + static_cast<size_t>(__builtin_ctzll(word));
-            dst[i] = ExactComponent(rows, K, p0 + i, true);
-            word &= word - 1;
-        }
-    }
+    ForEachOpen(mask, len, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, true); });
 }
 
 // The shortcuts of stage 3 that need no estimate, in its order: true when
@@ -714,7 +720,7 @@ ZEL_INLINE void FewUndecided(const FilterRows& rows, const GaussianKernel& K, si
 // where the window rows are those of the previous output row moved by
 // nothing or by a pixel (horizontal and diagonal ramps, content constant
 // down the columns), the previous row's results repeat (open, when given,
-// loses the flags of the components so settled).
+// loses the bits of the components so settled).
 ZEL_INLINE bool RepeatOrMove(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                              size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
     const size_t b = static_cast<size_t>(rows.b);
@@ -727,53 +733,63 @@ ZEL_INLINE bool RepeatOrMove(const FilterRows& rows, const GaussianKernel& K, co
     return previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open);
 }
 
-// Stage 3: many open components, in the order of the header comment; true
-// when the repeat shortcuts settled the chunk.
+// Bit i of flat (i < len, bytes up to (len + 7) / 8 written) is set where
+// lo[i] == hi[i]; lo and hi hold kChunk bytes.
+ZEL_INLINE void EqualBits(const uint8_t* lo, const uint8_t* hi, size_t len, uint8_t* __restrict flat) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= len; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + i));
+        const uint16_t bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+        std::memcpy(flat + i / 8, &bits, sizeof bits);
+    }
+#endif
+    for (; i < len; i += 8) {
+        uint32_t bits = 0;
+        for (size_t l = 0; l < 8 && i + l < len; ++l) bits |= static_cast<uint32_t>(lo[i + l] == hi[i + l]) << l;
+        flat[i / 8] = static_cast<uint8_t>(bits);
+    }
+}
+
+// Stage 3: many open components (the bits of open), in the order of the
+// header comment; true when the repeat shortcuts settled the chunk.
 template <bool kShuffle>
 ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                               size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
-    if (RepeatOrMove(rows, K, previous, p0, len, dst, open)) return true;
-    // Otherwise the flat windows of the chunk at once, then the rest group by
-    // group, several open components of a group sharing one vector literal
-    // sum.
+    // The flat windows of the chunk at once. A flat window's result is its
+    // level's literal result whether or not the estimate decided it, so
+    // every flat window takes it.
     uint8_t lo[kChunk], hi[kChunk];
     WindowRange(rows, p0, len, lo, hi);
     uint8_t level[kChunk];
     FlatLevels<kShuffle>(K, lo, level, len);
-    for (size_t i = 0; i < len; ++i) {
-        const uint8_t take = static_cast<uint8_t>(0 - (open[i] & (lo[i] == hi[i])));
-        dst[i] = static_cast<uint8_t>((level[i] & take) | (dst[i] & ~take));
-        open[i] = static_cast<uint8_t>(open[i] & ~take);
+    for (size_t i = 0; i < len; ++i) dst[i] = lo[i] == hi[i] ? level[i] : dst[i];
+    uint8_t flat[kChunk / 8];
+    EqualBits(lo, hi, len, flat);
+    uint32_t left = 0;
+    for (size_t k = 0; k < (len + 7) / 8; ++k) {
+        open[k] = static_cast<uint8_t>(open[k] & ~flat[k]);
+        left += static_cast<uint32_t>(__builtin_popcount(open[k]));
     }
+    if (left == 0) return false;
+    // Many left: the repeat shortcuts, then the rest group by group, several
+    // open components of a group sharing one vector literal sum.
+    if (left >= kChunkThreshold && RepeatOrMove(rows, K, previous, p0, len, dst, open)) return true;
     for (size_t g = 0; g < len; g += kGroup) {
-        const size_t gend = len - g < kGroup ? len : g + kGroup;
-        uint32_t left = 0;  // flags past len in its last word are 0 (OpenFlags)
-        for (size_t i = g; i < gend; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, open + i, sizeof word);
-            left += static_cast<uint32_t>(__builtin_popcountll(word));
-        }
-        if (left == 0) continue;
-        if (left >= kGroupThreshold) {
-            LiteralGroup(rows, K, p0 + g, gend - g, dst + g);
+        uint32_t bits;  // the group's bits: whole groups of the mask were written by the decision
+        std::memcpy(&bits, open + g / 8, sizeof bits);
+        if (bits == 0) continue;
+        if (static_cast<uint32_t>(__builtin_popcount(bits)) >= kGroupThreshold) {
+            LiteralGroup(rows, K, p0 + g, len - g < kGroup ? len - g : kGroup, dst + g);
             continue;
         }
-        ForEachOpen(open, g, gend, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, false); });
+        for (; bits != 0; bits &= bits - 1) {
+            const size_t i = g + static_cast<size_t>(__builtin_ctz(bits));
+            dst[i] = ExactComponent(rows, K, p0 + i, false);
+        }
     }
     return false;
-}
-
-// open[i] = bit i % 8 of mask[i / 8] for i < len rounded up to whole words
-// of eight (open holds kChunk), eight at a time: the mask byte repeated in
-// every byte of a word keeps bit j in byte j, and adding 0x7F to each byte
-// carries any bit left into the byte's top bit.
-ZEL_INLINE void OpenFlags(const uint8_t* mask, size_t len, uint8_t* __restrict open) {
-    constexpr uint64_t kEveryByte = 0x0101010101010101u;
-    for (size_t i = 0; i < len; i += 8) {
-        const uint64_t bits = (mask[i / 8] * kEveryByte) & 0x8040201008040201u;
-        const uint64_t flags = ((bits + 0x7F * kEveryByte) >> 7) & kEveryByte;
-        std::memcpy(open + i, &flags, sizeof flags);
-    }
 }
 
 // The repeat shortcuts of stage 3 before the estimate, on the part p0 ..
@@ -835,9 +851,7 @@ ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& 
         FewUndecided(rows, K, p0, len, dst, mask);  // stage 2
         return false;
     }
-    uint8_t open[kChunk];  // the mask's bits, one byte per component
-    OpenFlags(mask, len, open);
-    return ManyUndecided<kShuffle>(rows, K, previous, p0, len, dst, open);  // stage 3
+    return ManyUndecided<kShuffle>(rows, K, previous, p0, len, dst, mask);  // stage 3
 }
 
 // One output row, chunk by chunk through the stages of the header comment.
