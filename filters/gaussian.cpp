@@ -768,9 +768,15 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
     uint8_t flat[kChunk / 8];
     EqualBits(lo, hi, len, flat);
     uint32_t left = 0;
-    for (size_t k = 0; k < (len + 7) / 8; ++k) {
-        open[k] = static_cast<uint8_t>(open[k] & ~flat[k]);
-        left += static_cast<uint32_t>(__builtin_popcount(open[k]));
+    const size_t bytes = (len + 7) / 8;  // both masks hold kChunk / 8: whole words can be read
+    for (size_t k = 0; k < bytes; k += 8) {
+        uint64_t word, off;
+        std::memcpy(&word, open + k, sizeof word);
+        std::memcpy(&off, flat + k, sizeof off);
+        word &= ~off;
+        if (bytes - k < 8) word &= (uint64_t{1} << (8 * (bytes - k))) - 1;
+        std::memcpy(open + k, &word, std::min<size_t>(bytes - k, 8));
+        left += static_cast<uint32_t>(__builtin_popcountll(word));
     }
     if (left == 0) return false;
     // Many left: the repeat shortcuts, then the rest group by group, several
@@ -839,13 +845,54 @@ ZEL_INLINE bool RepeatsFirst(const FilterRows& rows, const GaussianKernel& K, co
     return settled;
 }
 
+// Four-byte pixels (p0 at a pixel's first byte) with a channel that holds
+// one value over every byte the windows of p0 .. p0 + len - 1 read (opaque
+// alpha, most often): every window of that channel is flat, so its
+// components take their level's literal result and leave the bits of mask.
+// Returns the number of bits left.
+ZEL_INLINE uint32_t ConstantChannels(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
+                                     uint8_t* __restrict dst, uint8_t* __restrict mask, uint32_t count) {
+    if (rows.b != 4) return count;
+    const size_t span = len + static_cast<size_t>(K.n - 1) * 4;  // whole pixels
+    uint32_t first;
+    std::memcpy(&first, rows.slot[0] + p0, sizeof first);
+    uint32_t differ = 0;  // the bits of any pixel that differ from the first
+    for (int32_t r = 0; r < K.n; ++r) {
+        const uint8_t* row = rows.slot[r] + p0;
+        for (size_t k = 0; k < span; k += 4) {
+            uint32_t w;
+            std::memcpy(&w, row + k, sizeof w);
+            differ |= w ^ first;
+        }
+    }
+    uint8_t keep = 0xFF;  // the mask's bits of the channels kept, in every mask byte
+    uint8_t value[4];
+    std::memcpy(value, &first, sizeof value);
+    for (size_t c = 0; c < 4; ++c) {
+        uint8_t channel[4];
+        std::memcpy(channel, &differ, sizeof channel);
+        if (channel[c] != 0) continue;
+        const uint8_t level = K.flat[value[c]];
+        for (size_t i = c; i < len; i += 4) dst[i] = level;
+        keep = static_cast<uint8_t>(keep & ~(0x11u << c));
+    }
+    if (keep == 0xFF) return count;
+    uint32_t left = 0;
+    for (size_t k = 0; k < (len + 7) / 8; ++k) {
+        mask[k] = static_cast<uint8_t>(mask[k] & keep);
+        left += static_cast<uint32_t>(__builtin_popcount(mask[k]));
+    }
+    return left;
+}
+
 // Stages 1 to 3 on the components p0 .. p0 + len - 1 of one chunk; true
 // when the repeat shortcuts of stage 3 settled them.
 template <bool kShuffle>
 ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous,
                                   size_t p0, size_t len, uint8_t* __restrict dst) {
     uint8_t mask[kChunk / 8];
-    const uint32_t count = EstimateChunk<kShuffle>(rows, K, p0, len, dst, mask);  // stage 1
+    uint32_t count = EstimateChunk<kShuffle>(rows, K, p0, len, dst, mask);  // stage 1
+    if (count >= kChunkThreshold) count = ConstantChannels(rows, K, p0, len, dst, mask, count);
     if (count == 0) return false;
     if (count < kChunkThreshold) {
         FewUndecided(rows, K, p0, len, dst, mask);  // stage 2
