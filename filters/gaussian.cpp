@@ -400,6 +400,9 @@ ZEL_INLINE bool RowsRepeatPixels(const FilterRows& rows, size_t p, size_t len) {
 struct RowState {
     const uint8_t* previousOut;  // the previous output row of the band
     bool repeated;               // a chunk of it was settled by RepeatOrMove
+    bool pixelKnown;             // pixelColumn and pixelResult hold a pixel of RepeatedPixel
+    uint8_t pixelColumn[kMaxGaussianSize * 4];
+    uint8_t pixelResult[4];
 };
 
 // True when window row r of p .. p + len - 1 is window row r + 1 of the
@@ -721,11 +724,34 @@ ZEL_INLINE void FewUndecided(const FilterRows& rows, const GaussianKernel& K, si
 // nothing or by a pixel (horizontal and diagonal ramps, content constant
 // down the columns), the previous row's results repeat (open, when given,
 // loses the bits of the components so settled).
+// The results of the pixel at p0 whose every window row repeats its pixels:
+// its windows hold one value per row and channel (its window column), so the
+// last such pixel of the band with the same column (the chunks of a row of
+// one colour, above all) has the same results.
+ZEL_INLINE void RepeatedPixel(const FilterRows& rows, const GaussianKernel& K, size_t p0, uint8_t* __restrict dst) {
+    RowState* state = static_cast<RowState*>(rows.scratch);
+    const size_t b = static_cast<size_t>(rows.b);
+    uint8_t column[kMaxGaussianSize * 4];  // by row, then by channel
+    for (int32_t r = 0; r < K.n; ++r)
+        for (size_t i = 0; i < b; ++i) column[static_cast<size_t>(r) * b + (p0 + i) % b] = rows.slot[r][p0 + i];
+    const size_t bytes = static_cast<size_t>(K.n) * b;
+    if (state->pixelKnown && std::memcmp(column, state->pixelColumn, bytes) == 0) {
+        for (size_t i = 0; i < b; ++i) dst[i] = state->pixelResult[(p0 + i) % b];
+        return;
+    }
+    for (size_t i = 0; i < b; ++i) {
+        dst[i] = ExactComponent(rows, K, p0 + i, true);
+        state->pixelResult[(p0 + i) % b] = dst[i];
+    }
+    std::memcpy(state->pixelColumn, column, bytes);
+    state->pixelKnown = true;
+}
+
 ZEL_INLINE bool RepeatOrMove(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                              size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
     const size_t b = static_cast<size_t>(rows.b);
     if (len > b && RowsRepeatPixels(rows, p0, len)) {
-        for (size_t i = 0; i < b; ++i) dst[i] = ExactComponent(rows, K, p0 + i, true);
+        RepeatedPixel(rows, K, p0, dst);
         for (size_t done = b; done < len; done *= 2)  // the pattern doubled until it fills the chunk
             std::memcpy(dst + done, dst, len - done < done ? len - done : done);
         return true;
@@ -911,6 +937,7 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, con
     RowState* state = static_cast<RowState*>(rows.scratch);
     const uint8_t* previous = rows.first ? nullptr : state->previousOut;
     const bool repeatsFirst = previous != nullptr && rows.leaving != nullptr && state->repeated;
+    if (rows.first) state->pixelKnown = false;
     state->previousOut = out;
     state->repeated = false;
     bool repeated = false;
