@@ -17,6 +17,11 @@
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang_analyzer__)
 #define ZEL_HAVE_AVX2_DISPATCH 1
 #define ZEL_TARGET_AVX2 __attribute__((target("avx2")))
+// The AVX2 level with fused multiply-adds, for the kernels whose error bounds
+// allow them (estimates, never literal sums: the tree is built without
+// contraction, and only these kernels call the fused forms, by name). The
+// AVX2 level is chosen only where the processor has FMA too.
+#define ZEL_TARGET_AVX2_FMA __attribute__((target("avx2,fma")))
 #define ZEL_INLINE inline __attribute__((always_inline))
 // AVX-512 variants: not for Windows, where GCC cannot align the stack for
 // 64-byte spills (its bug 54412); there the AVX2 variants are the widest.
@@ -34,6 +39,7 @@
 #define ZEL_HAVE_AVX2_DISPATCH 0
 #define ZEL_HAVE_AVX512_DISPATCH 0
 #define ZEL_TARGET_AVX2
+#define ZEL_TARGET_AVX2_FMA
 #define ZEL_INLINE inline
 #endif
 

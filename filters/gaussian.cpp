@@ -50,6 +50,8 @@
 
 #if ZEL_HAVE_AVX2_DISPATCH
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace zel {
@@ -125,7 +127,8 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     // sum per further tap of the column) and n / 2 + 2 horizontally (the
     // mirrored sum, the product, the sums), then the product with the rounded
     // 1 / W (2) and the check's own arithmetic (4). The count below allows
-    // two more than that.
+    // two more than that. The vector levels fuse products with the sums that
+    // follow them (one rounding for two), which the count covers too.
     const double stepsF = static_cast<double>(2 * (n / 2 + 2) + 1 + 2 + 4);
     // Stage 2 sums serially: n + 1 roundings for a row sum, n + 1 for the
     // total, then the same quotient and check.
@@ -148,11 +151,28 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
         if (K->flat[v] != v) K->flatDrop[v >> 3] = static_cast<uint8_t>(K->flatDrop[v >> 3] | (1u << (v & 7)));
 }
 
+// The literal sum of the component at byte p.
+ZEL_INLINE uint8_t LiteralComponent(const FilterRows& rows, const GaussianKernel& K, size_t p) {
+    const size_t b = static_cast<size_t>(rows.b);
+    double t = 0;
+    const double* w = K.weight;
+    for (int32_t r = 0; r < K.n; ++r) {
+        const uint8_t* row = rows.slot[r] + p;
+        for (int32_t s = 0; s < K.n; ++s) t = t + static_cast<double>(row[static_cast<size_t>(s) * b]) * *w++;
+    }
+    return static_cast<uint8_t>(static_cast<int32_t>(t / K.total));
+}
+
+// Windows up to this size take the literal sum at once: for them it costs no
+// more than the double-precision estimate that would try to avoid it.
+constexpr int32_t kLiteralFirst = 5;
+
 // Stages 2 and 3 for the single component at byte p; a flat window (when not
 // known to be none) takes its level's literal result from the table.
 uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p, bool checkFlat) {
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = K.n;
+    if (n <= kLiteralFirst) return LiteralComponent(rows, K, p);
 
     double t2 = 0;
     for (int32_t r = 0; r < n; ++r) {
@@ -175,20 +195,14 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
         }
         if (flat) return K.flat[v0];
     }
-    double t = 0;
-    const double* w = K.weight;
-    for (int32_t r = 0; r < n; ++r) {
-        const uint8_t* row = rows.slot[r] + p;
-        for (int32_t s = 0; s < n; ++s) t = t + static_cast<double>(row[static_cast<size_t>(s) * b]) * *w++;
-    }
-    return static_cast<uint8_t>(static_cast<int32_t>(t / K.total));
+    return LiteralComponent(rows, K, p);
 }
 
 // Stage 3 for the components at bytes p .. p + len - 1 (len <= kGroup) at
 // once: the window rows of the group are converted to doubles once, then each
 // lane adds value x weight in the literal order, one separate multiplication
 // and addition per window position.
-constexpr size_t kGroup = 32;
+constexpr size_t kGroup = 32;  // ManyUndecided reads a group's bits as one 32-bit word
 using Doubles4 = double __attribute__((vector_size(32)));
 
 ZEL_INLINE void LiteralGroup(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
@@ -324,22 +338,24 @@ ZEL_INLINE void WindowRange(const FilterRows& rows, size_t p, size_t len, uint8_
     RangeOver<false, true>(nullptr, hi, x, n, len);
 }
 
-// Calls f(i) for every i in [begin, end) with flags[i] set (flags are 0 or 1),
-// eight flags at a time.
+// Calls f(i) for every i < len whose bit is set in mask (bit i % 8 of byte
+// i / 8; the mask holds kChunk / 8 bytes, so whole words can be read), 64 at
+// a time; returns how many.
 template <typename F>
-ZEL_INLINE void ForEachOpen(const uint8_t* flags, size_t begin, size_t end, F f) {
-    size_t i = begin;
-    for (; i + 8 <= end; i += 8) {
+ZEL_INLINE uint32_t ForEachOpen(const uint8_t* mask, size_t len, F f) {
+    const size_t bytes = (len + 7) / 8;
+    uint32_t count = 0;
+    for (size_t k = 0; k < bytes; k += 8) {
         uint64_t word;
-        std::memcpy(&word, flags + i, sizeof word);
+        std::memcpy(&word, mask + k, sizeof word);
+        if (bytes - k < 8) word &= (uint64_t{1} << (8 * (bytes - k))) - 1;
         while (word != 0) {
-            const int bit = __builtin_ctzll(word);
-            f(i + static_cast<size_t>(bit >> 3));
+            f(8 * k + static_cast<size_t>(__builtin_ctzll(word)));
             word &= word - 1;
+            ++count;
         }
     }
-    for (; i < end; ++i)
-        if (flags[i]) f(i);
+    return count;
 }
 
 // True when x[k] == y[k] for every k < len (the C library's comparison stops
@@ -383,6 +399,10 @@ ZEL_INLINE bool RowsRepeatPixels(const FilterRows& rows, size_t p, size_t len) {
 // scratch block.
 struct RowState {
     const uint8_t* previousOut;  // the previous output row of the band
+    bool repeated;               // a chunk of it was settled by RepeatOrMove
+    bool pixelKnown;             // pixelColumn and pixelResult hold a pixel of RepeatedPixel
+    uint8_t pixelColumn[kMaxGaussianSize * 4];
+    uint8_t pixelResult[4];
 };
 
 // True when window row r of p .. p + len - 1 is window row r + 1 of the
@@ -399,28 +419,46 @@ ZEL_INLINE bool MovedWindows(const FilterRows& rows, size_t p, size_t len, ptrdi
     return true;
 }
 
-// Copies into dst (the results of p0 .. p0 + len - 1) the previous row's
-// results where the windows moved by 0 or by one pixel either way, block by
-// block, clearing their open flags; true when that leaves none open.
-// Positions whose moved window has no previous result (p + d outside
-// begin .. end) keep theirs.
+// Clears bits first .. first + count - 1 of mask (bit i: bit i % 8 of byte
+// i / 8).
+ZEL_INLINE void ClearBits(uint8_t* mask, size_t first, size_t count) {
+    size_t i = first;
+    const size_t end = first + count;
+    for (; i < end && i % 8 != 0; ++i) mask[i / 8] = static_cast<uint8_t>(mask[i / 8] & ~(1u << (i % 8)));
+    if (end - i >= 8) {
+        std::memset(mask + i / 8, 0, (end - i) / 8);
+        i += (end - i) & ~size_t{7};
+    }
+    for (; i < end; ++i) mask[i / 8] = static_cast<uint8_t>(mask[i / 8] & ~(1u << (i % 8)));
+}
+
+// Copies into dst + q .. dst + q + m - 1 (the results of p0 + q onwards)
+// the previous row's results where the windows of all of them moved by 0 or
+// by one pixel either way, clearing their bits in open (when given); returns
+// how many it copied. Positions whose moved window has no previous result
+// (p + d outside begin .. end) keep theirs.
+ZEL_INLINE size_t RepeatMoved(const FilterRows& rows, const uint8_t* previous, size_t p0, size_t q, size_t m,
+                              uint8_t* __restrict dst, uint8_t* __restrict open) {
+    const ptrdiff_t b = rows.b;
+    for (ptrdiff_t d : {ptrdiff_t{0}, b, -b}) {
+        const ptrdiff_t lo = std::max(static_cast<ptrdiff_t>(p0 + q), static_cast<ptrdiff_t>(rows.begin) - d);
+        const ptrdiff_t hi = std::min(static_cast<ptrdiff_t>(p0 + q + m), static_cast<ptrdiff_t>(rows.end) - d);
+        if (hi <= lo || !MovedWindows(rows, static_cast<size_t>(lo), static_cast<size_t>(hi - lo), d)) continue;
+        const size_t first = static_cast<size_t>(lo) - p0, count = static_cast<size_t>(hi - lo);
+        std::memcpy(dst + first, previous + lo + d, count);
+        if (open != nullptr) ClearBits(open, first, count);
+        return count;
+    }
+    return 0;
+}
+
+// The same for dst (the results of p0 .. p0 + len - 1), block by block; true
+// when that settled them all.
 ZEL_INLINE bool RepeatPrevious(const FilterRows& rows, const uint8_t* previous, size_t p0, size_t len,
                                uint8_t* __restrict dst, uint8_t* __restrict open) {
-    const ptrdiff_t b = rows.b;
     size_t repeated = 0;
-    for (size_t q = 0; q < len; q += kUniformBlock) {
-        const size_t m = len - q < kUniformBlock ? len - q : kUniformBlock;
-        for (ptrdiff_t d : {ptrdiff_t{0}, b, -b}) {
-            const ptrdiff_t lo = std::max(static_cast<ptrdiff_t>(p0 + q), static_cast<ptrdiff_t>(rows.begin) - d);
-            const ptrdiff_t hi = std::min(static_cast<ptrdiff_t>(p0 + q + m), static_cast<ptrdiff_t>(rows.end) - d);
-            if (hi <= lo || !MovedWindows(rows, static_cast<size_t>(lo), static_cast<size_t>(hi - lo), d)) continue;
-            const size_t first = static_cast<size_t>(lo) - p0, count = static_cast<size_t>(hi - lo);
-            std::memcpy(dst + first, previous + lo + d, count);
-            std::memset(open + first, 0, count);
-            repeated += count;
-            break;
-        }
-    }
+    for (size_t q = 0; q < len; q += kUniformBlock)
+        repeated += RepeatMoved(rows, previous, p0, q, len - q < kUniformBlock ? len - q : kUniformBlock, dst, open);
     return repeated == len;
 }
 
@@ -474,8 +512,8 @@ ZEL_INLINE Taps TapsOf(const GaussianKernel& K) {
     return T;
 }
 
-// One column sum of the window rows at byte p (the operations of the vector
-// loops below, in their order).
+// One column sum of the window rows at byte p (the sums of the vector loops
+// below, in their order, without fusing).
 ZEL_INLINE float ColumnSum(const FilterRows& rows, const Taps& T, size_t p) {
     float c = T.gMid * static_cast<float>(rows.slot[T.h][p]);
     if (T.even) c = c + T.gZero * static_cast<float>(rows.slot[0][p]);
@@ -486,14 +524,15 @@ ZEL_INLINE float ColumnSum(const FilterRows& rows, const Taps& T, size_t p) {
 }
 
 #if ZEL_HAVE_AVX2_DISPATCH
-ZEL_TARGET_AVX2 ZEL_INLINE __m256i WidenBytes8(const uint8_t* p) {
+ZEL_TARGET_AVX2_FMA ZEL_INLINE __m256i WidenBytes8(const uint8_t* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
 // Column sums col[k] for k < avail rounded down to whole vectors, eight at a
-// time in AVX2 registers; returns how many it did. Called only from the
-// vector levels' kernels. kPairs as for the decision below.
+// time in AVX2 registers (products fused with the sums that follow them);
+// returns how many it did. Called only from the vector levels' kernels.
+// kPairs as for the decision below.
 template <int kPairs>
-ZEL_TARGET_AVX2 ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
+ZEL_TARGET_AVX2_FMA ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
                                                    float* __restrict col) {
     const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
     const bool even = kPairs >= 0 ? false : T.even;
@@ -506,14 +545,14 @@ ZEL_TARGET_AVX2 ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const
         for (int32_t j = 1; j <= npairs; ++j) {
             const __m256i pair =
                 _mm256_add_epi32(WidenBytes8(rows.slot[T.h - j] + p), WidenBytes8(rows.slot[T.h + j] + p));
-            c = _mm256_add_ps(c, _mm256_mul_ps(_mm256_set1_ps(T.g[j - 1]), _mm256_cvtepi32_ps(pair)));
+            c = _mm256_fmadd_ps(_mm256_set1_ps(T.g[j - 1]), _mm256_cvtepi32_ps(pair), c);
         }
         _mm256_storeu_ps(col + k, c);
     }
     return k;
 }
 
-ZEL_TARGET_AVX2 size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
+ZEL_TARGET_AVX2_FMA size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
                                       float* __restrict col) {
     if (!T.even && T.npairs == 1) return ColumnSumsAvx2Of<1>(rows, T, p0, avail, col);
     if (!T.even && T.npairs == 2) return ColumnSumsAvx2Of<2>(rows, T, p0, avail, col);
@@ -540,12 +579,13 @@ ZEL_INLINE void ColumnSums(const FilterRows& rows, const Taps& T, size_t p0, siz
 // The horizontal pass and the decision for the outputs i < count (a whole
 // number of kDecide) of a block from its column sums: lo8[i] is the integer
 // part of the lower bound of the quotient, and bit l of mask[k] is set where
-// the bounds of output 8 k + l straddle an integer.
+// the bounds of output 8 k + l straddle an integer; returns how many are.
 constexpr size_t kDecide = 32;  // outputs decided at once: four vectors narrow to one of bytes
 
-ZEL_INLINE void Decide(const float* col, const Taps& T, size_t b, size_t count, float scaleLo, float scaleHi,
-                       uint8_t* __restrict lo8, uint8_t* __restrict mask) {
+ZEL_INLINE uint32_t Decide(const float* col, const Taps& T, size_t b, size_t count, float scaleLo, float scaleHi,
+                           uint8_t* __restrict lo8, uint8_t* __restrict mask) {
     const size_t mid = static_cast<size_t>(T.h) * b;
+    uint32_t open = 0;
     for (size_t k = 0; k < count / 8; ++k) {
         uint32_t bits = 0;
         for (size_t l = 0; l < 8; ++l) {
@@ -562,20 +602,24 @@ ZEL_INLINE void Decide(const float* col, const Taps& T, size_t b, size_t count, 
             bits |= static_cast<uint32_t>(lo != hi) << l;
         }
         mask[k] = static_cast<uint8_t>(bits);
+        open += static_cast<uint32_t>(__builtin_popcount(bits));
     }
+    return open;
 }
 
 #if ZEL_HAVE_AVX2_DISPATCH
-// The same eight outputs at a time in AVX2 registers (the same operations in
-// the same order), the lower bounds of four vectors narrowed to bytes at once
+// The same eight outputs at a time in AVX2 registers (the same sums, each
+// product fused with the addition that follows it), the lower bounds of four
+// vectors narrowed to bytes at once
 // (they lie in 0 .. 255: the sums are non-negative, the quotient at most 255).
 // kPairs >= 0: an odd window of that many mirrored pairs, known when compiled
 // so that the loops unroll and the four vectors stay in registers; -1: any
 // window, from T.
 template <int kPairs>
-ZEL_TARGET_AVX2 ZEL_INLINE void DecideAvx2Of(const float* col, const Taps& T, size_t b, size_t count,
-                                             float scaleLo, float scaleHi, uint8_t* __restrict lo8,
-                                             uint8_t* __restrict mask) {
+ZEL_TARGET_AVX2_FMA ZEL_INLINE uint32_t DecideAvx2Of(const float* col, const Taps& T, size_t b, size_t count,
+                                                 float scaleLo, float scaleHi, uint8_t* __restrict lo8,
+                                                 uint8_t* __restrict mask) {
+    uint32_t open = 0;
     const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
     const bool even = kPairs >= 0 ? false : T.even;
     const size_t mid = static_cast<size_t>(T.h) * b;
@@ -593,8 +637,7 @@ ZEL_TARGET_AVX2 ZEL_INLINE void DecideAvx2Of(const float* col, const Taps& T, si
             if (even) acc = _mm256_add_ps(acc, _mm256_mul_ps(gZero, _mm256_loadu_ps(c)));
             for (int32_t j = 0; j < npairs; ++j) {
                 const size_t o = static_cast<size_t>(j + 1) * b;
-                acc = _mm256_add_ps(acc, _mm256_mul_ps(g[j], _mm256_add_ps(_mm256_loadu_ps(c + mid - o),
-                                                                           _mm256_loadu_ps(c + mid + o))));
+                acc = _mm256_fmadd_ps(g[j], _mm256_add_ps(_mm256_loadu_ps(c + mid - o), _mm256_loadu_ps(c + mid + o)), acc);
             }
             lo[v] = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sLo));
             const __m256i hi = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sHi));
@@ -605,17 +648,29 @@ ZEL_TARGET_AVX2 ZEL_INLINE void DecideAvx2Of(const float* col, const Taps& T, si
             _mm256_packus_epi16(_mm256_packs_epi32(lo[0], lo[1]), _mm256_packs_epi32(lo[2], lo[3]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo8 + i0), _mm256_permutevar8x32_epi32(bytes, order));
         std::memcpy(mask + i0 / 8, &bits, sizeof bits);
+        open += static_cast<uint32_t>(__builtin_popcount(bits));
     }
+    return open;
 }
 
-ZEL_TARGET_AVX2 void DecideAvx2(const float* col, const Taps& T, size_t b, size_t count, float scaleLo,
-                                float scaleHi, uint8_t* __restrict lo8, uint8_t* __restrict mask) {
+ZEL_TARGET_AVX2_FMA uint32_t DecideAvx2(const float* col, const Taps& T, size_t b, size_t count, float scaleLo,
+                                    float scaleHi, uint8_t* __restrict lo8, uint8_t* __restrict mask) {
     if (!T.even && T.npairs == 1) return DecideAvx2Of<1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
     if (!T.even && T.npairs == 2) return DecideAvx2Of<2>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
     if (!T.even && T.npairs == 3) return DecideAvx2Of<3>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
-    DecideAvx2Of<-1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
+    return DecideAvx2Of<-1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
 }
 #endif
+
+// Decide or DecideAvx2 (kVector).
+template <bool kVector>
+ZEL_INLINE uint32_t DecideOn(const float* col, const Taps& T, size_t b, size_t count, const GaussianKernel& K,
+                             uint8_t* __restrict lo8, uint8_t* __restrict mask) {
+#if ZEL_HAVE_AVX2_DISPATCH
+    if constexpr (kVector) return DecideAvx2(col, T, b, count, K.scaleLo, K.scaleHi, lo8, mask);
+#endif
+    return Decide(col, T, b, count, K.scaleLo, K.scaleHi, lo8, mask);
+}
 
 // Stage 1 on the components p0 .. p0 + len - 1: stores the integer part of
 // the lower bound of each quotient into dst, marks in the bits of mask (bit l
@@ -634,112 +689,273 @@ ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& 
         const size_t whole = (m + kDecide - 1) & ~(kDecide - 1);
         float col[kColumns];
         ColumnSums<kVector>(rows, T, p0 + q, whole + reach, rowBytes, col);
-        alignas(32) uint8_t lo8[kBlock];
         uint8_t* blockMask = mask + q / 8;
-#if ZEL_HAVE_AVX2_DISPATCH
-        if constexpr (kVector) {
-            DecideAvx2(col, T, b, whole, K.scaleLo, K.scaleHi, lo8, blockMask);
-        } else
-#endif
-        {
-            Decide(col, T, b, whole, K.scaleLo, K.scaleHi, lo8, blockMask);
-        }
-        std::memcpy(dst + q, lo8, m);
-        // Outputs past the block's end were decided on zero column sums: not
-        // components, their bits cleared.
-        if (m % 8 != 0) blockMask[m / 8] = static_cast<uint8_t>(blockMask[m / 8] & ((1u << (m % 8)) - 1));
-        const size_t bytes = (m + 7) / 8;
-        for (size_t k = 0; k < bytes; k += 8) {
-            uint64_t word = 0;
-            std::memcpy(&word, blockMask + k, bytes - k < 8 ? bytes - k : 8);
-            count += static_cast<uint32_t>(__builtin_popcountll(word));
+        // Whole groups of kDecide straight into dst, the last part through a
+        // local group, which must not be stored past the block.
+        const size_t body = m & ~(kDecide - 1);
+        if (body != 0) count += DecideOn<kVector>(col, T, b, body, K, dst + q, blockMask);
+        if (m > body) {
+            alignas(32) uint8_t tail[kDecide];
+            uint8_t* tailMask = blockMask + body / 8;
+            DecideOn<kVector>(col + body, T, b, kDecide, K, tail, tailMask);
+            std::memcpy(dst + q + body, tail, m - body);
+            // Outputs past the block's end were decided on zero column sums:
+            // not components, their bits cleared.
+            uint32_t bits;
+            std::memcpy(&bits, tailMask, sizeof bits);
+            bits &= (1u << (m - body)) - 1;
+            std::memcpy(tailMask, &bits, sizeof bits);
+            count += static_cast<uint32_t>(__builtin_popcount(bits));
         }
     }
     return count;
 }
 
-// Stage 2: the few open components (photographs), one by one, found 64 at a
-// time in the bits of mask.
+// Stage 2: the few open components (photographs), one by one.
 ZEL_INLINE void FewUndecided(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
                              uint8_t* __restrict dst, const uint8_t* mask) {
-    const size_t bytes = (len + 7) / 8;
-    for (size_t k = 0; k < bytes; k += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, mask + k, bytes - k < 8 ? bytes - k : 8);
-        while (word != 0) {
-            const size_t i = 8 * k + static_cast<size_t>(__builtin_ctzll(word));
-            dst[i] = ExactComponent(rows, K, p0 + i, true);
-            word &= word - 1;
-        }
+    ForEachOpen(mask, len, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, true); });
+}
+
+// The shortcuts of stage 3 that need no estimate, in its order: true when
+// they settled the whole chunk (every result in dst). Where every row
+// repeats its pixels, the first pixel's components give the whole chunk;
+// where the window rows are those of the previous output row moved by
+// nothing or by a pixel (horizontal and diagonal ramps, content constant
+// down the columns), the previous row's results repeat (open, when given,
+// loses the bits of the components so settled).
+// The results of the pixel at p0 whose every window row repeats its pixels:
+// its windows hold one value per row and channel (its window column), so the
+// last such pixel of the band with the same column (the chunks of a row of
+// one colour, above all) has the same results.
+ZEL_INLINE void RepeatedPixel(const FilterRows& rows, const GaussianKernel& K, size_t p0, uint8_t* __restrict dst) {
+    RowState* state = static_cast<RowState*>(rows.scratch);
+    const size_t b = static_cast<size_t>(rows.b);
+    uint8_t column[kMaxGaussianSize * 4];  // by row, then by channel
+    for (int32_t r = 0; r < K.n; ++r)
+        for (size_t i = 0; i < b; ++i) column[static_cast<size_t>(r) * b + (p0 + i) % b] = rows.slot[r][p0 + i];
+    const size_t bytes = static_cast<size_t>(K.n) * b;
+    if (state->pixelKnown && std::memcmp(column, state->pixelColumn, bytes) == 0) {
+        for (size_t i = 0; i < b; ++i) dst[i] = state->pixelResult[(p0 + i) % b];
+        return;
+    }
+    for (size_t i = 0; i < b; ++i) {
+        dst[i] = ExactComponent(rows, K, p0 + i, true);
+        state->pixelResult[(p0 + i) % b] = dst[i];
+    }
+    std::memcpy(state->pixelColumn, column, bytes);
+    state->pixelKnown = true;
+}
+
+ZEL_INLINE bool RepeatOrMove(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
+                             size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
+    const size_t b = static_cast<size_t>(rows.b);
+    if (len > b && RowsRepeatPixels(rows, p0, len)) {
+        RepeatedPixel(rows, K, p0, dst);
+        for (size_t done = b; done < len; done *= 2)  // the pattern doubled until it fills the chunk
+            std::memcpy(dst + done, dst, len - done < done ? len - done : done);
+        return true;
+    }
+    return previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open);
+}
+
+// Bit i of flat (i < len, bytes up to (len + 7) / 8 written) is set where
+// lo[i] == hi[i]; lo and hi hold kChunk bytes.
+ZEL_INLINE void EqualBits(const uint8_t* lo, const uint8_t* hi, size_t len, uint8_t* __restrict flat) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= len; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + i));
+        const uint16_t bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+        std::memcpy(flat + i / 8, &bits, sizeof bits);
+    }
+#endif
+    for (; i < len; i += 8) {
+        uint32_t bits = 0;
+        for (size_t l = 0; l < 8 && i + l < len; ++l) bits |= static_cast<uint32_t>(lo[i + l] == hi[i + l]) << l;
+        flat[i / 8] = static_cast<uint8_t>(bits);
     }
 }
 
-// Stage 3: many open components, in the order of the header comment.
+// Stage 3: many open components (the bits of open), in the order of the
+// header comment; true when the repeat shortcuts settled the chunk.
 template <bool kShuffle>
-ZEL_INLINE void ManyUndecided(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
+ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                               size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
-    const size_t b = static_cast<size_t>(rows.b);
-    // Where every row repeats its pixels, the first pixel's components give
-    // the whole chunk.
-    if (len > b && RowsRepeatPixels(rows, p0, len)) {
-        for (size_t i = 0; i < b; ++i) dst[i] = ExactComponent(rows, K, p0 + i, true);
-        for (size_t done = b; done < len; done *= 2)  // the pattern doubled until it fills the chunk
-            std::memcpy(dst + done, dst, len - done < done ? len - done : done);
-        return;
-    }
-    // Where the window rows are those of the previous output row moved by
-    // nothing or by a pixel (horizontal and diagonal ramps, content constant
-    // down the columns), the previous row's results repeat.
-    if (previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open)) return;
-    // Otherwise the flat windows of the chunk at once, then the rest group by
-    // group, several open components of a group sharing one vector literal
-    // sum.
+    // The flat windows of the chunk at once. A flat window's result is its
+    // level's literal result whether or not the estimate decided it, so
+    // every flat window takes it.
     uint8_t lo[kChunk], hi[kChunk];
     WindowRange(rows, p0, len, lo, hi);
     uint8_t level[kChunk];
     FlatLevels<kShuffle>(K, lo, level, len);
-    for (size_t i = 0; i < len; ++i) {
-        const uint8_t take = static_cast<uint8_t>(0 - (open[i] & (lo[i] == hi[i])));
-        dst[i] = static_cast<uint8_t>((level[i] & take) | (dst[i] & ~take));
-        open[i] = static_cast<uint8_t>(open[i] & ~take);
+    for (size_t i = 0; i < len; ++i) dst[i] = lo[i] == hi[i] ? level[i] : dst[i];
+    uint8_t flat[kChunk / 8];
+    EqualBits(lo, hi, len, flat);
+    uint32_t left = 0;
+    const size_t bytes = (len + 7) / 8;  // both masks hold kChunk / 8: whole words can be read
+    for (size_t k = 0; k < bytes; k += 8) {
+        uint64_t word, off;
+        std::memcpy(&word, open + k, sizeof word);
+        std::memcpy(&off, flat + k, sizeof off);
+        word &= ~off;
+        if (bytes - k < 8) word &= (uint64_t{1} << (8 * (bytes - k))) - 1;
+        std::memcpy(open + k, &word, std::min<size_t>(bytes - k, 8));
+        left += static_cast<uint32_t>(__builtin_popcountll(word));
     }
+    if (left == 0) return false;
+    // Many left: the repeat shortcuts, then the rest group by group, several
+    // open components of a group sharing one vector literal sum.
+    if (left >= kChunkThreshold && RepeatOrMove(rows, K, previous, p0, len, dst, open)) return true;
     for (size_t g = 0; g < len; g += kGroup) {
-        const size_t gend = len - g < kGroup ? len : g + kGroup;
-        uint32_t left = 0;
-        for (size_t i = g; i < gend; ++i) left += open[i];
-        if (left == 0) continue;
-        if (left >= kGroupThreshold) {
-            LiteralGroup(rows, K, p0 + g, gend - g, dst + g);
+        uint32_t bits;  // the group's bits: whole groups of the mask were written by the decision
+        std::memcpy(&bits, open + g / 8, sizeof bits);
+        if (bits == 0) continue;
+        if (static_cast<uint32_t>(__builtin_popcount(bits)) >= kGroupThreshold) {
+            LiteralGroup(rows, K, p0 + g, len - g < kGroup ? len - g : kGroup, dst + g);
             continue;
         }
-        ForEachOpen(open, g, gend, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, false); });
+        for (; bits != 0; bits &= bits - 1) {
+            const size_t i = g + static_cast<size_t>(__builtin_ctz(bits));
+            dst[i] = ExactComponent(rows, K, p0 + i, false);
+        }
     }
+    return false;
+}
+
+// The repeat shortcuts of stage 3 before the estimate, on the part p0 ..
+// p0 + len - 1 of a chunk that stage 0 left: settles what they can and
+// lists in runs the runs of components left (p, count; at most kMaxRuns)
+// and sets *runCount; true when they settled anything. The components whose windows read the replicated border
+// at either end of the row do not move with the content: they are left out
+// of the moved ranges, which are tried whole and then block by block.
+struct Run {
+    size_t p, count;
+};
+constexpr size_t kMaxRuns = kChunk / kUniformBlock + 2;  // every block apart, and the two ends
+
+ZEL_INLINE bool RepeatsFirst(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
+                             size_t len, uint8_t* __restrict dst, Run* runs, size_t* runCount) {
+    *runCount = 0;
+    if (len > static_cast<size_t>(rows.b) && RowsRepeatPixels(rows, p0, len)) {
+        RepeatOrMove(rows, K, previous, p0, len, dst, nullptr);
+        return true;
+    }
+    const size_t reach = static_cast<size_t>(rows.half) * static_cast<size_t>(rows.b);
+    const size_t rowEnd = static_cast<size_t>(rows.width) * static_cast<size_t>(rows.b);
+    const size_t inner0 = std::min(len, p0 < reach ? reach - p0 : 0);
+    const size_t inner1 = std::max(inner0, std::min(len, rowEnd > p0 + reach ? rowEnd - reach - p0 : 0));
+    bool settled = false;
+    size_t runStart = 0, runEnd = inner0;  // the run of unsettled components being gathered
+    auto unsettled = [&](size_t a, size_t z) {
+        if (a > runEnd) {
+            if (runEnd > runStart) runs[(*runCount)++] = Run{p0 + runStart, runEnd - runStart};
+            runStart = a;
+        }
+        runEnd = z;
+    };
+    if (RepeatMoved(rows, previous, p0, inner0, inner1 - inner0, dst, nullptr) == inner1 - inner0) {
+        settled = inner1 > inner0;
+    } else {
+        for (size_t q = inner0; q < inner1; q += kUniformBlock) {
+            const size_t m = std::min(inner1 - q, kUniformBlock);
+            if (RepeatMoved(rows, previous, p0, q, m, dst, nullptr) == m)
+                settled = true;
+            else
+                unsettled(q, q + m);
+        }
+    }
+    if (len > inner1) unsettled(inner1, len);
+    if (runEnd > runStart) runs[(*runCount)++] = Run{p0 + runStart, runEnd - runStart};
+    return settled;
+}
+
+// Four-byte pixels (p0 at a pixel's first byte) with a channel that holds
+// one value over every byte the windows of p0 .. p0 + len - 1 read (opaque
+// alpha, most often): every window of that channel is flat, so its
+// components take their level's literal result and leave the bits of mask.
+// Returns the number of bits left.
+ZEL_INLINE uint32_t ConstantChannels(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
+                                     uint8_t* __restrict dst, uint8_t* __restrict mask, uint32_t count) {
+    if (rows.b != 4) return count;
+    const size_t span = len + static_cast<size_t>(K.n - 1) * 4;  // whole pixels
+    uint32_t first;
+    std::memcpy(&first, rows.slot[0] + p0, sizeof first);
+    uint32_t differ = 0;  // the bits of any pixel that differ from the first
+    for (int32_t r = 0; r < K.n; ++r) {
+        const uint8_t* row = rows.slot[r] + p0;
+        for (size_t k = 0; k < span; k += 4) {
+            uint32_t w;
+            std::memcpy(&w, row + k, sizeof w);
+            differ |= w ^ first;
+        }
+    }
+    uint8_t keep = 0xFF;  // the mask's bits of the channels kept, in every mask byte
+    uint8_t value[4];
+    std::memcpy(value, &first, sizeof value);
+    for (size_t c = 0; c < 4; ++c) {
+        uint8_t channel[4];
+        std::memcpy(channel, &differ, sizeof channel);
+        if (channel[c] != 0) continue;
+        const uint8_t level = K.flat[value[c]];
+        for (size_t i = c; i < len; i += 4) dst[i] = level;
+        keep = static_cast<uint8_t>(keep & ~(0x11u << c));
+    }
+    if (keep == 0xFF) return count;
+    uint32_t left = 0;
+    for (size_t k = 0; k < (len + 7) / 8; ++k) {
+        mask[k] = static_cast<uint8_t>(mask[k] & keep);
+        left += static_cast<uint32_t>(__builtin_popcount(mask[k]));
+    }
+    return left;
+}
+
+// Stages 1 to 3 on the components p0 .. p0 + len - 1 of one chunk; true
+// when the repeat shortcuts of stage 3 settled them.
+template <bool kShuffle>
+ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous,
+                                  size_t p0, size_t len, uint8_t* __restrict dst) {
+    uint8_t mask[kChunk / 8];
+    uint32_t count = EstimateChunk<kShuffle>(rows, K, p0, len, dst, mask);  // stage 1
+    if (count >= kChunkThreshold) count = ConstantChannels(rows, K, p0, len, dst, mask, count);
+    if (count == 0) return false;
+    if (count < kChunkThreshold) {
+        FewUndecided(rows, K, p0, len, dst, mask);  // stage 2
+        return false;
+    }
+    return ManyUndecided<kShuffle>(rows, K, previous, p0, len, dst, mask);  // stage 3
 }
 
 // One output row, chunk by chunk through the stages of the header comment.
+// After a row where the repeat shortcuts of stage 3 settled a chunk (ramps,
+// content constant along the rows or down the columns), they are tried on
+// every chunk of the next row before the estimate, which they would make
+// redundant; the results are the same either way.
 template <bool kShuffle>
 ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, const GaussianKernel& K) {
     RowState* state = static_cast<RowState*>(rows.scratch);
     const uint8_t* previous = rows.first ? nullptr : state->previousOut;
+    const bool repeatsFirst = previous != nullptr && rows.leaving != nullptr && state->repeated;
+    if (rows.first) state->pixelKnown = false;
     state->previousOut = out;
+    state->repeated = false;
+    bool repeated = false;
     for (size_t c0 = rows.begin; c0 < rows.end; c0 += kChunk) {
         const size_t clen = rows.end - c0 < kChunk ? rows.end - c0 : kChunk;
         size_t from, to;
         FlatBlocks<kShuffle>(rows, K, c0, clen, out, &from, &to);  // stage 0
         if (from >= to) continue;
-        const size_t p0 = c0 + from, len = to - from;
-        uint8_t* __restrict dst = out + p0;
-        uint8_t mask[kChunk / 8];
-        const uint32_t count = EstimateChunk<kShuffle>(rows, K, p0, len, dst, mask);  // stage 1
-        if (count == 0) continue;
-        if (count < kChunkThreshold) {
-            FewUndecided(rows, K, p0, len, dst, mask);  // stage 2
-        } else {
-            uint8_t open[kChunk];  // the mask's bits, one byte per component
-            for (size_t i = 0; i < len; ++i) open[i] = static_cast<uint8_t>((mask[i / 8] >> (i % 8)) & 1);
-            ManyUndecided<kShuffle>(rows, K, previous, p0, len, dst, open);  // stage 3
-        }
+        Run runs[kMaxRuns];
+        runs[0] = Run{c0 + from, to - from};
+        size_t runCount = 1;
+        if (repeatsFirst && RepeatsFirst(rows, K, previous, c0 + from, to - from, out + c0 + from, runs, &runCount))
+            repeated = true;
+        for (size_t r = 0; r < runCount; ++r)
+            if (EstimateAndSettle<kShuffle>(rows, K, previous, runs[r].p, runs[r].count, out + runs[r].p))
+                repeated = true;
     }
+    state->repeated = repeated;
 }
 
 ZEL_INLINE void GaussianRowBase(const FilterRows& rows, uint8_t* out, const GaussianKernel& K) {

@@ -4,6 +4,7 @@
 // parameter range; the values that pin the weightings; the range checks.
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,54 @@ TEST(GaussianBlur, FlatRampAndClippedContentMatchLiteralReference) {
                         << pattern << how;
                 }
     });
+}
+
+// Ramps that move by nothing or by a pixel from row to row, broken by
+// bands of noise that start and stop along the rows and down the columns:
+// rows after a repeating one try the repeats before the estimate, and
+// blocks that move, blocks that do not and the rows' ends (whose windows read
+// the replicated border) alternate within one chunk, over several chunks a
+// row.
+TEST(GaussianBlur, RampsBrokenByNoiseMatchLiteralReference) {
+    for (uint16_t type : {PX_GREY, PX_RGB, PX_RGBA})
+        for (int n : {3, 4, 7, 25})
+            for (int move : {0, 1, -1}) {
+                Bitmap src =
+                    zeltest::RandomBitmap(type, 1100, 30, static_cast<uint32_t>(n + 3 * move + 7), 4, false);
+                for (int y = 0; y < src->Height; ++y)
+                    for (int x = 0; x < src->Width; ++x) {
+                        if ((x / 150 + y / 9) % 3 == 0 && (y / 9) % 2 == 1) continue;  // the random bytes stay
+                        for (int c = 0; c < src->BytesPerPixel; ++c)
+                            zeltest::PixelAt(src.get(), x, y)[c] = static_cast<uint8_t>((x + move * y + 40 * c) & 255);
+                    }
+                const auto expected = zelref::GaussianBlur(src.get(), n);
+                zeltest::ForEachKernelAndCut([&](const std::string& how) {
+                    ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), expected)
+                        << zeltest::CaseName(type, 1100, 30, 4, false) << " size " << n << " move " << move << how;
+                });
+            }
+}
+
+// Four-byte pixels with one channel at one level everywhere (opaque alpha,
+// or any other channel at levels whose flat result drops by one) and
+// random bytes in the others: every window of that channel is flat.
+TEST(GaussianBlur, AConstantChannelMatchesLiteralReference) {
+    const int levels[] = {255, 0, 1, 77, 128, 201, 254};
+    for (uint16_t type : {PX_RGBA, PX_ARGB, PX_BGRA})
+        for (int n : {3, 6, 25})
+            for (size_t l = 0; l < std::size(levels); ++l) {
+                const int channel = static_cast<int>(l % 4);
+                Bitmap src = zeltest::RandomBitmap(type, 301, 7, static_cast<uint32_t>(n * 11 + l), 4, false);
+                for (int y = 0; y < src->Height; ++y)
+                    for (int x = 0; x < src->Width; ++x)
+                        zeltest::PixelAt(src.get(), x, y)[channel] = static_cast<uint8_t>(levels[l]);
+                const auto expected = zelref::GaussianBlur(src.get(), n);
+                zeltest::ForEachKernelAndCut([&](const std::string& how) {
+                    ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), expected)
+                        << zeltest::CaseName(type, 301, 7, 4, false) << " size " << n << " channel " << channel
+                        << " level " << levels[l] << how;
+                });
+            }
 }
 
 TEST(GaussianBlur, FlatAreasKeepTheirLevelOrLoseOne) {
