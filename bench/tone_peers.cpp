@@ -14,8 +14,9 @@
 // The InPlace rows change a bitmap of their own where it is (for the swap a
 // new buffer replaces the old, as the operation is defined) against the same
 // OpenCV call with its output on its input. The Harness rows run OpenCV's
-// own call in zel's place, on a copy of its own kind: their ratio shows what
-// the runner itself adds (about 1 when neither place is favoured).
+// own call in zel's place, on buffers of its own (a fresh output; a second
+// copy in place): their ratio shows what the runner itself adds (about 1 when
+// neither place is favoured).
 #include <map>
 
 #include "side_by_side.h"
@@ -77,6 +78,14 @@ const bool kRegistered = [] {
         add("NegativeInPlace_vs_bitwise_not", InPlace(zelNegative),
             PEER((void)out; cv::Mat& m = OwnMat(in); cv::bitwise_not(m, m)), 1.0);
 #ifdef ZEL_HAVE_OPENCV
+        add("Harness_bitwise_not_vs_bitwise_not",
+            [](BitmapRecord* s, BitmapRecord**) -> uint16_t {
+                cv::Mat fresh;
+                cv::bitwise_not(sidebyside::ViewOf(s), fresh);
+                benchmark::DoNotOptimize(fresh.data);
+                return ZEL_OK;
+            },
+            PEER(cv::bitwise_not(in, out)), 1.1);
         add("HarnessInPlace_bitwise_not_vs_bitwise_not",
             [](BitmapRecord* s, BitmapRecord**) -> uint16_t {
                 cv::Mat& m = OtherMat(sidebyside::ViewOf(s));
