@@ -135,11 +135,15 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     const double stepsD = static_cast<double>(2 * n + 2 + 2 + 4);
     const double relativeF = WeightMismatch(*K, K->gf) + stepsF * uf + literal;
     const double relativeD = WeightMismatch(*K, K->g) + ud + stepsD * ud + literal;
-    // Doubled for the second-order terms of the bounds.
-    const double toleranceF = 2 * relativeF;
+    // The terms above are first order: the bounds are products of some
+    // twenty factors 1 + e with |e| below relativeF (about 1e-6), whose
+    // second-order part is near relativeF squared (1e-12, a millionth of the
+    // bound). A quarter more covers it many times over; every undecided
+    // component costs an exact sum, so the bound is kept that close.
+    const double toleranceF = 1.25 * relativeF;
     K->scaleLo = static_cast<float>((1 - toleranceF) / W);
     K->scaleHi = static_cast<float>((1 + toleranceF) / W);
-    K->toleranceD = 2 * relativeD;
+    K->toleranceD = 2 * relativeD;  // stage 2 decides few components: doubled, its cost does not matter
 
     for (int32_t v = 0; v < 256; ++v) {
         double t = 0;
