@@ -782,25 +782,49 @@ ZEL_INLINE void EqualBits(const uint8_t* lo, const uint8_t* hi, size_t len, uint
     }
 }
 
+constexpr size_t kRunGap = 8 * kGroup;  // shorter gaps cost less than a second pass over the rows
+
 // Stage 3: many open components (the bits of open), in the order of the
 // header comment; true when the repeat shortcuts settled the chunk.
 template <bool kShuffle>
 ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                               size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
-    // The flat windows of the chunk at once. A flat window's result is its
-    // level's literal result whether or not the estimate decided it, so
-    // every flat window takes it.
-    uint8_t lo[kChunk], hi[kChunk];
-    WindowRange(rows, p0, len, lo, hi);
-    uint8_t level[kChunk];
-    FlatLevels<kShuffle>(K, lo, level, len);
-    for (size_t i = 0; i < len; ++i) dst[i] = lo[i] == hi[i] ? level[i] : dst[i];
-    uint8_t flat[kChunk / 8];
-    EqualBits(lo, hi, len, flat);
+    // The flat windows of each run of groups with open components at once
+    // (runs closer than kRunGap are one; the groups between runs are left
+    // alone: they have no open bits). A
+    // flat window's result is its level's literal result whether or not the
+    // estimate decided it, so every flat window of a run takes it.
+    uint8_t lo[kChunk], hi[kChunk], level[kChunk], flat[kChunk / 8];
+    for (size_t g = 0; g < len;) {
+        uint32_t bits;
+        std::memcpy(&bits, open + g / 8, sizeof bits);
+        if (bits == 0) {
+            g += kGroup;
+            continue;
+        }
+        size_t end = std::min(len, g + kGroup);  // past the run's last group with open components
+        for (size_t next = end; next < len && next < end + kRunGap; next += kGroup) {
+            std::memcpy(&bits, open + next / 8, sizeof bits);
+            if (bits != 0) end = std::min(len, next + kGroup);
+        }
+        const size_t m = end - g;
+        uint8_t* __restrict runLo = lo + g;
+        uint8_t* __restrict runHi = hi + g;
+        uint8_t* __restrict runLevel = level + g;
+        uint8_t* __restrict runDst = dst + g;
+        WindowRange(rows, p0 + g, m, runLo, runHi);
+        FlatLevels<kShuffle>(K, runLo, runLevel, m);
+        for (size_t i = 0; i < m; ++i) {  // a select without branches, which vectorises
+            const uint8_t take = static_cast<uint8_t>(0 - static_cast<uint8_t>(runLo[i] == runHi[i]));
+            runDst[i] = static_cast<uint8_t>((runLevel[i] & take) | (runDst[i] & ~take));
+        }
+        EqualBits(runLo, runHi, m, flat + g / 8);
+        g = end;
+    }
     uint32_t left = 0;
     const size_t bytes = (len + 7) / 8;  // both masks hold kChunk / 8: whole words can be read
     for (size_t k = 0; k < bytes; k += 8) {
-        uint64_t word, off;
+        uint64_t word, off;  // off: anything where open is clear
         std::memcpy(&word, open + k, sizeof word);
         std::memcpy(&off, flat + k, sizeof off);
         word &= ~off;
