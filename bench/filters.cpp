@@ -40,17 +40,14 @@ CvCall Filter2D(std::vector<float> k, int n, double scale, double bias) {
 std::string TypeName(uint16_t type) { return type == PX_RGB ? "RGB" : (type == PX_RGBA ? "RGBA" : "GREY"); }
 
 // The exact Gaussian beside OpenCV's of the same size and sigma, on every kind
-// of content, with the goals for the ratio: photos 1.5, flat, screenshot-like
-// and clipped content 2.0, ramps 10 (there the literal ordered double sum per
-// component bounds the time).
+// of content, with the goal of 1.5 for the ratio.
 void RegisterGaussian() {
     const Content contents[] = {Content::Photo,  Content::Flat,  Content::Screenshot, Content::Clipped,
                                 Content::RampH, Content::RampV, Content::RampD};
     for (uint16_t type : {PX_RGB, PX_GREY, PX_RGBA})
         for (int n : {3, 7, 25})
             for (Content content : contents) {
-                const bool ramp = content == Content::RampH || content == Content::RampV || content == Content::RampD;
-                const double goal = ramp ? 10.0 : (content == Content::Photo ? 1.5 : 2.0);
+                const double goal = 1.5;
                 const std::string name = "GaussianBlur" + std::to_string(n) + "_vs_GaussianBlur/" + TypeName(type) +
                                          "/" + ContentName(content);
                 const ZelCall zel = [n](BitmapRecord* s, BitmapRecord** d) { return zelGaussianBlur(s, d, n); };

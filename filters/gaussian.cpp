@@ -16,29 +16,36 @@
 //      into the block's column sums, the horizontal pass reads them back from
 //      the first-level cache and decides at once (one-dimensional weights g,
 //      symmetric taps folded so that each weight multiplies the sum of its two
-//      mirrored values). All terms are non-negative, so every rounding, the
-//      difference between
-//      g(r) g(s) and weight(r, s) (measured when the kernel is built) and the
-//      roundings of the literal sum itself are relative errors of the whole
-//      quotient, bounded by `tolerance`. When no integer lies within that bound
-//      of the estimate, its integer part is the literal result.
+//      mirrored values; the vector levels fuse each product with the sum that
+//      follows it). All terms are non-negative, so every rounding, the
+//      difference between g(r) g(s) and weight(r, s) (measured when the kernel
+//      is built) and the roundings of the literal sum itself are relative
+//      errors of the whole quotient, bounded by `tolerance`. When no integer
+//      lies within that bound of the estimate, its integer part is the
+//      literal result. Where many are undecided, a channel of four-byte pixels
+//      that holds one value over the chunk's windows (opaque alpha) is flat
+//      throughout and takes its level's result from the table.
 //   2. A few undecided components (about one in a thousand on photographs):
 //      one by one, the same estimate in double precision with its own, much
-//      smaller bound; a flat window from the table; otherwise the literal sum.
+//      smaller bound; a flat window from the table; otherwise the literal sum
+//      (at once for windows up to 5 x 5).
 //   3. Many undecided components (flat areas, ramps and other linear content,
 //      symmetric patterns, where the quotient lies within about 1e-13 of an
-//      integer), in this order: where every row repeats its pixels, one
-//      pixel's results repeat along the chunk; where the window rows are the
-//      previous output row's moved by nothing or one pixel, that row's results
-//      repeat (equal windows, equal results); flat windows, found by the
-//      separable window minimum and maximum, from the table; the rest by the
-//      literal sum, run for 32 neighbouring components at once in vectors of
-//      doubles: each lane does exactly the literal operations in the literal
-//      order (separate multiplications and additions, no fused multiply-add),
-//      so each lane's bytes are the literal ones.
-// Nothing is carried between rows but the previous output row's place, in
-// the band's scratch block and started afresh at its first row, so any band
-// of rows can be computed on its own.
+//      integer), in this order: flat windows, found by the separable window
+//      minimum and maximum, from the table; then, when many are still open,
+//      where every row repeats its pixels, one pixel's results repeat along
+//      the chunk; where the window rows are the previous output row's moved by
+//      nothing or one pixel, that row's results repeat (equal windows, equal
+//      results); the rest by the literal sum, run for 32 neighbouring
+//      components at once in vectors of doubles: each lane does exactly the
+//      literal operations in the literal order (separate multiplications and
+//      additions, no fused multiply-add), so each lane's bytes are the literal
+//      ones. On the row after one where those repeats settled a chunk, they
+//      are tried before the estimate.
+// Nothing is carried between rows but the previous output row's place, whether
+// its repeats settled anything and the last pixel whose rows repeated, in the
+// band's scratch block and started afresh at its first row, so any band of
+// rows can be computed on its own.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -135,11 +142,15 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     const double stepsD = static_cast<double>(2 * n + 2 + 2 + 4);
     const double relativeF = WeightMismatch(*K, K->gf) + stepsF * uf + literal;
     const double relativeD = WeightMismatch(*K, K->g) + ud + stepsD * ud + literal;
-    // Doubled for the second-order terms of the bounds.
-    const double toleranceF = 2 * relativeF;
+    // The terms above are first order: the bounds are products of some
+    // twenty factors 1 + e with |e| below relativeF (about 1e-6), whose
+    // second-order part is near relativeF squared (1e-12, a millionth of the
+    // bound). A quarter more covers it many times over; every undecided
+    // component costs an exact sum, so the bound is kept that close.
+    const double toleranceF = 1.25 * relativeF;
     K->scaleLo = static_cast<float>((1 - toleranceF) / W);
     K->scaleHi = static_cast<float>((1 + toleranceF) / W);
-    K->toleranceD = 2 * relativeD;
+    K->toleranceD = 2 * relativeD;  // stage 2 decides few components: doubled, its cost does not matter
 
     for (int32_t v = 0; v < 256; ++v) {
         double t = 0;
@@ -340,22 +351,16 @@ ZEL_INLINE void WindowRange(const FilterRows& rows, size_t p, size_t len, uint8_
 
 // Calls f(i) for every i < len whose bit is set in mask (bit i % 8 of byte
 // i / 8; the mask holds kChunk / 8 bytes, so whole words can be read), 64 at
-// a time; returns how many.
+// a time.
 template <typename F>
-ZEL_INLINE uint32_t ForEachOpen(const uint8_t* mask, size_t len, F f) {
+ZEL_INLINE void ForEachOpen(const uint8_t* mask, size_t len, F f) {
     const size_t bytes = (len + 7) / 8;
-    uint32_t count = 0;
     for (size_t k = 0; k < bytes; k += 8) {
         uint64_t word;
         std::memcpy(&word, mask + k, sizeof word);
         if (bytes - k < 8) word &= (uint64_t{1} << (8 * (bytes - k))) - 1;
-        while (word != 0) {
-            f(8 * k + static_cast<size_t>(__builtin_ctzll(word)));
-            word &= word - 1;
-            ++count;
-        }
+        for (; word != 0; word &= word - 1) f(8 * k + static_cast<size_t>(__builtin_ctzll(word)));
     }
-    return count;
 }
 
 // True when x[k] == y[k] for every k < len (the C library's comparison stops
@@ -400,7 +405,7 @@ ZEL_INLINE bool RowsRepeatPixels(const FilterRows& rows, size_t p, size_t len) {
 struct RowState {
     const uint8_t* previousOut;  // the previous output row of the band
     bool repeated;               // a chunk of it was settled by RepeatOrMove
-    bool pixelKnown;             // pixelColumn and pixelResult hold a pixel of RepeatedPixel
+    bool pixelKnown;             // pixelColumn and pixelResult hold a pixel of RepeatedPixels
     uint8_t pixelColumn[kMaxGaussianSize * 4];
     uint8_t pixelResult[4];
 };
@@ -717,18 +722,13 @@ ZEL_INLINE void FewUndecided(const FilterRows& rows, const GaussianKernel& K, si
     ForEachOpen(mask, len, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, true); });
 }
 
-// The shortcuts of stage 3 that need no estimate, in its order: true when
-// they settled the whole chunk (every result in dst). Where every row
-// repeats its pixels, the first pixel's components give the whole chunk;
-// where the window rows are those of the previous output row moved by
-// nothing or by a pixel (horizontal and diagonal ramps, content constant
-// down the columns), the previous row's results repeat (open, when given,
-// loses the bits of the components so settled).
-// The results of the pixel at p0 whose every window row repeats its pixels:
-// its windows hold one value per row and channel (its window column), so the
-// last such pixel of the band with the same column (the chunks of a row of
-// one colour, above all) has the same results.
-ZEL_INLINE void RepeatedPixel(const FilterRows& rows, const GaussianKernel& K, size_t p0, uint8_t* __restrict dst) {
+// The results of p0 .. p0 + len - 1 where every window row repeats its
+// pixels: the first pixel's results repeat along the run. Its windows hold
+// one value per row and channel (its window column), so the last such pixel
+// of the band with the same column (the chunks of a row of one colour, above
+// all) has the same results.
+ZEL_INLINE void RepeatedPixels(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
+                               uint8_t* __restrict dst) {
     RowState* state = static_cast<RowState*>(rows.scratch);
     const size_t b = static_cast<size_t>(rows.b);
     uint8_t column[kMaxGaussianSize * 4];  // by row, then by channel
@@ -737,23 +737,30 @@ ZEL_INLINE void RepeatedPixel(const FilterRows& rows, const GaussianKernel& K, s
     const size_t bytes = static_cast<size_t>(K.n) * b;
     if (state->pixelKnown && std::memcmp(column, state->pixelColumn, bytes) == 0) {
         for (size_t i = 0; i < b; ++i) dst[i] = state->pixelResult[(p0 + i) % b];
-        return;
+    } else {
+        for (size_t i = 0; i < b; ++i) {
+            dst[i] = ExactComponent(rows, K, p0 + i, true);
+            state->pixelResult[(p0 + i) % b] = dst[i];
+        }
+        std::memcpy(state->pixelColumn, column, bytes);
+        state->pixelKnown = true;
     }
-    for (size_t i = 0; i < b; ++i) {
-        dst[i] = ExactComponent(rows, K, p0 + i, true);
-        state->pixelResult[(p0 + i) % b] = dst[i];
-    }
-    std::memcpy(state->pixelColumn, column, bytes);
-    state->pixelKnown = true;
+    for (size_t done = b; done < len; done *= 2)  // the pattern doubled until it fills the run
+        std::memcpy(dst + done, dst, len - done < done ? len - done : done);
 }
 
+// The shortcuts of stage 3 that need no estimate, in its order: true when
+// they settled the whole chunk (every result in dst). Where every row
+// repeats its pixels, the first pixel's components give the whole chunk;
+// where the window rows are those of the previous output row moved by
+// nothing or by a pixel (horizontal and diagonal ramps, content constant
+// down the columns), the previous row's results repeat (open, when given,
+// loses the bits of the components so settled).
 ZEL_INLINE bool RepeatOrMove(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                              size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
     const size_t b = static_cast<size_t>(rows.b);
     if (len > b && RowsRepeatPixels(rows, p0, len)) {
-        RepeatedPixel(rows, K, p0, dst);
-        for (size_t done = b; done < len; done *= 2)  // the pattern doubled until it fills the chunk
-            std::memcpy(dst + done, dst, len - done < done ? len - done : done);
+        RepeatedPixels(rows, K, p0, len, dst);
         return true;
     }
     return previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open);
@@ -778,25 +785,49 @@ ZEL_INLINE void EqualBits(const uint8_t* lo, const uint8_t* hi, size_t len, uint
     }
 }
 
+constexpr size_t kRunGap = 8 * kGroup;  // shorter gaps cost less than a second pass over the rows
+
 // Stage 3: many open components (the bits of open), in the order of the
 // header comment; true when the repeat shortcuts settled the chunk.
 template <bool kShuffle>
 ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                               size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
-    // The flat windows of the chunk at once. A flat window's result is its
-    // level's literal result whether or not the estimate decided it, so
-    // every flat window takes it.
-    uint8_t lo[kChunk], hi[kChunk];
-    WindowRange(rows, p0, len, lo, hi);
-    uint8_t level[kChunk];
-    FlatLevels<kShuffle>(K, lo, level, len);
-    for (size_t i = 0; i < len; ++i) dst[i] = lo[i] == hi[i] ? level[i] : dst[i];
-    uint8_t flat[kChunk / 8];
-    EqualBits(lo, hi, len, flat);
+    // The flat windows of each run of groups with open components at once
+    // (runs closer than kRunGap are one; the groups between runs are left
+    // alone: they have no open bits). A flat window's result is its level's
+    // literal result whether or not the estimate decided it, so every flat
+    // window of a run takes it.
+    uint8_t lo[kChunk], hi[kChunk], level[kChunk], flat[kChunk / 8];
+    for (size_t g = 0; g < len;) {
+        uint32_t bits;
+        std::memcpy(&bits, open + g / 8, sizeof bits);
+        if (bits == 0) {
+            g += kGroup;
+            continue;
+        }
+        size_t end = std::min(len, g + kGroup);  // past the run's last group with open components
+        for (size_t next = end; next < len && next < end + kRunGap; next += kGroup) {
+            std::memcpy(&bits, open + next / 8, sizeof bits);
+            if (bits != 0) end = std::min(len, next + kGroup);
+        }
+        const size_t m = end - g;
+        uint8_t* __restrict runLo = lo + g;
+        uint8_t* __restrict runHi = hi + g;
+        uint8_t* __restrict runLevel = level + g;
+        uint8_t* __restrict runDst = dst + g;
+        WindowRange(rows, p0 + g, m, runLo, runHi);
+        FlatLevels<kShuffle>(K, runLo, runLevel, m);
+        for (size_t i = 0; i < m; ++i) {  // a select without branches, which vectorises
+            const uint8_t take = static_cast<uint8_t>(0 - static_cast<uint8_t>(runLo[i] == runHi[i]));
+            runDst[i] = static_cast<uint8_t>((runLevel[i] & take) | (runDst[i] & ~take));
+        }
+        EqualBits(runLo, runHi, m, flat + g / 8);
+        g = end;
+    }
     uint32_t left = 0;
     const size_t bytes = (len + 7) / 8;  // both masks hold kChunk / 8: whole words can be read
     for (size_t k = 0; k < bytes; k += 8) {
-        uint64_t word, off;
+        uint64_t word, off;  // off: anything where open is clear
         std::memcpy(&word, open + k, sizeof word);
         std::memcpy(&off, flat + k, sizeof off);
         word &= ~off;
@@ -827,9 +858,10 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
 // The repeat shortcuts of stage 3 before the estimate, on the part p0 ..
 // p0 + len - 1 of a chunk that stage 0 left: settles what they can and
 // lists in runs the runs of components left (p, count; at most kMaxRuns)
-// and sets *runCount; true when they settled anything. The components whose windows read the replicated border
-// at either end of the row do not move with the content: they are left out
-// of the moved ranges, which are tried whole and then block by block.
+// and sets *runCount; true when they settled anything. The components whose
+// windows read the replicated border at either end of the row do not move
+// with the content: they are left out of the moved ranges, which are tried
+// whole and then block by block.
 struct Run {
     size_t p, count;
 };
@@ -839,7 +871,7 @@ ZEL_INLINE bool RepeatsFirst(const FilterRows& rows, const GaussianKernel& K, co
                              size_t len, uint8_t* __restrict dst, Run* runs, size_t* runCount) {
     *runCount = 0;
     if (len > static_cast<size_t>(rows.b) && RowsRepeatPixels(rows, p0, len)) {
-        RepeatOrMove(rows, K, previous, p0, len, dst, nullptr);
+        RepeatedPixels(rows, K, p0, len, dst);
         return true;
     }
     const size_t reach = static_cast<size_t>(rows.half) * static_cast<size_t>(rows.b);

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build/tsan}
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_TSAN=ON
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_TSAN=ON -DZEL_BUILD_TESTS=ON
 cmake --build "$dir" -j"$(nproc)" --target test_robustness test_win
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   "$dir"/tests/test_robustness --gtest_filter='Concurrency.*'

@@ -68,7 +68,7 @@ rc=0
 WINEPREFIX="$build/wine-prefix" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   rc=0
   build=$1 jobs=$2 counts=$3; shift 3
-  ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@" || rc=$?
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$jobs" "$@" || rc=$?
   for n in $counts; do
     echo "[test-windows] again with ZEL_THREADS=$n"
     ZEL_THREADS=$n ctest --test-dir "$build" --output-on-failure -j"$jobs" \

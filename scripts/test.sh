@@ -12,10 +12,13 @@ jobs=$(nproc)
 
 section() { printf '\n==== %s ====\n' "$*"; }
 
+# The tests are asked for by name in every build (build/release is shared with
+# scripts/demo.sh, which builds the tool alone), and a run that finds no tests
+# fails rather than passing on nothing.
 section "optimised build"
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DZEL_BUILD_TESTS=ON
 cmake --build build/release -j"$jobs"
-ctest --test-dir build/release --output-on-failure -j"$jobs" --timeout 600
+ctest --test-dir build/release --output-on-failure --no-tests=error -j"$jobs" --timeout 600
 
 section "reference manual (Doxygen, warnings are errors)"
 # With the Python package too, for the python3-zel package of the install
@@ -35,12 +38,12 @@ bash scripts/test-python.sh build/release build/installed/prefix
 # vector code (clang once emitted aligned loads on unaligned rows that GCC read
 # correctly).
 section "sanitizer build with clang (ASan + UBSan, alignment included)"
-cmake -S . -B build/sanitize-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON \
+cmake -S . -B build/sanitize-clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL_SANITIZE=ON -DZEL_BUILD_TESTS=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 cmake --build build/sanitize-clang -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build/sanitize-clang --output-on-failure -j"$jobs" --timeout 1200
+  ctest --test-dir build/sanitize-clang --output-on-failure --no-tests=error -j"$jobs" --timeout 1200
 
 section "concurrency under ThreadSanitizer"
 bash scripts/test-tsan.sh build/tsan

@@ -196,19 +196,21 @@ TEST(Clone, EveryFailedAllocationGivesNullAndLeaksNothing) {
     EXPECT_EQ(zeltest::RawBytes(b.get()), pixels);
 }
 
+// A bitmap's shape, for the tables of the tests that cut rows into bands.
+struct ShapeCase {
+    uint16_t type;
+    int32_t width, height;
+    uint16_t align;
+};
+
 // The pixels are copied in row bands: every row, padding included, whatever
 // the number of bands (small bitmaps are cut too while the test runs).
 TEST(Clone, CopiesEveryRowWhateverTheCut) {
-    struct Case {
-        uint16_t type;
-        int32_t width, height;
-        uint16_t align;
-    };
-    const Case cases[] = {{PX_GREY, 1, 1, 1}, {PX_RGB, 7, 2, 4}, {PX_BGRA, 13, 5, 8}, {PX_BINARY, 37, 9, 4},
+    const ShapeCase cases[] = {{PX_GREY, 1, 1, 1}, {PX_RGB, 7, 2, 4}, {PX_BGRA, 13, 5, 8}, {PX_BINARY, 37, 9, 4},
                           {PX_RGB, 301, 67, 16}};
     zeltest::ForEachThreadCount([&] {
         uint32_t seed = 3;
-        for (const Case& k : cases) {
+        for (const ShapeCase& k : cases) {
             SCOPED_TRACE(zeltest::CaseName(k.type, k.width, k.height, k.align, false));
             Bitmap b = zeltest::RandomBitmap(k.type, k.width, k.height, ++seed, k.align);
             ASSERT_TRUE(b);
@@ -225,15 +227,10 @@ TEST(Clone, CopiesEveryRowWhateverTheCut) {
 // is zero whatever the memory held and however the rows are cut into bands;
 // each case reuses the memory of a dirtied buffer of the same size.
 TEST(UnclearedAllocation, ClearsEveryRowsPaddingWhateverTheCut) {
-    struct Case {
-        uint16_t type;
-        int32_t width, height;
-        uint16_t align;
-    };
-    const Case cases[] = {{PX_GREY, 5, 3, 4}, {PX_RGB, 7, 9, 8}, {PX_BINARY, 37, 11, 4}, {PX_BINARY, 13, 6, 1},
+    const ShapeCase cases[] = {{PX_GREY, 5, 3, 4}, {PX_RGB, 7, 9, 8}, {PX_BINARY, 37, 11, 4}, {PX_BINARY, 13, 6, 1},
                           {PX_RGB, 301, 67, 16}};
     zeltest::ForEachThreadCount([&] {
-        for (const Case& k : cases) {
+        for (const ShapeCase& k : cases) {
             SCOPED_TRACE(zeltest::CaseName(k.type, k.width, k.height, k.align, false));
             WorkBitmap w;
             ASSERT_NE(zofAllockExUncleared(&w, k.type, k.align, k.width, k.height, 0), 0);
