@@ -16,7 +16,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <fontconfig/fontconfig.h>
+#include "common/font_match.h"
 #endif
 
 namespace zelcli {
@@ -124,17 +124,7 @@ std::set<std::string> Families() {
 std::vector<uint32_t> Missing(const std::string& family, bool bold, bool italic,
                               const std::basic_string<ZELWCHAR>& text) {
     std::vector<uint32_t> missing;
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return missing;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = zel::MatchFace(family, bold, italic);
     if (match == nullptr) return missing;
     FcCharSet* chars = nullptr;
     if (FcPatternGetCharSet(match, FC_CHARSET, 0, &chars) == FcResultMatch)

@@ -6,6 +6,8 @@
 // colour, never a blend.
 #include "platform/posix/text_render.h"
 
+#include "common/font_match.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -95,18 +97,7 @@ bool OpenFont(const FontDescription& desc, Font* font) {
     const bool bold = desc.weight >= 600;
     const bool italic = desc.italic != 0;
     const std::string family = FaceNameUtf8(desc);
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return false;
-    if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = MatchFace(family, bold, italic);
     if (match == nullptr) return false;
     FcChar8* file = nullptr;
     int index = 0;
