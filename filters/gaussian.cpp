@@ -57,8 +57,6 @@
 
 #if ZEL_HAVE_AVX2_DISPATCH
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 namespace zel {
@@ -254,39 +252,56 @@ ZEL_INLINE void LiteralGroup(const FilterRows& rows, const GaussianKernel& K, si
     std::memcpy(dst, result, len);
 }
 
-// level[i] = K.flat[v[i]] for i < len. With byte shuffles (kShuffle: the
-// AVX2 variant) 16 at a time from the bits of flatDrop: the byte v / 8 picked
-// from its two 16-byte halves, bit v % 8 of it picked by a shuffled power of
-// two, and v lowered by one where it is set.
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-using SignedBytes16 = int8_t __attribute__((vector_size(16)));
+// level[i] = K.flat[v[i]] for i < len.
+ZEL_INLINE void FlatLevelsTable(const GaussianKernel& K, const uint8_t* __restrict v, uint8_t* __restrict level,
+                                size_t len) {
+    for (size_t i = 0; i < len; ++i) level[i] = K.flat[v[i]];
+}
 
-template <bool kShuffle>
+#if ZEL_HAVE_AVX2_DISPATCH
+// K.flat of the 32 bytes of x from the bits of flatDrop: the byte v / 8 picked
+// by a byte shuffle from whichever 16-byte half holds it (a shuffle gives 0
+// where its index has the top bit set: the index is pushed there for the
+// other half), bit v % 8 of it picked by a shuffled power of two, and v
+// lowered by one where it is set.
+struct FlatTables {
+    __m256i low, high, powers;
+};
+ZEL_TARGET_AVX2 ZEL_INLINE FlatTables FlatTablesOf(const GaussianKernel& K) {
+    const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(K.flatDrop));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(K.flatDrop + 16));
+    return FlatTables{_mm256_broadcastsi128_si256(low), _mm256_broadcastsi128_si256(high),
+                      _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201ull))};
+}
+ZEL_TARGET_AVX2 ZEL_INLINE __m256i FlatLevels32(const FlatTables& T, __m256i x) {
+    const __m256i index = _mm256_and_si256(_mm256_srli_epi16(x, 3), _mm256_set1_epi8(31));
+    const __m256i inLow = _mm256_shuffle_epi8(T.low, _mm256_adds_epu8(index, _mm256_set1_epi8(0x70)));
+    const __m256i inHigh = _mm256_shuffle_epi8(T.high, _mm256_sub_epi8(index, _mm256_set1_epi8(16)));
+    const __m256i bit = _mm256_shuffle_epi8(T.powers, _mm256_and_si256(x, _mm256_set1_epi8(7)));
+    const __m256i drop = _mm256_cmpeq_epi8(_mm256_and_si256(_mm256_or_si256(inLow, inHigh), bit), bit);
+    return _mm256_add_epi8(x, drop);  // drop is -1 where set
+}
+
+ZEL_TARGET_AVX2 void FlatLevelsAvx2(const GaussianKernel& K, const uint8_t* __restrict v, uint8_t* __restrict level,
+                                    size_t len) {
+    const FlatTables T = FlatTablesOf(K);
+    size_t i = 0;
+    for (; i + 32 <= len; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(level + i), FlatLevels32(T, x));
+    }
+    FlatLevelsTable(K, v + i, level + i, len - i);
+}
+#endif
+
+// FlatLevelsTable, 32 at a time on the vector levels (kVector).
+template <bool kVector>
 ZEL_INLINE void FlatLevels(const GaussianKernel& K, const uint8_t* __restrict v, uint8_t* __restrict level,
                            size_t len) {
-    size_t i = 0;
-#if defined(__GNUC__) && !defined(__clang__)
-    // GCC's dynamic byte shuffle; other compilers take the table loop below.
-    if constexpr (kShuffle) {
-        Bytes16 low, high;
-        std::memcpy(&low, K.flatDrop, 16);
-        std::memcpy(&high, K.flatDrop + 16, 16);
-        const Bytes16 powers = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-        for (; i + 16 <= len; i += 16) {
-            Bytes16 x;
-            std::memcpy(&x, v + i, 16);
-            const Bytes16 index = x >> 3;
-            const Bytes16 inLow = reinterpret_cast<Bytes16>(index < 16);
-            const Bytes16 bits = (__builtin_shuffle(low, index & 15) & inLow) |
-                                 (__builtin_shuffle(high, index & 15) & ~inLow);
-            const Bytes16 bit = __builtin_shuffle(powers, x & 7);
-            const Bytes16 drop = reinterpret_cast<Bytes16>((bits & bit) != 0);  // 0xFF where set
-            const Bytes16 y = x + drop;
-            std::memcpy(level + i, &y, 16);
-        }
-    }
+#if ZEL_HAVE_AVX2_DISPATCH
+    if constexpr (kVector) return FlatLevelsAvx2(K, v, level, len);
 #endif
-    for (; i < len; ++i) level[i] = K.flat[v[i]];
+    FlatLevelsTable(K, v, level, len);
 }
 
 // lo[k] becomes the minimum (kLo) and hi[k] the maximum (kHi) of its own value
@@ -472,7 +487,7 @@ ZEL_INLINE bool RepeatPrevious(const FilterRows& rows, const uint8_t* previous, 
 // at its own component's level, take their results from the table. Sets
 // [*from, *to) to the part of the chunk, from its first block that is not
 // uniform to its last, that the other stages compute (empty when none).
-template <bool kShuffle>
+template <bool kVector>
 ZEL_INLINE void FlatBlocks(const FilterRows& rows, const GaussianKernel& K, size_t c0, size_t clen,
                            uint8_t* __restrict out, size_t* from, size_t* to) {
     *from = clen;
@@ -480,7 +495,10 @@ ZEL_INLINE void FlatBlocks(const FilterRows& rows, const GaussianKernel& K, size
     for (size_t q = 0; q < clen; q += kUniformBlock) {
         const size_t m = clen - q < kUniformBlock ? clen - q : kUniformBlock;
         if (UniformWindows(rows, c0 + q, m)) {
-            FlatLevels<kShuffle>(K, rows.slot[0] + c0 + q, out + c0 + q, m);
+            if (rows.b == 1)  // one value throughout
+                std::memset(out + c0 + q, K.flat[rows.slot[0][c0 + q]], m);
+            else
+                FlatLevels<kVector>(K, rows.slot[0] + c0 + q, out + c0 + q, m);
         } else {
             *from = *from < q ? *from : q;
             *to = q + m;
@@ -766,30 +784,56 @@ ZEL_INLINE bool RepeatOrMove(const FilterRows& rows, const GaussianKernel& K, co
     return previous != nullptr && rows.leaving != nullptr && RepeatPrevious(rows, previous, p0, len, dst, open);
 }
 
-// Bit i of flat (i < len, bytes up to (len + 7) / 8 written) is set where
-// lo[i] == hi[i]; lo and hi hold kChunk bytes.
-ZEL_INLINE void EqualBits(const uint8_t* lo, const uint8_t* hi, size_t len, uint8_t* __restrict flat) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 16 <= len; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + i));
-        const uint16_t bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-        std::memcpy(flat + i / 8, &bits, sizeof bits);
-    }
-#endif
-    for (; i < len; i += 8) {
+// The flat windows among i < len, from their window minimum lo[i] and maximum
+// hi[i]: where they are equal, dst[i] becomes the level's literal result and
+// bit i of flat is set (bit i % 8 of byte i / 8; bytes up to (len + 7) / 8
+// written). The rest of dst is left alone.
+ZEL_INLINE void SettleFlatTable(const GaussianKernel& K, const uint8_t* __restrict lo, const uint8_t* __restrict hi,
+                                size_t len, uint8_t* __restrict dst, uint8_t* __restrict flat) {
+    for (size_t i = 0; i < len; i += 8) {
         uint32_t bits = 0;
-        for (size_t l = 0; l < 8 && i + l < len; ++l) bits |= static_cast<uint32_t>(lo[i + l] == hi[i + l]) << l;
+        for (size_t l = 0; l < 8 && i + l < len; ++l) {
+            const bool same = lo[i + l] == hi[i + l];
+            if (same) dst[i + l] = K.flat[lo[i + l]];
+            bits |= static_cast<uint32_t>(same) << l;
+        }
         flat[i / 8] = static_cast<uint8_t>(bits);
     }
+}
+
+#if ZEL_HAVE_AVX2_DISPATCH
+ZEL_TARGET_AVX2 void SettleFlatAvx2(const GaussianKernel& K, const uint8_t* __restrict lo,
+                                    const uint8_t* __restrict hi, size_t len, uint8_t* __restrict dst,
+                                    uint8_t* __restrict flat) {
+    const FlatTables T = FlatTablesOf(K);
+    size_t i = 0;
+    for (; i + 32 <= len; i += 32) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + i));
+        const __m256i same = _mm256_cmpeq_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + i)));
+        __m256i* to = reinterpret_cast<__m256i*>(dst + i);
+        _mm256_storeu_si256(to, _mm256_blendv_epi8(_mm256_loadu_si256(to), FlatLevels32(T, x), same));
+        const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(same));
+        std::memcpy(flat + i / 8, &bits, sizeof bits);
+    }
+    SettleFlatTable(K, lo + i, hi + i, len - i, dst + i, flat + i / 8);
+}
+#endif
+
+// SettleFlatTable, 32 at a time on the vector levels (kVector).
+template <bool kVector>
+ZEL_INLINE void SettleFlat(const GaussianKernel& K, const uint8_t* __restrict lo, const uint8_t* __restrict hi,
+                           size_t len, uint8_t* __restrict dst, uint8_t* __restrict flat) {
+#if ZEL_HAVE_AVX2_DISPATCH
+    if constexpr (kVector) return SettleFlatAvx2(K, lo, hi, len, dst, flat);
+#endif
+    SettleFlatTable(K, lo, hi, len, dst, flat);
 }
 
 constexpr size_t kRunGap = 8 * kGroup;  // shorter gaps cost less than a second pass over the rows
 
 // Stage 3: many open components (the bits of open), in the order of the
 // header comment; true when the repeat shortcuts settled the chunk.
-template <bool kShuffle>
+template <bool kVector>
 ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                               size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
     // The flat windows of each run of groups with open components at once
@@ -797,7 +841,7 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
     // alone: they have no open bits). A flat window's result is its level's
     // literal result whether or not the estimate decided it, so every flat
     // window of a run takes it.
-    uint8_t lo[kChunk], hi[kChunk], level[kChunk], flat[kChunk / 8];
+    uint8_t lo[kChunk], hi[kChunk], flat[kChunk / 8];
     for (size_t g = 0; g < len;) {
         uint32_t bits;
         std::memcpy(&bits, open + g / 8, sizeof bits);
@@ -811,17 +855,8 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
             if (bits != 0) end = std::min(len, next + kGroup);
         }
         const size_t m = end - g;
-        uint8_t* __restrict runLo = lo + g;
-        uint8_t* __restrict runHi = hi + g;
-        uint8_t* __restrict runLevel = level + g;
-        uint8_t* __restrict runDst = dst + g;
-        WindowRange(rows, p0 + g, m, runLo, runHi);
-        FlatLevels<kShuffle>(K, runLo, runLevel, m);
-        for (size_t i = 0; i < m; ++i) {  // a select without branches, which vectorises
-            const uint8_t take = static_cast<uint8_t>(0 - static_cast<uint8_t>(runLo[i] == runHi[i]));
-            runDst[i] = static_cast<uint8_t>((runLevel[i] & take) | (runDst[i] & ~take));
-        }
-        EqualBits(runLo, runHi, m, flat + g / 8);
+        WindowRange(rows, p0 + g, m, lo + g, hi + g);
+        SettleFlat<kVector>(K, lo + g, hi + g, m, dst + g, flat + g / 8);
         g = end;
     }
     uint32_t left = 0;
@@ -945,18 +980,18 @@ ZEL_INLINE uint32_t ConstantChannels(const FilterRows& rows, const GaussianKerne
 
 // Stages 1 to 3 on the components p0 .. p0 + len - 1 of one chunk; true
 // when the repeat shortcuts of stage 3 settled them.
-template <bool kShuffle>
+template <bool kVector>
 ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous,
                                   size_t p0, size_t len, uint8_t* __restrict dst) {
     uint8_t mask[kChunk / 8];
-    uint32_t count = EstimateChunk<kShuffle>(rows, K, p0, len, dst, mask);  // stage 1
+    uint32_t count = EstimateChunk<kVector>(rows, K, p0, len, dst, mask);  // stage 1
     if (count >= kChunkThreshold) count = ConstantChannels(rows, K, p0, len, dst, mask, count);
     if (count == 0) return false;
     if (count < kChunkThreshold) {
         FewUndecided(rows, K, p0, len, dst, mask);  // stage 2
         return false;
     }
-    return ManyUndecided<kShuffle>(rows, K, previous, p0, len, dst, mask);  // stage 3
+    return ManyUndecided<kVector>(rows, K, previous, p0, len, dst, mask);  // stage 3
 }
 
 // One output row, chunk by chunk through the stages of the header comment.
@@ -964,7 +999,7 @@ ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& 
 // content constant along the rows or down the columns), they are tried on
 // every chunk of the next row before the estimate, which they would make
 // redundant; the results are the same either way.
-template <bool kShuffle>
+template <bool kVector>
 ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, const GaussianKernel& K) {
     RowState* state = static_cast<RowState*>(rows.scratch);
     const uint8_t* previous = rows.first ? nullptr : state->previousOut;
@@ -976,7 +1011,7 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, con
     for (size_t c0 = rows.begin; c0 < rows.end; c0 += kChunk) {
         const size_t clen = rows.end - c0 < kChunk ? rows.end - c0 : kChunk;
         size_t from, to;
-        FlatBlocks<kShuffle>(rows, K, c0, clen, out, &from, &to);  // stage 0
+        FlatBlocks<kVector>(rows, K, c0, clen, out, &from, &to);  // stage 0
         if (from >= to) continue;
         Run runs[kMaxRuns];
         runs[0] = Run{c0 + from, to - from};
@@ -984,7 +1019,7 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, con
         if (repeatsFirst && RepeatsFirst(rows, K, previous, c0 + from, to - from, out + c0 + from, runs, &runCount))
             repeated = true;
         for (size_t r = 0; r < runCount; ++r)
-            if (EstimateAndSettle<kShuffle>(rows, K, previous, runs[r].p, runs[r].count, out + runs[r].p))
+            if (EstimateAndSettle<kVector>(rows, K, previous, runs[r].p, runs[r].count, out + runs[r].p))
                 repeated = true;
     }
     state->repeated = repeated;
