@@ -135,8 +135,9 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     // two more than that. The vector levels fuse products with the sums that
     // follow them (one rounding for two), which the count covers too.
     const double stepsF = static_cast<double>(2 * (n / 2 + 2) + 1 + 2 + 4);
-    // Stage 2 sums serially: n + 1 roundings for a row sum, n + 1 for the
-    // total, then the same quotient and check.
+    // Stage 2: a term passes at most n + 1 roundings in its row's sum (its
+    // product, n / 4 + 1 in its partial sum and two joining the four: fewer
+    // for every n), n + 1 in the total, then the same quotient and check.
     const double stepsD = static_cast<double>(2 * n + 2 + 2 + 4);
     const double relativeF = WeightMismatch(*K, K->gf) + stepsF * uf + literal;
     const double relativeD = WeightMismatch(*K, K->g) + ud + stepsD * ud + literal;
@@ -176,34 +177,50 @@ ZEL_INLINE uint8_t LiteralComponent(const FilterRows& rows, const GaussianKernel
 // more than the double-precision estimate that would try to avoid it.
 constexpr int32_t kLiteralFirst = 5;
 
+// True when every value of the window of the component at byte p equals its
+// first, row by row (most windows that are not flat differ in their first
+// rows).
+ZEL_INLINE bool FlatWindow(const FilterRows& rows, size_t p, int32_t n) {
+    const size_t b = static_cast<size_t>(rows.b);
+    const uint8_t v0 = rows.slot[0][p];
+    for (int32_t r = 0; r < n; ++r) {
+        const uint8_t* row = rows.slot[r] + p;
+        uint32_t differ = 0;
+        if (b == 1) {  // contiguous: vectorises
+            for (int32_t s = 0; s < n; ++s) differ |= static_cast<uint32_t>(row[s] ^ v0);
+        } else {
+            for (int32_t s = 0; s < n; ++s) differ |= static_cast<uint32_t>(row[static_cast<size_t>(s) * b] ^ v0);
+        }
+        if (differ != 0) return false;
+    }
+    return true;
+}
+
 // Stages 2 and 3 for the single component at byte p; a flat window (when not
-// known to be none) takes its level's literal result from the table.
+// known to be none) takes its level's literal result from the table. Flat
+// windows are tried first: the estimate cannot decide them.
 uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p, bool checkFlat) {
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = K.n;
     if (n <= kLiteralFirst) return LiteralComponent(rows, K, p);
+    if (checkFlat && FlatWindow(rows, p, n)) return K.flat[rows.slot[0][p]];
 
+    // Each row in four partial sums (tap s in sum s % 4), joined in pairs.
     double t2 = 0;
     for (int32_t r = 0; r < n; ++r) {
         const uint8_t* row = rows.slot[r] + p;
-        double h = 0;
-        for (int32_t s = 0; s < n; ++s) h += K.g[s] * static_cast<double>(row[static_cast<size_t>(s) * b]);
-        t2 += K.g[r] * h;
+        double h[4] = {0, 0, 0, 0};
+        int32_t s = 0;
+        for (; s + 4 <= n; s += 4)
+            for (int32_t l = 0; l < 4; ++l)
+                h[l] += K.g[s + l] * static_cast<double>(row[static_cast<size_t>(s + l) * b]);
+        for (; s < n; ++s) h[s % 4] += K.g[s] * static_cast<double>(row[static_cast<size_t>(s) * b]);
+        t2 += K.g[r] * ((h[0] + h[1]) + (h[2] + h[3]));
     }
     const double q2 = t2 * K.inverseTotal;
     const int32_t lo = static_cast<int32_t>(q2 - q2 * K.toleranceD);
     const int32_t hi = static_cast<int32_t>(q2 + q2 * K.toleranceD);
     if (lo == hi) return static_cast<uint8_t>(lo);
-
-    if (checkFlat) {
-        const uint8_t v0 = rows.slot[0][p];
-        bool flat = true;
-        for (int32_t r = 0; r < n && flat; ++r) {
-            const uint8_t* row = rows.slot[r] + p;
-            for (int32_t s = 0; s < n; ++s) flat = flat && row[static_cast<size_t>(s) * b] == v0;
-        }
-        if (flat) return K.flat[v0];
-    }
     return LiteralComponent(rows, K, p);
 }
 
@@ -482,16 +499,22 @@ ZEL_INLINE bool RepeatPrevious(const FilterRows& rows, const uint8_t* previous, 
     return repeated == len;
 }
 
+// A run of components p .. p + count - 1 of a row that a stage leaves to the
+// next ones.
+struct Run {
+    size_t p, count;
+};
+constexpr size_t kMaxRuns = kChunk / kUniformBlock + 2;  // every block apart, and the two ends
+
 // Stage 0 on the chunk c0 .. c0 + clen - 1, block by block: blocks of uniform
 // colour (backgrounds, panels, clipped highlights), whose every window is flat
-// at its own component's level, take their results from the table. Sets
-// [*from, *to) to the part of the chunk, from its first block that is not
-// uniform to its last, that the other stages compute (empty when none).
+// at its own component's level, take their results from the table. Lists in
+// runs the runs of neighbouring blocks that are not uniform, which the other
+// stages compute, and returns how many there are.
 template <bool kVector>
-ZEL_INLINE void FlatBlocks(const FilterRows& rows, const GaussianKernel& K, size_t c0, size_t clen,
-                           uint8_t* __restrict out, size_t* from, size_t* to) {
-    *from = clen;
-    *to = 0;
+ZEL_INLINE size_t FlatBlocks(const FilterRows& rows, const GaussianKernel& K, size_t c0, size_t clen,
+                             uint8_t* __restrict out, Run* runs) {
+    size_t count = 0;
     for (size_t q = 0; q < clen; q += kUniformBlock) {
         const size_t m = clen - q < kUniformBlock ? clen - q : kUniformBlock;
         if (UniformWindows(rows, c0 + q, m)) {
@@ -499,11 +522,13 @@ ZEL_INLINE void FlatBlocks(const FilterRows& rows, const GaussianKernel& K, size
                 std::memset(out + c0 + q, K.flat[rows.slot[0][c0 + q]], m);
             else
                 FlatLevels<kVector>(K, rows.slot[0] + c0 + q, out + c0 + q, m);
+        } else if (count > 0 && runs[count - 1].p + runs[count - 1].count == c0 + q) {
+            runs[count - 1].count += m;
         } else {
-            *from = *from < q ? *from : q;
-            *to = q + m;
+            runs[count++] = Run{c0 + q, m};
         }
     }
+    return count;
 }
 
 // Stage 1, fused: the separable estimate block by block of kBlock outputs.
@@ -897,10 +922,6 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
 // windows read the replicated border at either end of the row do not move
 // with the content: they are left out of the moved ranges, which are tried
 // whole and then block by block.
-struct Run {
-    size_t p, count;
-};
-constexpr size_t kMaxRuns = kChunk / kUniformBlock + 2;  // every block apart, and the two ends
 
 ZEL_INLINE bool RepeatsFirst(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                              size_t len, uint8_t* __restrict dst, Run* runs, size_t* runCount) {
@@ -1010,17 +1031,19 @@ ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, con
     bool repeated = false;
     for (size_t c0 = rows.begin; c0 < rows.end; c0 += kChunk) {
         const size_t clen = rows.end - c0 < kChunk ? rows.end - c0 : kChunk;
-        size_t from, to;
-        FlatBlocks<kVector>(rows, K, c0, clen, out, &from, &to);  // stage 0
-        if (from >= to) continue;
-        Run runs[kMaxRuns];
-        runs[0] = Run{c0 + from, to - from};
-        size_t runCount = 1;
-        if (repeatsFirst && RepeatsFirst(rows, K, previous, c0 + from, to - from, out + c0 + from, runs, &runCount))
-            repeated = true;
-        for (size_t r = 0; r < runCount; ++r)
-            if (EstimateAndSettle<kVector>(rows, K, previous, runs[r].p, runs[r].count, out + runs[r].p))
+        Run blocks[kMaxRuns];
+        const size_t blockCount = FlatBlocks<kVector>(rows, K, c0, clen, out, blocks);  // stage 0
+        for (size_t k = 0; k < blockCount; ++k) {
+            Run runs[kMaxRuns];
+            runs[0] = blocks[k];
+            size_t runCount = 1;
+            if (repeatsFirst &&
+                RepeatsFirst(rows, K, previous, blocks[k].p, blocks[k].count, out + blocks[k].p, runs, &runCount))
                 repeated = true;
+            for (size_t r = 0; r < runCount; ++r)
+                if (EstimateAndSettle<kVector>(rows, K, previous, runs[r].p, runs[r].count, out + runs[r].p))
+                    repeated = true;
+        }
     }
     state->repeated = repeated;
 }
