@@ -224,12 +224,35 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
     return LiteralComponent(rows, K, p);
 }
 
+using Doubles4 = double __attribute__((vector_size(32)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+
+// The literal sums of the components at bytes p[0 .. 3] at once, one in each
+// lane: each lane does exactly the operations of LiteralComponent, in its
+// order (separate multiplications and additions).
+ZEL_INLINE void LiteralLanes(const FilterRows& rows, const GaussianKernel& K, const size_t* p, uint8_t* result) {
+    const size_t b = static_cast<size_t>(rows.b);
+    Doubles4 t = {0, 0, 0, 0};
+    const double* w = K.weight;
+    for (int32_t r = 0; r < K.n; ++r) {
+        const uint8_t* row = rows.slot[r];
+        for (int32_t s = 0; s < K.n; ++s, ++w) {
+            const size_t o = static_cast<size_t>(s) * b;
+            const Ints4 bytes = {row[p[0] + o], row[p[1] + o], row[p[2] + o], row[p[3] + o]};
+            const Doubles4 v = __builtin_convertvector(bytes, Doubles4);  // exact, like the scalar conversion
+            const Doubles4 weight = {*w, *w, *w, *w};
+            t = t + v * weight;
+        }
+    }
+    const Doubles4 q = t / Doubles4{K.total, K.total, K.total, K.total};
+    for (size_t l = 0; l < 4; ++l) result[l] = static_cast<uint8_t>(static_cast<int32_t>(q[l]));
+}
+
 // Stage 3 for the components at bytes p .. p + len - 1 (len <= kGroup) at
 // once: the window rows of the group are converted to doubles once, then each
 // lane adds value x weight in the literal order, one separate multiplication
 // and addition per window position.
 constexpr size_t kGroup = 32;  // ManyUndecided reads a group's bits as one 32-bit word
-using Doubles4 = double __attribute__((vector_size(32)));
 
 ZEL_INLINE void LiteralGroup(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
                              uint8_t* __restrict dst) {
@@ -575,9 +598,10 @@ ZEL_INLINE float ColumnSum(const FilterRows& rows, const Taps& T, size_t p) {
 ZEL_TARGET_AVX2_FMA ZEL_INLINE __m256i WidenBytes8(const uint8_t* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
-// Column sums col[k] for k < avail rounded down to whole vectors, eight at a
-// time in AVX2 registers (products fused with the sums that follow them);
-// returns how many it did. Called only from the vector levels' kernels.
+// Column sums col[k] for k < avail, eight at a time in AVX2 registers
+// (products fused with the sums that follow them), the last eight ending at
+// avail (recomputing some: the same sums) when avail is not a whole number of
+// vectors; returns how many it did (avail, or fewer when avail < 8). Called only from the vector levels' kernels.
 // kPairs as for the decision below.
 template <int kPairs>
 ZEL_TARGET_AVX2_FMA ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
@@ -585,8 +609,9 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, c
     const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
     const bool even = kPairs >= 0 ? false : T.even;
     const __m256 gMid = _mm256_set1_ps(T.gMid), gZero = _mm256_set1_ps(T.gZero);
-    size_t k = 0;
-    for (; k + 8 <= avail; k += 8) {
+    if (avail < 8) return 0;
+    for (size_t k = 0;; k += 8) {
+        if (k + 8 > avail) k = avail - 8;
         const size_t p = p0 + k;
         __m256 c = _mm256_mul_ps(gMid, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[T.h] + p)));
         if (even) c = _mm256_add_ps(c, _mm256_mul_ps(gZero, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[0] + p))));
@@ -596,8 +621,8 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, c
             c = _mm256_fmadd_ps(_mm256_set1_ps(T.g[j - 1]), _mm256_cvtepi32_ps(pair), c);
         }
         _mm256_storeu_ps(col + k, c);
+        if (k + 8 == avail) return avail;
     }
-    return k;
 }
 
 ZEL_TARGET_AVX2_FMA size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
@@ -759,10 +784,28 @@ ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& 
     return count;
 }
 
-// Stage 2: the few open components (photographs), one by one.
-ZEL_INLINE void FewUndecided(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
-                             uint8_t* __restrict dst, const uint8_t* mask) {
-    ForEachOpen(mask, len, [&](size_t i) { dst[i] = ExactComponent(rows, K, p0 + i, true); });
+// ExactComponent for the components i < len of p0 .. p0 + len - 1 whose
+// bits are set in mask, into dst[i]. Windows up to kLiteralFirst take their
+// literal sums four at a time, one in each lane (the last lanes repeat the
+// first when fewer are left), so that scattered components overlap their
+// chains of dependent additions; in stage 2 (checkFlat), fewer than four go
+// one by one, which measured faster on photographs.
+ZEL_INLINE void ExactComponents(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
+                                const uint8_t* mask, bool checkFlat, uint8_t* __restrict dst) {
+    uint16_t at[kChunk + 3];  // the open components, then copies of the first
+    size_t count = 0;
+    ForEachOpen(mask, len, [&](size_t i) { at[count++] = static_cast<uint16_t>(i); });
+    if (K.n > kLiteralFirst || (count < 4 && checkFlat)) {
+        for (size_t k = 0; k < count; ++k) dst[at[k]] = ExactComponent(rows, K, p0 + at[k], checkFlat);
+        return;
+    }
+    for (size_t l = count; l % 4 != 0; ++l) at[l] = at[0];
+    for (size_t k = 0; k < count; k += 4) {
+        const size_t p[4] = {p0 + at[k], p0 + at[k + 1], p0 + at[k + 2], p0 + at[k + 3]};
+        uint8_t result[4];
+        LiteralLanes(rows, K, p, result);
+        for (size_t l = 0; l < 4 && k + l < count; ++l) dst[at[k + l]] = result[l];
+    }
 }
 
 // The results of p0 .. p0 + len - 1 where every window row repeats its
@@ -902,16 +945,11 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
     for (size_t g = 0; g < len; g += kGroup) {
         uint32_t bits;  // the group's bits: whole groups of the mask were written by the decision
         std::memcpy(&bits, open + g / 8, sizeof bits);
-        if (bits == 0) continue;
-        if (static_cast<uint32_t>(__builtin_popcount(bits)) >= kGroupThreshold) {
-            LiteralGroup(rows, K, p0 + g, len - g < kGroup ? len - g : kGroup, dst + g);
-            continue;
-        }
-        for (; bits != 0; bits &= bits - 1) {
-            const size_t i = g + static_cast<size_t>(__builtin_ctz(bits));
-            dst[i] = ExactComponent(rows, K, p0 + i, false);
-        }
+        if (static_cast<uint32_t>(__builtin_popcount(bits)) < kGroupThreshold) continue;
+        LiteralGroup(rows, K, p0 + g, len - g < kGroup ? len - g : kGroup, dst + g);
+        std::memset(open + g / 8, 0, sizeof bits);
     }
+    ExactComponents(rows, K, p0, len, open, false, dst);
     return false;
 }
 
@@ -1009,7 +1047,7 @@ ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& 
     if (count >= kChunkThreshold) count = ConstantChannels(rows, K, p0, len, dst, mask, count);
     if (count == 0) return false;
     if (count < kChunkThreshold) {
-        FewUndecided(rows, K, p0, len, dst, mask);  // stage 2
+        ExactComponents(rows, K, p0, len, mask, true, dst);  // stage 2
         return false;
     }
     return ManyUndecided<kVector>(rows, K, previous, p0, len, dst, mask);  // stage 3

@@ -2,6 +2,8 @@
 // Average, soften, blur, sharpen and Gaussian blur: the literal reference on
 // random and structured bitmaps for every window size and both ends of every
 // parameter range; the values that pin the weightings; the range checks.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -138,6 +140,48 @@ TEST(GaussianBlur, RampsBrokenByNoiseMatchLiteralReference) {
                 zeltest::ForEachKernelAndCut([&](const std::string& how) {
                     ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), expected)
                         << zeltest::CaseName(type, 1100, 30, 4, false) << " size " << n << " move " << move << how;
+                });
+            }
+}
+
+// Screenshot-like and clipped photo-like content, several chunks a row:
+// panels of one colour with darker borders and lines of sparse dark strokes,
+// so that uniform blocks and blocks that are not alternate within a chunk,
+// and flat windows lie between strokes where the estimate cannot decide
+// them; and a shaded picture with noise, brightened until much of it clips
+// at 255, so that flat windows, windows next to them and the scattered
+// components every picture leaves undecided share chunks.
+TEST(GaussianBlur, PanelsTextAndClippedPhotosMatchLiteralReference) {
+    for (uint16_t type : {PX_GREY, PX_RGB, PX_RGBA})
+        for (bool clipped : {false, true})
+            for (int n : {3, 5, 7, 25}) {
+                Bitmap src = zeltest::RandomBitmap(type, 1500, 40, static_cast<uint32_t>(n), 4, false);
+                uint32_t state = 12345u + static_cast<uint32_t>(n);
+                auto next = [&state] { return state = state * 1664525u + 1013904223u, state >> 8; };
+                for (int y = 0; y < src->Height; ++y)
+                    for (int x = 0; x < src->Width; ++x) {
+                        uint8_t* px = zeltest::PixelAt(src.get(), x, y);
+                        for (int c = 0; c < src->BytesPerPixel; ++c) {
+                            int v;
+                            if (clipped) {
+                                const double shade = 120 + 50 * std::sin(x / 37.0) * std::cos(y / 13.0) +
+                                                     static_cast<int>(next() % 13) - 6;
+                                v = std::min(255, std::max(0, static_cast<int>(shade * 1.9 - 60)));
+                            } else {
+                                const bool panel = x >= 300 && x < 1100 && y >= 5 && y < 33;
+                                const bool border = panel && (x == 300 || x == 1099 || y == 5 || y == 32);
+                                const bool text = y % 12 >= 2 && y % 12 < 9 && (x / 400) % 2 == 0 && x % 8 != 7;
+                                v = panel ? (border ? 90 + 10 * c : 180 + 20 * c) : 240;
+                                if (text && next() % 5 == 0) v = 20;
+                            }
+                            px[c] = static_cast<uint8_t>(c == 3 && type == PX_RGBA ? 255 : v);
+                        }
+                    }
+                const auto expected = zelref::GaussianBlur(src.get(), n);
+                zeltest::ForEachKernelAndCut([&](const std::string& how) {
+                    ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), expected)
+                        << zeltest::CaseName(type, 1500, 40, 4, false) << (clipped ? " clipped" : " panels")
+                        << " size " << n << how;
                 });
             }
 }
