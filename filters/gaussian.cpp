@@ -434,7 +434,7 @@ ZEL_INLINE bool SameBytes(const uint8_t* x, const uint8_t* y, size_t len) {
 // True when every window of the components at bytes p .. p + len - 1 is flat
 // in one piece: all n rows over the bytes the windows read repeat the first
 // row, and the first row repeats its first pixel.
-ZEL_INLINE bool UniformWindows(const FilterRows& rows, size_t p, size_t len) {
+ZEL_INLINE bool UniformWindowsPlain(const FilterRows& rows, size_t p, size_t len) {
     const size_t b = static_cast<size_t>(rows.b);
     const size_t span = len + static_cast<size_t>(rows.n - 1) * b;
     const uint8_t* first = rows.slot[0] + p;
@@ -442,6 +442,51 @@ ZEL_INLINE bool UniformWindows(const FilterRows& rows, size_t p, size_t len) {
     for (int32_t r = 1; r < rows.n; ++r)
         if (!SameBytes(rows.slot[r] + p, first, span)) return false;
     return true;
+}
+
+#if ZEL_HAVE_AVX2_DISPATCH
+// True when x[k] == y[k] for every k < len (at least 32): whole vectors, the
+// last one ending at len.
+ZEL_TARGET_AVX2 ZEL_INLINE bool SameBytesAvx2(const uint8_t* x, const uint8_t* y, size_t len) {
+    const __m256i* vx = reinterpret_cast<const __m256i*>(x);
+    const __m256i* vy = reinterpret_cast<const __m256i*>(y);
+    const size_t last = len - 32;
+    __m256i differ = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + last)),
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + last)));
+    for (size_t k = 0; k < last; k += 32, ++vx, ++vy)
+        differ = _mm256_or_si256(differ, _mm256_xor_si256(_mm256_loadu_si256(vx), _mm256_loadu_si256(vy)));
+    return _mm256_testz_si256(differ, differ) != 0;
+}
+
+// UniformWindowsPlain in AVX2 registers, one call for the n rows, where the
+// windows read span >= 32 + b bytes.
+ZEL_TARGET_AVX2 bool UniformWindowsAvx2(const FilterRows& rows, size_t p, size_t span) {
+    const size_t b = static_cast<size_t>(rows.b);
+    const uint8_t* first = rows.slot[0] + p;
+    if (!SameBytesAvx2(first + b, first, span - b)) return false;
+    for (int32_t r = 1; r < rows.n; ++r)
+        if (!SameBytesAvx2(rows.slot[r] + p, first, span)) return false;
+    return true;
+}
+#endif
+
+// UniformWindowsPlain, or on the vector levels (kVector) its AVX2 form,
+// called only when the first row's first eight bytes repeat its first pixel
+// (which settles most blocks of varied content at once).
+template <bool kVector>
+ZEL_INLINE bool UniformWindows(const FilterRows& rows, size_t p, size_t len) {
+#if ZEL_HAVE_AVX2_DISPATCH
+    const size_t b = static_cast<size_t>(rows.b);
+    const size_t span = len + static_cast<size_t>(rows.n - 1) * b;
+    if (kVector && span >= 32 + b) {
+        const uint8_t* first = rows.slot[0] + p;
+        uint64_t u, v;
+        std::memcpy(&u, first, sizeof u);
+        std::memcpy(&v, first + b, sizeof v);
+        return u == v && UniformWindowsAvx2(rows, p, span);
+    }
+#endif
+    return UniformWindowsPlain(rows, p, len);
 }
 
 // True when each of the n rows repeats itself pixel by pixel over the bytes
@@ -540,7 +585,7 @@ ZEL_INLINE size_t FlatBlocks(const FilterRows& rows, const GaussianKernel& K, si
     size_t count = 0;
     for (size_t q = 0; q < clen; q += kUniformBlock) {
         const size_t m = clen - q < kUniformBlock ? clen - q : kUniformBlock;
-        if (UniformWindows(rows, c0 + q, m)) {
+        if (UniformWindows<kVector>(rows, c0 + q, m)) {
             if (rows.b == 1)  // one value throughout
                 std::memset(out + c0 + q, K.flat[rows.slot[0][c0 + q]], m);
             else
