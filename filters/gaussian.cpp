@@ -914,32 +914,81 @@ ZEL_INLINE void SettleFlatTable(const GaussianKernel& K, const uint8_t* __restri
     }
 }
 
+// The flat windows among the components at bytes p .. p + len - 1, found by
+// their window minimum and maximum, settled by SettleFlatTable.
+ZEL_INLINE void FlatWindowsPlain(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
+                                 uint8_t* __restrict dst, uint8_t* __restrict flat) {
+    uint8_t lo[kChunk], hi[kChunk];
+    WindowRange(rows, p, len, lo, hi);
+    SettleFlatTable(K, lo, hi, len, dst, flat);
+}
+
 #if ZEL_HAVE_AVX2_DISPATCH
-ZEL_TARGET_AVX2 void SettleFlatAvx2(const GaussianKernel& K, const uint8_t* __restrict lo,
-                                    const uint8_t* __restrict hi, size_t len, uint8_t* __restrict dst,
-                                    uint8_t* __restrict flat) {
+// The same in AVX2 registers for len >= 32: the minimum and maximum down the
+// window rows of all the bytes the windows read, then along each window, the
+// select and the bits at once, 32 components at a time; the last 32 end at
+// len (recomputing some, to the same results) and store only their new bits.
+// kN > 0: windows of that size, known when compiled so that the loops
+// unroll; 0: any size, from rows.
+template <int32_t kN>
+ZEL_TARGET_AVX2 ZEL_INLINE void FlatWindowsAvx2Of(const FilterRows& rows, const GaussianKernel& K, size_t p,
+                                                  size_t len, uint8_t* __restrict dst, uint8_t* __restrict flat) {
+    constexpr size_t kSpan = kChunk + (kMaxGaussianSize - 1) * 4;
+    const size_t b = static_cast<size_t>(rows.b);
+    const int32_t n = kN > 0 ? kN : rows.n;
+    const size_t span = len + static_cast<size_t>(n - 1) * b;
+    alignas(32) uint8_t colLo[kSpan], colHi[kSpan];
+    for (size_t k = 0;; k += 32) {
+        if (k + 32 > span) k = span - 32;
+        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows.slot[0] + p + k)), hi = lo;
+        for (int32_t r = 1; r < n; ++r) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows.slot[r] + p + k));
+            lo = _mm256_min_epu8(lo, x);
+            hi = _mm256_max_epu8(hi, x);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colLo + k), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(colHi + k), hi);
+        if (k + 32 == span) break;
+    }
     const FlatTables T = FlatTablesOf(K);
-    size_t i = 0;
-    for (; i + 32 <= len; i += 32) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lo + i));
-        const __m256i same = _mm256_cmpeq_epi8(x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hi + i)));
-        __m256i* to = reinterpret_cast<__m256i*>(dst + i);
-        _mm256_storeu_si256(to, _mm256_blendv_epi8(_mm256_loadu_si256(to), FlatLevels32(T, x), same));
-        const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(same));
+    for (size_t i = 0; i < len; i += 32) {
+        const size_t at = i + 32 <= len ? i : len - 32;
+        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colLo + at));
+        __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colHi + at));
+        for (int32_t s = 1; s < n; ++s) {
+            const size_t o = at + static_cast<size_t>(s) * b;
+            lo = _mm256_min_epu8(lo, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colLo + o)));
+            hi = _mm256_max_epu8(hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colHi + o)));
+        }
+        const __m256i same = _mm256_cmpeq_epi8(lo, hi);
+        __m256i* to = reinterpret_cast<__m256i*>(dst + at);
+        _mm256_storeu_si256(to, _mm256_blendv_epi8(_mm256_loadu_si256(to), FlatLevels32(T, lo), same));
+        const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(same)) >> (i - at);  // from bit i on
         std::memcpy(flat + i / 8, &bits, sizeof bits);
     }
-    SettleFlatTable(K, lo + i, hi + i, len - i, dst + i, flat + i / 8);
+}
+
+ZEL_TARGET_AVX2 void FlatWindowsAvx2(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
+                                     uint8_t* __restrict dst, uint8_t* __restrict flat) {
+    switch (rows.n) {
+        case 3: return FlatWindowsAvx2Of<3>(rows, K, p, len, dst, flat);
+        case 5: return FlatWindowsAvx2Of<5>(rows, K, p, len, dst, flat);
+        case 7: return FlatWindowsAvx2Of<7>(rows, K, p, len, dst, flat);
+        default: return FlatWindowsAvx2Of<0>(rows, K, p, len, dst, flat);
+    }
 }
 #endif
 
-// SettleFlatTable, 32 at a time on the vector levels (kVector).
+// Stage 3's flat windows: FlatWindowsPlain, or FlatWindowsAvx2 on the vector
+// levels (kVector) where the components are at least 32. flat holds
+// kChunk / 8 bytes, of which whole 32-bit words may be written.
 template <bool kVector>
-ZEL_INLINE void SettleFlat(const GaussianKernel& K, const uint8_t* __restrict lo, const uint8_t* __restrict hi,
-                           size_t len, uint8_t* __restrict dst, uint8_t* __restrict flat) {
+ZEL_INLINE void FlatWindows(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
+                            uint8_t* __restrict dst, uint8_t* __restrict flat) {
 #if ZEL_HAVE_AVX2_DISPATCH
-    if constexpr (kVector) return SettleFlatAvx2(K, lo, hi, len, dst, flat);
+    if (kVector && len >= 32) return FlatWindowsAvx2(rows, K, p, len, dst, flat);
 #endif
-    SettleFlatTable(K, lo, hi, len, dst, flat);
+    FlatWindowsPlain(rows, K, p, len, dst, flat);
 }
 
 constexpr size_t kRunGap = 8 * kGroup;  // shorter gaps cost less than a second pass over the rows
@@ -954,7 +1003,7 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
     // alone: they have no open bits). A flat window's result is its level's
     // literal result whether or not the estimate decided it, so every flat
     // window of a run takes it.
-    uint8_t lo[kChunk], hi[kChunk], flat[kChunk / 8];
+    uint8_t flat[kChunk / 8];
     for (size_t g = 0; g < len;) {
         uint32_t bits;
         std::memcpy(&bits, open + g / 8, sizeof bits);
@@ -968,8 +1017,7 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
             if (bits != 0) end = std::min(len, next + kGroup);
         }
         const size_t m = end - g;
-        WindowRange(rows, p0 + g, m, lo + g, hi + g);
-        SettleFlat<kVector>(K, lo + g, hi + g, m, dst + g, flat + g / 8);
+        FlatWindows<kVector>(rows, K, p0 + g, m, dst + g, flat + g / 8);
         g = end;
     }
     uint32_t left = 0;
