@@ -148,7 +148,10 @@ TEST(GaussianBlur, RampsBrokenByNoiseMatchLiteralReference) {
 // panels of one colour with darker borders and lines of sparse dark strokes,
 // so that uniform blocks and blocks that are not alternate within a chunk,
 // and flat windows lie between strokes where the estimate cannot decide
-// them; and a shaded picture with noise, brightened until much of it clips
+// them, and towards the rows' ends flat stretches alternate with ramps, then
+// a flat stretch with lone dots in the last column that, in a corner of a
+// large window, leave it just above an integer (undecided, not flat, after
+// flat windows within the row's last 32 components); and a shaded picture with noise, brightened until much of it clips
 // at 255, so that flat windows, windows next to them and the scattered
 // components every picture leaves undecided share chunks.
 TEST(GaussianBlur, PanelsTextAndClippedPhotosMatchLiteralReference) {
@@ -170,9 +173,12 @@ TEST(GaussianBlur, PanelsTextAndClippedPhotosMatchLiteralReference) {
                             } else {
                                 const bool panel = x >= 300 && x < 1100 && y >= 5 && y < 33;
                                 const bool border = panel && (x == 300 || x == 1099 || y == 5 || y == 32);
-                                const bool text = y % 12 >= 2 && y % 12 < 9 && (x / 400) % 2 == 0 && x % 8 != 7;
+                                const bool text = y % 12 >= 2 && y % 12 < 9 && (x / 400) % 2 == 0 && x % 8 != 7 &&
+                                                  x < 1300;
                                 v = panel ? (border ? 90 + 10 * c : 180 + 20 * c) : 240;
                                 if (text && next() % 5 == 0) v = 20;
+                                if (x >= 1300 && x < 1420 && (x - 1300) / 12 % 2 == 1) v = 60 + (x - 1300) % 12 + 2 * y + c;
+                                if (x == 1499 && y % 31 == 5) v += 1;
                             }
                             px[c] = static_cast<uint8_t>(c == 3 && type == PX_RGBA ? 255 : v);
                         }
