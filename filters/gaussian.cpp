@@ -135,9 +135,11 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     // two more than that. The vector levels fuse products with the sums that
     // follow them (one rounding for two), which the count covers too.
     const double stepsF = static_cast<double>(2 * (n / 2 + 2) + 1 + 2 + 4);
-    // Stage 2: a term passes at most n + 1 roundings in its row's sum (its
-    // product, n / 4 + 1 in its partial sum and two joining the four: fewer
-    // for every n), n + 1 in the total, then the same quotient and check.
+    // Stage 2: a term passes at most 2 n + 2 roundings in the sums: its
+    // product and n / 4 + 1 in its row's partial sum, then either two
+    // joining the four and, with its row's weight, n + 1 in the total, or
+    // (the vector form) n + 1 in its lane's total and two joining the lanes;
+    // then the same quotient and check.
     const double stepsD = static_cast<double>(2 * n + 2 + 2 + 4);
     const double relativeF = WeightMismatch(*K, K->gf) + stepsF * uf + literal;
     const double relativeD = WeightMismatch(*K, K->g) + ud + stepsD * ud + literal;
@@ -196,16 +198,11 @@ ZEL_INLINE bool FlatWindow(const FilterRows& rows, size_t p, int32_t n) {
     return true;
 }
 
-// Stages 2 and 3 for the single component at byte p; a flat window (when not
-// known to be none) takes its level's literal result from the table. Flat
-// windows are tried first: the estimate cannot decide them.
-uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p, bool checkFlat) {
+// Stage 2's separable sum of the component at byte p in double precision:
+// each row in four partial sums (tap s in sum s % 4), joined in pairs.
+ZEL_INLINE double SeparableSum(const FilterRows& rows, const GaussianKernel& K, size_t p) {
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = K.n;
-    if (n <= kLiteralFirst) return LiteralComponent(rows, K, p);
-    if (checkFlat && FlatWindow(rows, p, n)) return K.flat[rows.slot[0][p]];
-
-    // Each row in four partial sums (tap s in sum s % 4), joined in pairs.
     double t2 = 0;
     for (int32_t r = 0; r < n; ++r) {
         const uint8_t* row = rows.slot[r] + p;
@@ -217,6 +214,56 @@ uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p
         for (; s < n; ++s) h[s % 4] += K.g[s] * static_cast<double>(row[static_cast<size_t>(s) * b]);
         t2 += K.g[r] * ((h[0] + h[1]) + (h[2] + h[3]));
     }
+    return t2;
+}
+
+#if ZEL_HAVE_AVX2_DISPATCH
+// The same for one-byte pixels in AVX2 registers: the four partial sums of a
+// row are the lanes of a vector (products fused with the sums that follow
+// them), the rows are added lane by lane with their weights, and the lanes
+// joined in pairs at the end.
+ZEL_TARGET_AVX2_FMA double SeparableSumAvx2(const FilterRows& rows, const GaussianKernel& K, size_t p) {
+    const int32_t n = K.n;
+    __m256d t = _mm256_setzero_pd();
+    for (int32_t r = 0; r < n; ++r) {
+        const uint8_t* row = rows.slot[r] + p;
+        __m256d h = _mm256_setzero_pd();
+        int32_t s = 0;
+        for (; s + 4 <= n; s += 4) {
+            uint32_t four;
+            std::memcpy(&four, row + s, sizeof four);
+            const __m256d v = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(four))));
+            h = _mm256_fmadd_pd(_mm256_loadu_pd(K.g + s), v, h);
+        }
+        if (s < n) {  // the last taps, the other lanes 0
+            alignas(32) double v[4] = {0, 0, 0, 0}, g[4] = {0, 0, 0, 0};
+            for (int32_t l = 0; s + l < n; ++l) v[l] = row[s + l], g[l] = K.g[s + l];
+            h = _mm256_fmadd_pd(_mm256_load_pd(g), _mm256_load_pd(v), h);
+        }
+        t = _mm256_fmadd_pd(_mm256_set1_pd(K.g[r]), h, t);
+    }
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, t);
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+#endif
+
+// Stages 2 and 3 for the single component at byte p; a flat window (when not
+// known to be none) takes its level's literal result from the table. Flat
+// windows are tried first: the estimate cannot decide them. kVector: the
+// separable sum of one-byte pixels in AVX2 registers.
+template <bool kVector>
+uint8_t ExactComponent(const FilterRows& rows, const GaussianKernel& K, size_t p, bool checkFlat) {
+    const int32_t n = K.n;
+    if (n <= kLiteralFirst) return LiteralComponent(rows, K, p);
+    if (checkFlat && FlatWindow(rows, p, n)) return K.flat[rows.slot[0][p]];
+    double t2;
+#if ZEL_HAVE_AVX2_DISPATCH
+    if (kVector && rows.b == 1)
+        t2 = SeparableSumAvx2(rows, K, p);
+    else
+#endif
+        t2 = SeparableSum(rows, K, p);
     const double q2 = t2 * K.inverseTotal;
     const int32_t lo = static_cast<int32_t>(q2 - q2 * K.toleranceD);
     const int32_t hi = static_cast<int32_t>(q2 + q2 * K.toleranceD);
@@ -835,13 +882,14 @@ ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& 
 // first when fewer are left), so that scattered components overlap their
 // chains of dependent additions; in stage 2 (checkFlat), fewer than four go
 // one by one, which measured faster on photographs.
+template <bool kVector>
 ZEL_INLINE void ExactComponents(const FilterRows& rows, const GaussianKernel& K, size_t p0, size_t len,
                                 const uint8_t* mask, bool checkFlat, uint8_t* __restrict dst) {
     uint16_t at[kChunk + 3];  // the open components, then copies of the first
     size_t count = 0;
     ForEachOpen(mask, len, [&](size_t i) { at[count++] = static_cast<uint16_t>(i); });
     if (K.n > kLiteralFirst || (count < 4 && checkFlat)) {
-        for (size_t k = 0; k < count; ++k) dst[at[k]] = ExactComponent(rows, K, p0 + at[k], checkFlat);
+        for (size_t k = 0; k < count; ++k) dst[at[k]] = ExactComponent<kVector>(rows, K, p0 + at[k], checkFlat);
         return;
     }
     for (size_t l = count; l % 4 != 0; ++l) at[l] = at[0];
@@ -870,7 +918,7 @@ ZEL_INLINE void RepeatedPixels(const FilterRows& rows, const GaussianKernel& K, 
         for (size_t i = 0; i < b; ++i) dst[i] = state->pixelResult[(p0 + i) % b];
     } else {
         for (size_t i = 0; i < b; ++i) {
-            dst[i] = ExactComponent(rows, K, p0 + i, true);
+            dst[i] = ExactComponent<false>(rows, K, p0 + i, true);
             state->pixelResult[(p0 + i) % b] = dst[i];
         }
         std::memcpy(state->pixelColumn, column, bytes);
@@ -1042,7 +1090,7 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
         LiteralGroup(rows, K, p0 + g, len - g < kGroup ? len - g : kGroup, dst + g);
         std::memset(open + g / 8, 0, sizeof bits);
     }
-    ExactComponents(rows, K, p0, len, open, false, dst);
+    ExactComponents<kVector>(rows, K, p0, len, open, false, dst);
     return false;
 }
 
@@ -1140,7 +1188,7 @@ ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& 
     if (count >= kChunkThreshold) count = ConstantChannels(rows, K, p0, len, dst, mask, count);
     if (count == 0) return false;
     if (count < kChunkThreshold) {
-        ExactComponents(rows, K, p0, len, mask, true, dst);  // stage 2
+        ExactComponents<kVector>(rows, K, p0, len, mask, true, dst);  // stage 2
         return false;
     }
     return ManyUndecided<kVector>(rows, K, previous, p0, len, dst, mask);  // stage 3
