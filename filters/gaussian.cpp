@@ -10,7 +10,7 @@
 //   0. Blocks where every window is flat in one piece (uniform colour: the
 //      window rows repeat one row, which repeats one pixel) take the literal
 //      result of a flat window of level v from a table built with the kernel
-//      (v or, through the truncation, v - 1).
+//      (v or, through the truncation, v - 1); the runs of other blocks go on.
 //   1. A separable estimate in single precision over the rest, fused block
 //      by block: the vertical pass turns the bytes of the window rows straight
 //      into the block's column sums, the horizontal pass reads them back from
@@ -26,9 +26,10 @@
 //      that holds one value over the chunk's windows (opaque alpha) is flat
 //      throughout and takes its level's result from the table.
 //   2. A few undecided components (about one in a thousand on photographs):
-//      one by one, the same estimate in double precision with its own, much
-//      smaller bound; a flat window from the table; otherwise the literal sum
-//      (at once for windows up to 5 x 5).
+//      one by one, a flat window from the table; the same estimate in double
+//      precision with its own, much smaller bound; otherwise the literal sum
+//      (at once for windows up to 5 x 5, four components at a time in lanes
+//      of doubles when there are four).
 //   3. Many undecided components (flat areas, ramps and other linear content,
 //      symmetric patterns, where the quotient lies within about 1e-13 of an
 //      integer), in this order: flat windows, found by the separable window
@@ -40,8 +41,8 @@
 //      components at once in vectors of doubles: each lane does exactly the
 //      literal operations in the literal order (separate multiplications and
 //      additions, no fused multiply-add), so each lane's bytes are the literal
-//      ones. On the row after one where those repeats settled a chunk, they
-//      are tried before the estimate.
+//      ones; scattered ones as in stage 2. On the row after one where those
+//      repeats settled a chunk, they are tried before the estimate.
 // Nothing is carried between rows but the previous output row's place, whether
 // its repeats settled anything and the last pixel whose rows repeated, in the
 // band's scratch block and started afresh at its first row, so any band of
@@ -692,9 +693,9 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE __m256i WidenBytes8(const uint8_t* p) {
 }
 // Column sums col[k] for k < avail, eight at a time in AVX2 registers
 // (products fused with the sums that follow them), the last eight ending at
-// avail (recomputing some: the same sums) when avail is not a whole number of
-// vectors; returns how many it did (avail, or fewer when avail < 8). Called only from the vector levels' kernels.
-// kPairs as for the decision below.
+// avail (recomputing some: the same sums) when avail is not a whole number
+// of vectors; returns how many it did (avail, or 0 when avail < 8). Called
+// only from the vector levels' kernels. kPairs as for the decision below.
 template <int kPairs>
 ZEL_TARGET_AVX2_FMA ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
                                                    float* __restrict col) {
@@ -1101,7 +1102,6 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
 // windows read the replicated border at either end of the row do not move
 // with the content: they are left out of the moved ranges, which are tried
 // whole and then block by block.
-
 ZEL_INLINE bool RepeatsFirst(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                              size_t len, uint8_t* __restrict dst, Run* runs, size_t* runCount) {
     *runCount = 0;
