@@ -51,6 +51,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "filter_frame.h"
 #include "simd.h"
@@ -77,7 +78,7 @@ struct GaussianKernel {
     int32_t n;
     double weight[kMaxGaussianSize * kMaxGaussianSize];  // row by row, as the literal sum reads them
     double total;                                         // W, summed in the same order
-    double g[kMaxGaussianSize];                           // one-dimensional weights, index = tap (0 .. n - 1)
+    double g[kMaxGaussianSize + 3];  // one-dimensional weights, index = tap (0 .. n - 1), then zeros to a whole vector
     float gf[kMaxGaussianSize];                           // the same in single precision
     double inverseTotal;
     float scaleLo, scaleHi;  // (1 -/+ tolerance) / W: the stage 1 bounds of the quotient from its sum
@@ -118,6 +119,7 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
         }
     }
     K->total = W;
+    std::fill(std::begin(K->g), std::end(K->g), 0.0);
     for (int32_t k = 0; k < n; ++k) {
         const int32_t o = k - half;
         K->g[k] = std::exp(-(static_cast<double>(o * o) / D));
@@ -236,10 +238,11 @@ ZEL_TARGET_AVX2_FMA double SeparableSumAvx2(const FilterRows& rows, const Gaussi
             const __m256d v = _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int32_t>(four))));
             h = _mm256_fmadd_pd(_mm256_loadu_pd(K.g + s), v, h);
         }
-        if (s < n) {  // the last taps, the other lanes 0
-            alignas(32) double v[4] = {0, 0, 0, 0}, g[4] = {0, 0, 0, 0};
-            for (int32_t l = 0; s + l < n; ++l) v[l] = row[s + l], g[l] = K.g[s + l];
-            h = _mm256_fmadd_pd(_mm256_load_pd(g), _mm256_load_pd(v), h);
+        if (s < n) {  // the last taps; the lanes past them have weight 0 (and repeat the last value)
+            const int32_t last = n - 1;
+            const __m128i four = _mm_setr_epi32(row[s], row[std::min(s + 1, last)], row[std::min(s + 2, last)],
+                                                row[std::min(s + 3, last)]);
+            h = _mm256_fmadd_pd(_mm256_loadu_pd(K.g + s), _mm256_cvtepi32_pd(four), h);
         }
         t = _mm256_fmadd_pd(_mm256_set1_pd(K.g[r]), h, t);
     }
