@@ -951,10 +951,12 @@ ZEL_INLINE bool RepeatOrMove(const FilterRows& rows, const GaussianKernel& K, co
 
 // The flat windows among i < len, from their window minimum lo[i] and maximum
 // hi[i]: where they are equal, dst[i] becomes the level's literal result and
-// bit i of flat is set (bit i % 8 of byte i / 8; bytes up to (len + 7) / 8
-// written). The rest of dst is left alone.
-ZEL_INLINE void SettleFlatTable(const GaussianKernel& K, const uint8_t* __restrict lo, const uint8_t* __restrict hi,
-                                size_t len, uint8_t* __restrict dst, uint8_t* __restrict flat) {
+// bit i of open (bit i % 8 of byte i / 8) is cleared. The rest of dst is left
+// alone. Returns how many bits of open are left.
+ZEL_INLINE uint32_t SettleFlatTable(const GaussianKernel& K, const uint8_t* __restrict lo,
+                                    const uint8_t* __restrict hi, size_t len, uint8_t* __restrict dst,
+                                    uint8_t* __restrict open) {
+    uint32_t left = 0;
     for (size_t i = 0; i < len; i += 8) {
         uint32_t bits = 0;
         for (size_t l = 0; l < 8 && i + l < len; ++l) {
@@ -962,29 +964,32 @@ ZEL_INLINE void SettleFlatTable(const GaussianKernel& K, const uint8_t* __restri
             if (same) dst[i + l] = K.flat[lo[i + l]];
             bits |= static_cast<uint32_t>(same) << l;
         }
-        flat[i / 8] = static_cast<uint8_t>(bits);
+        open[i / 8] = static_cast<uint8_t>(open[i / 8] & ~bits);
+        left += static_cast<uint32_t>(__builtin_popcount(open[i / 8]));
     }
+    return left;
 }
 
 // The flat windows among the components at bytes p .. p + len - 1, found by
 // their window minimum and maximum, settled by SettleFlatTable.
-ZEL_INLINE void FlatWindowsPlain(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
-                                 uint8_t* __restrict dst, uint8_t* __restrict flat) {
+ZEL_INLINE uint32_t FlatWindowsPlain(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
+                                     uint8_t* __restrict dst, uint8_t* __restrict open) {
     uint8_t lo[kChunk], hi[kChunk];
     WindowRange(rows, p, len, lo, hi);
-    SettleFlatTable(K, lo, hi, len, dst, flat);
+    return SettleFlatTable(K, lo, hi, len, dst, open);
 }
 
 #if ZEL_HAVE_AVX2_DISPATCH
 // The same in AVX2 registers for len >= 32: the minimum and maximum down the
 // window rows of all the bytes the windows read, then along each window, the
 // select and the bits at once, 32 components at a time; the last 32 end at
-// len (recomputing some, to the same results) and store only their new bits.
+// len (recomputing some, to the same results) and clear only their new bits.
 // kN > 0: windows of that size, known when compiled so that the loops
 // unroll; 0: any size, from rows.
 template <int32_t kN>
-ZEL_TARGET_AVX2 ZEL_INLINE void FlatWindowsAvx2Of(const FilterRows& rows, const GaussianKernel& K, size_t p,
-                                                  size_t len, uint8_t* __restrict dst, uint8_t* __restrict flat) {
+ZEL_TARGET_AVX2 ZEL_INLINE uint32_t FlatWindowsAvx2Of(const FilterRows& rows, const GaussianKernel& K, size_t p,
+                                                      size_t len, uint8_t* __restrict dst,
+                                                      uint8_t* __restrict open) {
     constexpr size_t kSpan = kChunk + (kMaxGaussianSize - 1) * 4;
     const size_t b = static_cast<size_t>(rows.b);
     const int32_t n = kN > 0 ? kN : rows.n;
@@ -1003,6 +1008,7 @@ ZEL_TARGET_AVX2 ZEL_INLINE void FlatWindowsAvx2Of(const FilterRows& rows, const 
         if (k + 32 == span) break;
     }
     const FlatTables T = FlatTablesOf(K);
+    uint32_t left = 0;
     for (size_t i = 0; i < len; i += 32) {
         const size_t at = i + 32 <= len ? i : len - 32;
         __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colLo + at));
@@ -1016,34 +1022,52 @@ ZEL_TARGET_AVX2 ZEL_INLINE void FlatWindowsAvx2Of(const FilterRows& rows, const 
         __m256i* to = reinterpret_cast<__m256i*>(dst + at);
         _mm256_storeu_si256(to, _mm256_blendv_epi8(_mm256_loadu_si256(to), FlatLevels32(T, lo), same));
         const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(same)) >> (i - at);  // from bit i on
-        std::memcpy(flat + i / 8, &bits, sizeof bits);
+        uint32_t word;
+        std::memcpy(&word, open + i / 8, sizeof word);
+        word &= ~bits;
+        std::memcpy(open + i / 8, &word, sizeof word);
+        left += static_cast<uint32_t>(__builtin_popcount(word));
     }
+    return left;
 }
 
-ZEL_TARGET_AVX2 void FlatWindowsAvx2(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
-                                     uint8_t* __restrict dst, uint8_t* __restrict flat) {
+ZEL_TARGET_AVX2 uint32_t FlatWindowsAvx2(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
+                                         uint8_t* __restrict dst, uint8_t* __restrict open) {
     switch (rows.n) {
-        case 3: return FlatWindowsAvx2Of<3>(rows, K, p, len, dst, flat);
-        case 5: return FlatWindowsAvx2Of<5>(rows, K, p, len, dst, flat);
-        case 7: return FlatWindowsAvx2Of<7>(rows, K, p, len, dst, flat);
-        default: return FlatWindowsAvx2Of<0>(rows, K, p, len, dst, flat);
+        case 3: return FlatWindowsAvx2Of<3>(rows, K, p, len, dst, open);
+        case 5: return FlatWindowsAvx2Of<5>(rows, K, p, len, dst, open);
+        case 7: return FlatWindowsAvx2Of<7>(rows, K, p, len, dst, open);
+        default: return FlatWindowsAvx2Of<0>(rows, K, p, len, dst, open);
     }
 }
 #endif
 
 // Stage 3's flat windows: FlatWindowsPlain, or FlatWindowsAvx2 on the vector
-// levels (kVector) where the components are at least 32. flat holds
-// kChunk / 8 bytes, of which whole 32-bit words may be written.
+// levels (kVector) where the components are at least 32. open (the bits of
+// the components from p on) starts at a whole 32-bit word of the chunk's
+// mask, of which whole words may be rewritten.
 template <bool kVector>
-ZEL_INLINE void FlatWindows(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
-                            uint8_t* __restrict dst, uint8_t* __restrict flat) {
+ZEL_INLINE uint32_t FlatWindows(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
+                                uint8_t* __restrict dst, uint8_t* __restrict open) {
 #if ZEL_HAVE_AVX2_DISPATCH
-    if (kVector && len >= 32) return FlatWindowsAvx2(rows, K, p, len, dst, flat);
+    if (kVector && len >= 32) return FlatWindowsAvx2(rows, K, p, len, dst, open);
 #endif
-    FlatWindowsPlain(rows, K, p, len, dst, flat);
+    return FlatWindowsPlain(rows, K, p, len, dst, open);
 }
 
-constexpr size_t kRunGap = 8 * kGroup;  // shorter gaps cost less than a second pass over the rows
+// Bit g set where group g (kGroup components; a chunk has at most 32) of the
+// chunk's mask has a bit set; len: the chunk's components.
+ZEL_INLINE uint32_t OpenGroups(const uint8_t* mask, size_t len) {
+    uint32_t groups = 0;
+    for (size_t g = 0; g * kGroup < len; ++g) {
+        uint32_t bits;
+        std::memcpy(&bits, mask + g * (kGroup / 8), sizeof bits);
+        groups |= static_cast<uint32_t>(bits != 0) << g;
+    }
+    return groups;
+}
+
+constexpr size_t kRunGap = 8;  // groups: shorter gaps cost less than a second pass over the rows
 
 // Stage 3: many open components (the bits of open), in the order of the
 // header comment; true when the repeat shortcuts settled the chunk.
@@ -1055,33 +1079,15 @@ ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, c
     // alone: they have no open bits). A flat window's result is its level's
     // literal result whether or not the estimate decided it, so every flat
     // window of a run takes it.
-    uint8_t flat[kChunk / 8];
-    for (size_t g = 0; g < len;) {
-        uint32_t bits;
-        std::memcpy(&bits, open + g / 8, sizeof bits);
-        if (bits == 0) {
-            g += kGroup;
-            continue;
-        }
-        size_t end = std::min(len, g + kGroup);  // past the run's last group with open components
-        for (size_t next = end; next < len && next < end + kRunGap; next += kGroup) {
-            std::memcpy(&bits, open + next / 8, sizeof bits);
-            if (bits != 0) end = std::min(len, next + kGroup);
-        }
-        const size_t m = end - g;
-        FlatWindows<kVector>(rows, K, p0 + g, m, dst + g, flat + g / 8);
-        g = end;
-    }
     uint32_t left = 0;
-    const size_t bytes = (len + 7) / 8;  // both masks hold kChunk / 8: whole words can be read
-    for (size_t k = 0; k < bytes; k += 8) {
-        uint64_t word, off;  // off: anything where open is clear
-        std::memcpy(&word, open + k, sizeof word);
-        std::memcpy(&off, flat + k, sizeof off);
-        word &= ~off;
-        if (bytes - k < 8) word &= (uint64_t{1} << (8 * (bytes - k))) - 1;
-        std::memcpy(open + k, &word, std::min<size_t>(bytes - k, 8));
-        left += static_cast<uint32_t>(__builtin_popcountll(word));
+    for (uint32_t rest = OpenGroups(open, len); rest != 0;) {
+        const size_t first = static_cast<size_t>(__builtin_ctz(rest));
+        size_t last = first;  // the run's last group with open components
+        for (rest &= rest - 1; rest != 0 && static_cast<size_t>(__builtin_ctz(rest)) <= last + kRunGap;
+             rest &= rest - 1)
+            last = static_cast<size_t>(__builtin_ctz(rest));
+        const size_t g = first * kGroup, end = std::min(len, (last + 1) * kGroup);
+        left += FlatWindows<kVector>(rows, K, p0 + g, end - g, dst + g, open + g / 8);
     }
     if (left == 0) return false;
     // Many left: the repeat shortcuts, then the rest group by group, several
