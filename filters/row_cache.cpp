@@ -109,6 +109,15 @@ void RowCache::Advance(const WorkBitmap* S, int32_t y) {
         leaving_ = out;
     }
     LoadCacheRow(slots_[n_ - 1], S, y - n_ / 2 + n_ - 1, n_);
+    // The row that the Advance after the next one loads is fetched while the
+    // kernels work on these, so that its copy does not wait for memory (one
+    // row ahead came too late, four too early).
+    const int32_t next = y - n_ / 2 + n_ + 1;
+    if (next < S->Height) {
+        const uint8_t* src = S->Data + static_cast<size_t>(next) * static_cast<size_t>(S->BytesPerLine);
+        const size_t bytes = static_cast<size_t>(S->Width) * static_cast<size_t>(S->BytesPerPixel);
+        for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(src + k);
+    }
 }
 
 // ---- rows read in place -------------------------------------------------------
