@@ -166,16 +166,22 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
         if (K->flat[v] != v) K->flatDrop[v >> 3] = static_cast<uint8_t>(K->flatDrop[v >> 3] | (1u << (v & 7)));
 }
 
-// The literal sum of the component at byte p.
-ZEL_INLINE uint8_t LiteralComponent(const FilterRows& rows, const GaussianKernel& K, size_t p) {
+// The literal sum of the component at byte p. kN > 0: windows of that size,
+// known when compiled so that the loops unroll; 0: any size, from K.
+template <int32_t kN>
+ZEL_INLINE uint8_t LiteralComponentOf(const FilterRows& rows, const GaussianKernel& K, size_t p) {
+    const int32_t n = kN > 0 ? kN : K.n;
     const size_t b = static_cast<size_t>(rows.b);
     double t = 0;
     const double* w = K.weight;
-    for (int32_t r = 0; r < K.n; ++r) {
+    for (int32_t r = 0; r < n; ++r) {
         const uint8_t* row = rows.slot[r] + p;
-        for (int32_t s = 0; s < K.n; ++s) t = t + static_cast<double>(row[static_cast<size_t>(s) * b]) * *w++;
+        for (int32_t s = 0; s < n; ++s) t = t + static_cast<double>(row[static_cast<size_t>(s) * b]) * *w++;
     }
     return static_cast<uint8_t>(static_cast<int32_t>(t / K.total));
+}
+ZEL_INLINE uint8_t LiteralComponent(const FilterRows& rows, const GaussianKernel& K, size_t p) {
+    return K.n == 3 ? LiteralComponentOf<3>(rows, K, p) : LiteralComponentOf<0>(rows, K, p);
 }
 
 // Windows up to this size take the literal sum at once: for them it costs no
