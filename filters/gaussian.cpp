@@ -1081,10 +1081,10 @@ template <bool kVector>
 ZEL_INLINE bool ManyUndecided(const FilterRows& rows, const GaussianKernel& K, const uint8_t* previous, size_t p0,
                               size_t len, uint8_t* __restrict dst, uint8_t* __restrict open) {
     // The flat windows of each run of groups with open components at once
-    // (runs closer than kRunGap are one; the groups between runs are left
-    // alone: they have no open bits). A flat window's result is its level's
-    // literal result whether or not the estimate decided it, so every flat
-    // window of a run takes it.
+    // (runs at most kRunGap groups apart are one; the groups between runs
+    // are left alone: they have no open bits). A flat window's result is its
+    // level's literal result whether or not the estimate decided it, so every
+    // flat window of a run takes it.
     uint32_t left = 0;
     for (uint32_t rest = OpenGroups(open, len); rest != 0;) {
         const size_t first = static_cast<size_t>(__builtin_ctz(rest));
