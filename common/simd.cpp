@@ -16,7 +16,8 @@ Simd DetectCpu() {
     // __builtin_cpu_supports reports a feature only when the operating system
     // saves its registers (XGETBV), so the answer is safe to use.
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("fma"))
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("fma"))
         return Simd::kAvx512;
 #endif
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return Simd::kAvx2;

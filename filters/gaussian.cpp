@@ -812,7 +812,8 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE uint32_t DecideAvx2Of(const float* col, const Tap
             if (even) acc = _mm256_add_ps(acc, _mm256_mul_ps(gZero, _mm256_loadu_ps(c)));
             for (int32_t j = 0; j < npairs; ++j) {
                 const size_t o = static_cast<size_t>(j + 1) * b;
-                acc = _mm256_fmadd_ps(g[j], _mm256_add_ps(_mm256_loadu_ps(c + mid - o), _mm256_loadu_ps(c + mid + o)), acc);
+                const __m256 pair = _mm256_add_ps(_mm256_loadu_ps(c + mid - o), _mm256_loadu_ps(c + mid + o));
+                acc = _mm256_fmadd_ps(g[j], pair, acc);
             }
             lo[v] = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sLo));
             const __m256i hi = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sHi));

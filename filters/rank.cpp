@@ -107,11 +107,11 @@ ZEL_INLINE void SmallExtremeRow(const FilterRows& rows, uint8_t* __restrict out)
 // Windows of 4 to kLargestDirectExtreme: chunk by chunk, the extreme of each
 // column's N rows into a run that stays in the first-level cache, then of N
 // neighbouring entries of that run for every output (N loads a vector, no
-// passes through memory in between). Output rows are taken in pairs: the N - 1 window rows that row y and row
-// y + 1 share (slots 1 .. N - 1 now, 0 .. N - 2 next) are reduced once, kept
-// in the piece's scratch, and the next call adds its one new row: 2 (N - 1) +
-// 2 rows read for two output rows instead of 2 N, and N of the 2 N - 2 column
-// comparisons.
+// passes through memory in between). Output rows are taken in pairs: the
+// N - 1 window rows that row y and row y + 1 share (slots 1 .. N - 1 now,
+// 0 .. N - 2 next) are reduced once, kept in the piece's scratch, and the
+// next call adds its one new row: 2 (N - 1) + 2 rows read for two output
+// rows instead of 2 N, and N of the 2 N - 2 column comparisons.
 const int32_t kLargestDirectExtreme = 8;
 
 struct PairState {

@@ -177,7 +177,8 @@ TEST(GaussianBlur, PanelsTextAndClippedPhotosMatchLiteralReference) {
                                                   x < 1300;
                                 v = panel ? (border ? 90 + 10 * c : 180 + 20 * c) : 240;
                                 if (text && next() % 5 == 0) v = 20;
-                                if (x >= 1300 && x < 1420 && (x - 1300) / 12 % 2 == 1) v = 60 + (x - 1300) % 12 + 2 * y + c;
+                                const bool ramp = x >= 1300 && x < 1420 && (x - 1300) / 12 % 2 == 1;
+                                if (ramp) v = 60 + (x - 1300) % 12 + 2 * y + c;
                                 if (x == 1499 && y % 31 == 5) v += 1;
                             }
                             px[c] = static_cast<uint8_t>(c == 3 && type == PX_RGBA ? 255 : v);
