@@ -23,6 +23,10 @@
 // AVX2 level is chosen only where the processor has FMA too.
 #define ZEL_TARGET_AVX2_FMA __attribute__((target("avx2,fma")))
 #define ZEL_INLINE inline __attribute__((always_inline))
+// Kernels that run once per block of a row: aligned to a cache line, so that
+// code added elsewhere in their file does not move their loops across fetch
+// boundaries (which measured up to 8 % on the Gaussian blur's estimate).
+#define ZEL_HOT_ALIGNED __attribute__((aligned(64)))
 // AVX-512 variants: not for Windows, where GCC cannot align the stack for
 // 64-byte spills (its bug 54412); there the AVX2 variants are the widest.
 #if defined(_WIN32)
@@ -41,6 +45,7 @@
 #define ZEL_TARGET_AVX2
 #define ZEL_TARGET_AVX2_FMA
 #define ZEL_INLINE inline
+#define ZEL_HOT_ALIGNED
 #endif
 
 // Tells the vectoriser that the loop that follows has no dependences between

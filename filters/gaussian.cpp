@@ -32,17 +32,21 @@
 //      of doubles when there are four).
 //   3. Many undecided components (flat areas, ramps and other linear content,
 //      symmetric patterns, where the quotient lies within about 1e-13 of an
-//      integer), in this order: flat windows, found by the separable window
-//      minimum and maximum, from the table; then, when many are still open,
-//      where every row repeats its pixels, one pixel's results repeat along
-//      the chunk; where the window rows are the previous output row's moved by
-//      nothing or one pixel, that row's results repeat (equal windows, equal
-//      results); the rest by the literal sum, run for 32 neighbouring
-//      components at once in vectors of doubles: each lane does exactly the
-//      literal operations in the literal order (separate multiplications and
-//      additions, no fused multiply-add), so each lane's bytes are the literal
-//      ones; scattered ones as in stage 2. On the row after one where those
-//      repeats settled a chunk, they are tried before the estimate.
+//      integer), in this order: where the bound of stage 1 is narrow enough,
+//      those whose lower bound lies just under 255 (only windows flat at 255,
+//      clipped highlights, come that close), from the table; flat windows,
+//      found by the separable window minimum and maximum, from the table;
+//      then, when many are still open, where every row repeats its pixels,
+//      one pixel's results repeat along the chunk; where the window rows are
+//      the previous output row's moved by nothing or one pixel, that row's
+//      results repeat (equal windows, equal results); the rest by the literal
+//      sum, run for 32 neighbouring components at once in vectors of doubles:
+//      each lane does exactly the literal operations in the literal order
+//      (separate multiplications and additions, no fused multiply-add), so
+//      each lane's bytes are the literal ones; scattered ones as in stage 2.
+//      A chunk left with few goes on as in stage 2. On the row after one
+//      where those repeats settled a chunk, they are tried before the
+//      estimate.
 // Nothing is carried between rows but the previous output row's place, whether
 // its repeats settled anything and the last pixel whose rows repeated, in the
 // band's scratch block and started afresh at its first row, so any band of
@@ -83,6 +87,7 @@ struct GaussianKernel {
     double inverseTotal;
     float scaleLo, scaleHi;  // (1 -/+ tolerance) / W: the stage 1 bounds of the quotient from its sum
     double toleranceD;  // relative bound of stage 2
+    bool topFlat;  // an undecided component of stage 1 whose lower bound's integer part is 254 is flat at 255
     uint8_t flat[256];  // literal result of a window whose values are all v
     alignas(16) uint8_t flatDrop[32];  // bit v % 8 of byte v / 8: flat[v] is v - 1 (else v)
 };
@@ -155,6 +160,20 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     K->scaleLo = static_cast<float>((1 - toleranceF) / W);
     K->scaleHi = static_cast<float>((1 + toleranceF) / W);
     K->toleranceD = 2 * relativeD;  // stage 2 decides few components: doubled, its cost does not matter
+    // Stage 1 leaves a component undecided with the integer part of its
+    // lower bound at 254 only when its upper bound is at least 255. The
+    // bounds are 2 toleranceF apart and their products and scales round four
+    // times, so its exact quotient (never below the lower bound) is at least
+    // 255 (1 - 2 toleranceF - 8 uf). A window with any value below 255 has an
+    // exact quotient at most 255 sum(w) / W - wMin / W, and the exact sum of
+    // the weights sum(w) is W within (n n + 2) ud. Where the first bound lies
+    // above the second, such a component is a window flat at 255: clipped
+    // highlights, which the estimate leaves undecided since their quotient
+    // lies within its bound of 255. For windows of 12 and over 13 the bound
+    // of stage 1 is too wide for this.
+    const double wMin = *std::min_element(K->weight, K->weight + n * n);
+    const double closest = 255 * (1 - 2 * toleranceF - 8 * uf);
+    K->topFlat = closest > 255 * (1 + static_cast<double>(n * n + 2) * ud) - wMin / W + 1e-9;
 
     for (int32_t v = 0; v < 256; ++v) {
         double t = 0;
@@ -517,7 +536,7 @@ ZEL_TARGET_AVX2 ZEL_INLINE bool SameBytesAvx2(const uint8_t* x, const uint8_t* y
 
 // UniformWindowsPlain in AVX2 registers, one call for the n rows, where the
 // windows read span >= 32 + b bytes.
-ZEL_TARGET_AVX2 bool UniformWindowsAvx2(const FilterRows& rows, size_t p, size_t span) {
+ZEL_HOT_ALIGNED ZEL_TARGET_AVX2 bool UniformWindowsAvx2(const FilterRows& rows, size_t p, size_t span) {
     const size_t b = static_cast<size_t>(rows.b);
     const uint8_t* first = rows.slot[0] + p;
     if (!SameBytesAvx2(first + b, first, span - b)) return false;
@@ -727,8 +746,8 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, c
     }
 }
 
-ZEL_TARGET_AVX2_FMA size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
-                                      float* __restrict col) {
+ZEL_HOT_ALIGNED ZEL_TARGET_AVX2_FMA size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0,
+                                                      size_t avail, float* __restrict col) {
     if (!T.even && T.npairs == 1) return ColumnSumsAvx2Of<1>(rows, T, p0, avail, col);
     if (!T.even && T.npairs == 2) return ColumnSumsAvx2Of<2>(rows, T, p0, avail, col);
     if (!T.even && T.npairs == 3) return ColumnSumsAvx2Of<3>(rows, T, p0, avail, col);
@@ -829,8 +848,9 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE uint32_t DecideAvx2Of(const float* col, const Tap
     return open;
 }
 
-ZEL_TARGET_AVX2_FMA uint32_t DecideAvx2(const float* col, const Taps& T, size_t b, size_t count, float scaleLo,
-                                    float scaleHi, uint8_t* __restrict lo8, uint8_t* __restrict mask) {
+ZEL_HOT_ALIGNED ZEL_TARGET_AVX2_FMA uint32_t DecideAvx2(const float* col, const Taps& T, size_t b, size_t count,
+                                                    float scaleLo, float scaleHi, uint8_t* __restrict lo8,
+                                                    uint8_t* __restrict mask) {
     if (!T.even && T.npairs == 1) return DecideAvx2Of<1>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
     if (!T.even && T.npairs == 2) return DecideAvx2Of<2>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
     if (!T.even && T.npairs == 3) return DecideAvx2Of<3>(col, T, b, count, scaleLo, scaleHi, lo8, mask);
@@ -1038,8 +1058,9 @@ ZEL_TARGET_AVX2 ZEL_INLINE uint32_t FlatWindowsAvx2Of(const FilterRows& rows, co
     return left;
 }
 
-ZEL_TARGET_AVX2 uint32_t FlatWindowsAvx2(const FilterRows& rows, const GaussianKernel& K, size_t p, size_t len,
-                                         uint8_t* __restrict dst, uint8_t* __restrict open) {
+ZEL_HOT_ALIGNED ZEL_TARGET_AVX2 uint32_t FlatWindowsAvx2(const FilterRows& rows, const GaussianKernel& K, size_t p,
+                                                         size_t len, uint8_t* __restrict dst,
+                                                         uint8_t* __restrict open) {
     switch (rows.n) {
         case 3: return FlatWindowsAvx2Of<3>(rows, K, p, len, dst, open);
         case 5: return FlatWindowsAvx2Of<5>(rows, K, p, len, dst, open);
@@ -1194,6 +1215,79 @@ ZEL_INLINE uint32_t ConstantChannels(const FilterRows& rows, const GaussianKerne
     return left;
 }
 
+// Stage 3's first step where K.topFlat holds: the undecided components among
+// i < len whose stage 1 result dst[i] (the integer part of the lower bound) is
+// 254 are windows flat at 255 and take its level's literal result; they leave
+// the bits of mask. Returns the number of bits left.
+ZEL_INLINE uint32_t TopWindowsPlain(const GaussianKernel& K, size_t len, uint8_t* __restrict dst,
+                                    uint8_t* __restrict mask) {
+    uint32_t left = 0;
+    for (size_t i = 0; i < len; i += 8) {
+        uint32_t bits = mask[i / 8];
+        for (size_t l = 0; l < 8 && i + l < len; ++l)
+            if (((bits >> l) & 1) != 0 && dst[i + l] == 254) {
+                dst[i + l] = K.flat[255];
+                bits &= ~(1u << l);
+            }
+        mask[i / 8] = static_cast<uint8_t>(bits);
+        left += static_cast<uint32_t>(__builtin_popcount(bits));
+    }
+    return left;
+}
+
+#if ZEL_HAVE_AVX2_DISPATCH
+// The same 32 components at a time in AVX2 registers, each mask bit spread
+// to its component's byte to select it; the last len % 32 as above.
+ZEL_TARGET_AVX2 uint32_t TopWindowsAvx2(const GaussianKernel& K, size_t len, uint8_t* __restrict dst,
+                                        uint8_t* __restrict mask) {
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3,
+                                            3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201ULL));
+    const __m256i near = _mm256_set1_epi8(static_cast<char>(254));
+    const __m256i level = _mm256_set1_epi8(static_cast<char>(K.flat[255]));
+    uint32_t left = 0;
+    size_t i = 0;
+    for (; i + 32 <= len; i += 32) {
+        uint32_t word;
+        std::memcpy(&word, mask + i / 8, sizeof word);
+        const __m256i bits = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int32_t>(word)), spread);
+        const __m256i open = _mm256_cmpeq_epi8(_mm256_and_si256(bits, bit), bit);
+        __m256i* to = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i x = _mm256_loadu_si256(to);
+        const __m256i top = _mm256_and_si256(open, _mm256_cmpeq_epi8(x, near));
+        _mm256_storeu_si256(to, _mm256_blendv_epi8(x, level, top));
+        word &= ~static_cast<uint32_t>(_mm256_movemask_epi8(top));
+        std::memcpy(mask + i / 8, &word, sizeof word);
+        left += static_cast<uint32_t>(__builtin_popcount(word));
+    }
+    return left + TopWindowsPlain(K, len - i, dst + i, mask + i / 8);
+}
+#endif
+
+// TopWindowsPlain, or TopWindowsAvx2 on the vector levels (kVector), on a
+// chunk with count undecided components, only where the first of them is
+// such a window: the undecided of a chunk are most often of one kind, and on
+// screenshots they are flat windows of other levels, for which the pass
+// would be wasted (stage 3 settles flat windows at 255 too). Out of line:
+// inlined, it cost the row kernel 2 % on screenshots.
+template <bool kVector>
+[[gnu::noinline]] uint32_t TopWindows(const GaussianKernel& K, size_t len, uint8_t* __restrict dst,
+                                      uint8_t* __restrict mask, uint32_t count) {
+    // The first set bit, word by word: a chunk's mask holds whole words, and
+    // any bytes past those the estimate wrote come after it.
+    size_t k = 0;
+    uint64_t word;
+    for (;; k += 8) {
+        std::memcpy(&word, mask + k, sizeof word);
+        if (word != 0) break;
+    }
+    if (dst[8 * k + static_cast<size_t>(__builtin_ctzll(word))] != 254) return count;
+#if ZEL_HAVE_AVX2_DISPATCH
+    if constexpr (kVector) return TopWindowsAvx2(K, len, dst, mask);
+#endif
+    return TopWindowsPlain(K, len, dst, mask);
+}
+
 // Stages 1 to 3 on the components p0 .. p0 + len - 1 of one chunk; true
 // when the repeat shortcuts of stage 3 settled them.
 template <bool kVector>
@@ -1202,6 +1296,7 @@ ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& 
     uint8_t mask[kChunk / 8];
     uint32_t count = EstimateChunk<kVector>(rows, K, p0, len, dst, mask);  // stage 1
     if (count >= kChunkThreshold) count = ConstantChannels(rows, K, p0, len, dst, mask, count);
+    if (count >= kChunkThreshold && K.topFlat) count = TopWindows<kVector>(K, len, dst, mask, count);
     if (count == 0) return false;
     if (count < kChunkThreshold) {
         ExactComponents<kVector>(rows, K, p0, len, mask, true, dst);  // stage 2
