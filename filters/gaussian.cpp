@@ -160,8 +160,8 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     K->scaleLo = static_cast<float>((1 - toleranceF) / W);
     K->scaleHi = static_cast<float>((1 + toleranceF) / W);
     K->toleranceD = 2 * relativeD;  // stage 2 decides few components: doubled, its cost does not matter
-    // Stage 1 leaves a component undecided with the integer part of its
-    // lower bound at 254 only when its upper bound is at least 255. The
+    // Stage 1 leaves a component undecided with the result 254 only when its
+    // lower bound is at least 254 and its upper bound at least 255. The
     // bounds are 2 toleranceF apart and their products and scales round four
     // times, so its exact quotient (never below the lower bound) is at least
     // 255 (1 - 2 toleranceF - 8 uf). A window with any value below 255 has an
@@ -803,9 +803,15 @@ ZEL_INLINE uint32_t Decide(const float* col, const Taps& T, size_t b, size_t cou
 
 #if ZEL_HAVE_AVX2_DISPATCH
 // The same eight outputs at a time in AVX2 registers (the same sums, each
-// product fused with the addition that follows it), the lower bounds of four
-// vectors narrowed to bytes at once
-// (they lie in 0 .. 255: the sums are non-negative, the quotient at most 255).
+// product fused with the addition that follows it). A bound B becomes an
+// integer in one fused operation: B + 2^23 - 1/2, rounded to nearest, lands
+// where single precision holds only integers, on 2^23 + r(B) with r(B) the
+// integer part of B, or one less where B is an integer (a tie) or below 1/4
+// (-1, just below 2^23). Where r agrees on both bounds, the integer part of
+// the quotient (which lies strictly between them, or all is 0) is r, or 0
+// for -1: an upper bound one short is the integer just above the quotient.
+// The results of four vectors are narrowed to bytes at once (-1 saturates to
+// 0; the sums are non-negative, the quotient at most 255).
 // kPairs >= 0: an odd window of that many mirrored pairs, known when compiled
 // so that the loops unroll and the four vectors stay in registers; -1: any
 // window, from T.
@@ -819,6 +825,8 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE uint32_t DecideAvx2Of(const float* col, const Tap
     const size_t mid = static_cast<size_t>(T.h) * b;
     const __m256 gMid = _mm256_set1_ps(T.gMid), gZero = _mm256_set1_ps(T.gZero);
     const __m256 sLo = _mm256_set1_ps(scaleLo), sHi = _mm256_set1_ps(scaleHi);
+    const __m256 offset = _mm256_set1_ps(8388607.5f);  // 2^23 - 1/2
+    const __m256i grid = _mm256_set1_epi32(0x4B000000);  // the bits of 2^23
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);  // undoes the packs' lane interleave
     __m256 g[kMaxGaussianSize / 2];
     for (int32_t j = 0; j < npairs; ++j) g[j] = _mm256_set1_ps(T.g[j]);
@@ -834,9 +842,10 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE uint32_t DecideAvx2Of(const float* col, const Tap
                 const __m256 pair = _mm256_add_ps(_mm256_loadu_ps(c + mid - o), _mm256_loadu_ps(c + mid + o));
                 acc = _mm256_fmadd_ps(g[j], pair, acc);
             }
-            lo[v] = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sLo));
-            const __m256i hi = _mm256_cvttps_epi32(_mm256_mul_ps(acc, sHi));
-            const __m256i same = _mm256_cmpeq_epi32(lo[v], hi);
+            const __m256i low = _mm256_castps_si256(_mm256_fmadd_ps(acc, sLo, offset));
+            const __m256i high = _mm256_castps_si256(_mm256_fmadd_ps(acc, sHi, offset));
+            const __m256i same = _mm256_cmpeq_epi32(low, high);
+            lo[v] = _mm256_sub_epi32(low, grid);
             bits |= static_cast<uint32_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(same)) & 0xFF) << (8 * v);
         }
         const __m256i bytes =
@@ -1216,9 +1225,9 @@ ZEL_INLINE uint32_t ConstantChannels(const FilterRows& rows, const GaussianKerne
 }
 
 // Stage 3's first step where K.topFlat holds: the undecided components among
-// i < len whose stage 1 result dst[i] (the integer part of the lower bound) is
-// 254 are windows flat at 255 and take its level's literal result; they leave
-// the bits of mask. Returns the number of bits left.
+// i < len whose stage 1 result dst[i] (from the lower bound) is 254 are
+// windows flat at 255 and take its level's literal result; they leave the
+// bits of mask. Returns the number of bits left.
 ZEL_INLINE uint32_t TopWindowsPlain(const GaussianKernel& K, size_t len, uint8_t* __restrict dst,
                                     uint8_t* __restrict mask) {
     uint32_t left = 0;
