@@ -1252,7 +1252,7 @@ ZEL_TARGET_AVX2 uint32_t TopWindowsAvx2(const GaussianKernel& K, size_t len, uin
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3,
                                             3, 3, 3, 3, 3, 3, 3);
     const __m256i bit = _mm256_set1_epi64x(static_cast<int64_t>(0x8040201008040201ULL));
-    const __m256i near = _mm256_set1_epi8(static_cast<char>(254));
+    const __m256i under = _mm256_set1_epi8(static_cast<char>(254));  // the result just under 255
     const __m256i level = _mm256_set1_epi8(static_cast<char>(K.flat[255]));
     uint32_t left = 0;
     size_t i = 0;
@@ -1263,7 +1263,7 @@ ZEL_TARGET_AVX2 uint32_t TopWindowsAvx2(const GaussianKernel& K, size_t len, uin
         const __m256i open = _mm256_cmpeq_epi8(_mm256_and_si256(bits, bit), bit);
         __m256i* to = reinterpret_cast<__m256i*>(dst + i);
         const __m256i x = _mm256_loadu_si256(to);
-        const __m256i top = _mm256_and_si256(open, _mm256_cmpeq_epi8(x, near));
+        const __m256i top = _mm256_and_si256(open, _mm256_cmpeq_epi8(x, under));
         _mm256_storeu_si256(to, _mm256_blendv_epi8(x, level, top));
         word &= ~static_cast<uint32_t>(_mm256_movemask_epi8(top));
         std::memcpy(mask + i / 8, &word, sizeof word);
