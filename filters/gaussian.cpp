@@ -687,18 +687,19 @@ constexpr size_t kBlock = kChunk;  // outputs per block of the estimate: smaller
 constexpr size_t kColumns = kBlock + (kMaxGaussianSize - 1) * 4 + 8;  // column sums a block reads, whole vectors
 
 // The taps of a window of size n: the middle one and (even n) tap 0 alone,
-// then npairs mirrored pairs h - j, h + j of weight g[h + j].
+// then npairs mirrored pairs h - j, h + j of weight g[h + j]. The middle
+// tap's weight is exp(0), exactly 1: its values are summed unmultiplied (the
+// same sums as with the product).
 struct Taps {
     int32_t h, npairs;
     bool even;
-    float gMid, gZero, g[kMaxGaussianSize / 2];
+    float gZero, g[kMaxGaussianSize / 2];
 };
 ZEL_INLINE Taps TapsOf(const GaussianKernel& K) {
     Taps T;
     T.h = K.n / 2;
     T.even = K.n % 2 == 0;
     T.npairs = (K.n - 1) / 2;
-    T.gMid = K.gf[T.h];
     T.gZero = K.gf[0];
     for (int32_t j = 1; j <= T.npairs; ++j) T.g[j - 1] = K.gf[T.h + j];
     return T;
@@ -707,7 +708,7 @@ ZEL_INLINE Taps TapsOf(const GaussianKernel& K) {
 // One column sum of the window rows at byte p (the sums of the vector loops
 // below, in their order, without fusing).
 ZEL_INLINE float ColumnSum(const FilterRows& rows, const Taps& T, size_t p) {
-    float c = T.gMid * static_cast<float>(rows.slot[T.h][p]);
+    float c = static_cast<float>(rows.slot[T.h][p]);
     if (T.even) c = c + T.gZero * static_cast<float>(rows.slot[0][p]);
     for (int32_t j = 1; j <= T.npairs; ++j)
         c = c + T.g[j - 1] * static_cast<float>(static_cast<int32_t>(rows.slot[T.h - j][p]) +
@@ -729,12 +730,12 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, c
                                                    float* __restrict col) {
     const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
     const bool even = kPairs >= 0 ? false : T.even;
-    const __m256 gMid = _mm256_set1_ps(T.gMid), gZero = _mm256_set1_ps(T.gZero);
+    const __m256 gZero = _mm256_set1_ps(T.gZero);
     if (avail < 8) return 0;
     for (size_t k = 0;; k += 8) {
         if (k + 8 > avail) k = avail - 8;
         const size_t p = p0 + k;
-        __m256 c = _mm256_mul_ps(gMid, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[T.h] + p)));
+        __m256 c = _mm256_cvtepi32_ps(WidenBytes8(rows.slot[T.h] + p));
         if (even) c = _mm256_add_ps(c, _mm256_mul_ps(gZero, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[0] + p))));
         for (int32_t j = 1; j <= npairs; ++j) {
             const __m256i pair =
@@ -785,7 +786,7 @@ ZEL_INLINE uint32_t Decide(const float* col, const Taps& T, size_t b, size_t cou
         for (size_t l = 0; l < 8; ++l) {
             const size_t i = 8 * k + l;
             const float* c = col + i;
-            float acc = T.gMid * c[mid];
+            float acc = c[mid];
             if (T.even) acc = acc + T.gZero * c[0];
             for (int32_t j = 0; j < T.npairs; ++j) {
                 const size_t o = static_cast<size_t>(j + 1) * b;
@@ -823,7 +824,7 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE uint32_t DecideAvx2Of(const float* col, const Tap
     const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
     const bool even = kPairs >= 0 ? false : T.even;
     const size_t mid = static_cast<size_t>(T.h) * b;
-    const __m256 gMid = _mm256_set1_ps(T.gMid), gZero = _mm256_set1_ps(T.gZero);
+    const __m256 gZero = _mm256_set1_ps(T.gZero);
     const __m256 sLo = _mm256_set1_ps(scaleLo), sHi = _mm256_set1_ps(scaleHi);
     const __m256 offset = _mm256_set1_ps(8388607.5f);  // 2^23 - 1/2
     const __m256i grid = _mm256_set1_epi32(0x4B000000);  // the bits of 2^23
@@ -835,7 +836,7 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE uint32_t DecideAvx2Of(const float* col, const Tap
         uint32_t bits = 0;
         for (size_t v = 0; v < 4; ++v) {
             const float* c = col + i0 + 8 * v;
-            __m256 acc = _mm256_mul_ps(gMid, _mm256_loadu_ps(c + mid));
+            __m256 acc = _mm256_loadu_ps(c + mid);
             if (even) acc = _mm256_add_ps(acc, _mm256_mul_ps(gZero, _mm256_loadu_ps(c)));
             for (int32_t j = 0; j < npairs; ++j) {
                 const size_t o = static_cast<size_t>(j + 1) * b;
