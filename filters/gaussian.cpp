@@ -87,7 +87,7 @@ struct GaussianKernel {
     double inverseTotal;
     float scaleLo, scaleHi;  // (1 -/+ tolerance) / W: the stage 1 bounds of the quotient from its sum
     double toleranceD;  // relative bound of stage 2
-    bool topFlat;  // an undecided component of stage 1 whose lower bound's integer part is 254 is flat at 255
+    bool topFlat;  // an undecided component whose stage 1 result is 254 is a window flat at 255
     uint8_t flat[256];  // literal result of a window whose values are all v
     alignas(16) uint8_t flatDrop[32];  // bit v % 8 of byte v / 8: flat[v] is v - 1 (else v)
 };
