@@ -193,6 +193,29 @@ TEST(GaussianBlur, PanelsTextAndClippedPhotosMatchLiteralReference) {
             }
 }
 
+// Clipped highlights: 255 everywhere but for lone pixels one or two below,
+// spaced wider than any window. A window holding one of them in its corner is
+// the nearest to a flat one at 255; in windows of 16 and more the estimate
+// leaves it undecided with the result 254 like the flat ones around it, and
+// only the flat ones may take the flat result.
+TEST(GaussianBlur, HighlightsWithLoneDarkerPixelsMatchLiteralReference) {
+    for (uint16_t type : {PX_GREY, PX_RGBA})
+        for (int n = 2; n <= 25; ++n) {
+            Bitmap src = zeltest::RandomBitmap(type, 331, 2 * n + 9, static_cast<uint32_t>(n), 4, false);
+            for (int y = 0; y < src->Height; ++y)
+                for (int x = 0; x < src->Width; ++x)
+                    for (int c = 0; c < src->BytesPerPixel; ++c) {
+                        const bool lone = y == n + 3 && x % 29 == 7;
+                        zeltest::PixelAt(src.get(), x, y)[c] = static_cast<uint8_t>(lone ? 253 + (x / 29) % 2 : 255);
+                    }
+            const auto expected = zelref::GaussianBlur(src.get(), n);
+            zeltest::ForEachKernelAndCut([&](const std::string& how) {
+                ASSERT_EQ(Filtered(src.get(), zelGaussianBlur, n), expected)
+                    << zeltest::CaseName(type, 331, 2 * n + 9, 4, false) << " size " << n << how;
+            });
+        }
+}
+
 // Four-byte pixels with one channel at one level everywhere (opaque alpha,
 // or any other channel at levels whose flat result drops by one) and
 // random bytes in the others: every window of that channel is flat.
