@@ -195,8 +195,8 @@ TEST(GaussianBlur, PanelsTextAndClippedPhotosMatchLiteralReference) {
 
 // Clipped highlights: 255 everywhere but for lone pixels one or two below,
 // spaced wider than any window. A window holding one of them in its corner is
-// the nearest to a flat one at 255; in windows of 16 and more the estimate
-// leaves it undecided with the result 254 like the flat ones around it, and
+// the nearest to a flat one at 255; in windows of 16 and more the estimate can
+// leave it undecided with the result 254 like the flat ones around it, and
 // only the flat ones may take the flat result.
 TEST(GaussianBlur, HighlightsWithLoneDarkerPixelsMatchLiteralReference) {
     for (uint16_t type : {PX_GREY, PX_RGBA})
