@@ -481,12 +481,23 @@ ZEL_INLINE void WindowRange(const FilterRows& rows, size_t p, size_t len, uint8_
 }
 
 // Calls f(i) for every i < len whose bit is set in mask (bit i % 8 of byte
-// i / 8; the mask holds kChunk / 8 bytes, so whole words can be read), 64 at
-// a time.
+// i / 8; the mask holds kChunk / 8 bytes, so whole words can be read). The
+// words with bits set are found first, without a branch, then only those
+// are visited: a chunk's few undecided components cost a branch the
+// processor cannot foresee each, not one for every word.
 template <typename F>
 ZEL_INLINE void ForEachOpen(const uint8_t* mask, size_t len, F f) {
     const size_t bytes = (len + 7) / 8;
+    static_assert(kChunk / 64 <= 32, "a chunk's mask words fit one word of bits");
+    uint32_t words = 0;  // bit k: bytes 8 k .. 8 k + 7 hold a set bit
     for (size_t k = 0; k < bytes; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, mask + k, sizeof word);
+        if (bytes - k < 8) word &= (uint64_t{1} << (8 * (bytes - k))) - 1;
+        words |= static_cast<uint32_t>(word != 0) << (k / 8);
+    }
+    for (; words != 0; words &= words - 1) {
+        const size_t k = 8 * static_cast<size_t>(__builtin_ctz(words));
         uint64_t word;
         std::memcpy(&word, mask + k, sizeof word);
         if (bytes - k < 8) word &= (uint64_t{1} << (8 * (bytes - k))) - 1;
