@@ -169,8 +169,8 @@ void BuildKernel(GaussianKernel* K, int32_t n) {
     // the weights sum(w) is W within (n n + 2) ud. Where the first bound lies
     // above the second, such a component is a window flat at 255: clipped
     // highlights, which the estimate leaves undecided since their quotient
-    // lies within its bound of 255. For windows of 12 and over 13 the bound
-    // of stage 1 is too wide for this.
+    // lies within its bound of 255 (the comparison keeps 1e-9 to spare). For
+    // windows of 12 and over 13 the bound of stage 1 is too wide for this.
     const double wMin = *std::min_element(K->weight, K->weight + n * n);
     const double closest = 255 * (1 - 2 * toleranceF - 8 * uf);
     K->topFlat = closest > 255 * (1 + static_cast<double>(n * n + 2) * ud) - wMin / W + 1e-9;

@@ -354,8 +354,8 @@ uint16_t WritePng(const WorkBitmap& b, const PngLayout& l, const PngSetting& s, 
 // trial's cost), the same 23.6 kB; flat pictures and ramps keep the
 // defaults. Bands one in every 256 (6 %) made the same choices on these
 // pictures at 13 %, 10 % and 7 % more time. A picture of at most 16 rows is
-// one band: it is written with the defaults, untried. The choice depends only on the pixels, so the
-// same bitmap always gives the same bytes.
+// one band: it is written with the defaults, untried. The choice depends
+// only on the pixels, so the same bitmap always gives the same bytes.
 uint16_t PickSetting(const WorkBitmap& b, const PngLayout& l, PngSetting* chosen) {
     constexpr int32_t kBandRows = 16, kBandStep = 512;
     *chosen = kLibpngDefault;

@@ -151,9 +151,10 @@ TEST(GaussianBlur, RampsBrokenByNoiseMatchLiteralReference) {
 // them, and towards the rows' ends flat stretches alternate with ramps, then
 // a flat stretch with lone dots in the last column that, in a corner of a
 // large window, leave it just above an integer (undecided, not flat, after
-// flat windows within the row's last 32 components); and a shaded picture with noise, brightened until much of it clips
-// at 255, so that flat windows, windows next to them and the scattered
-// components every picture leaves undecided share chunks.
+// flat windows within the row's last 32 components); and a shaded picture
+// with noise, brightened until much of it clips at 255, so that flat
+// windows, windows next to them and the scattered components every picture
+// leaves undecided share chunks.
 TEST(GaussianBlur, PanelsTextAndClippedPhotosMatchLiteralReference) {
     for (uint16_t type : {PX_GREY, PX_RGB, PX_RGBA})
         for (bool clipped : {false, true})
