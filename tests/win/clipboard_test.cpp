@@ -572,6 +572,10 @@ TEST_F(DesktopClipboard, ForkedChildServesItsOwnExport) {
     Bitmap mine = zeltest::RandomBitmap(PX_RGB, 5, 5, 1), childs = zeltest::RandomBitmap(PX_RGB, 6, 2, 2);
     ASSERT_EQ(zelExportIntoClipboard(mine.get()), ZEL_OK);
     auto waited = std::async(std::launch::async, [] { return zelClipboardWaitUntilTaken(); });
+    // The wait must have begun before the child takes the clipboard: one that
+    // begins after finds nothing offered and returns 1 at once, as it should
+    // (a busy machine once started the waiting thread that late).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const std::string pasted = Path("child.png");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
