@@ -731,31 +731,41 @@ ZEL_INLINE float ColumnSum(const FilterRows& rows, const Taps& T, size_t p) {
 ZEL_TARGET_AVX2_FMA ZEL_INLINE __m256i WidenBytes8(const uint8_t* p) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
 }
-// Column sums col[k] for k < avail, eight at a time in AVX2 registers
-// (products fused with the sums that follow them), the last eight ending at
-// avail (recomputing some: the same sums) when avail is not a whole number
-// of vectors; returns how many it did (avail, or 0 when avail < 8). Called
-// only from the vector levels' kernels. kPairs as for the decision below.
+// The eight column sums at byte p into col, in AVX2 registers (products
+// fused with the sums that follow them). kPairs as for the decision below.
+template <int kPairs>
+ZEL_TARGET_AVX2_FMA ZEL_INLINE void ColumnSums8(const FilterRows& rows, const Taps& T, size_t p, float* col) {
+    const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
+    const bool even = kPairs >= 0 ? false : T.even;
+    __m256 c = _mm256_cvtepi32_ps(WidenBytes8(rows.slot[T.h] + p));
+    if (even)
+        c = _mm256_add_ps(c, _mm256_mul_ps(_mm256_set1_ps(T.gZero), _mm256_cvtepi32_ps(WidenBytes8(rows.slot[0] + p))));
+    for (int32_t j = 1; j <= npairs; ++j) {
+        const __m256i pair = _mm256_add_epi32(WidenBytes8(rows.slot[T.h - j] + p), WidenBytes8(rows.slot[T.h + j] + p));
+        c = _mm256_fmadd_ps(_mm256_set1_ps(T.g[j - 1]), _mm256_cvtepi32_ps(pair), c);
+    }
+    _mm256_storeu_ps(col, c);
+}
+
+// Column sums col[k] for k < avail, eight at a time, two vectors a step, the
+// last eight ending at avail (recomputing some: the same sums) when avail is
+// not a whole number of vectors; returns how many it did (avail, or 0 when
+// avail < 8). Called only from the vector levels' kernels.
 template <int kPairs>
 ZEL_TARGET_AVX2_FMA ZEL_INLINE size_t ColumnSumsAvx2Of(const FilterRows& rows, const Taps& T, size_t p0, size_t avail,
                                                    float* __restrict col) {
-    const int32_t npairs = kPairs >= 0 ? kPairs : T.npairs;
-    const bool even = kPairs >= 0 ? false : T.even;
-    const __m256 gZero = _mm256_set1_ps(T.gZero);
     if (avail < 8) return 0;
-    for (size_t k = 0;; k += 8) {
-        if (k + 8 > avail) k = avail - 8;
-        const size_t p = p0 + k;
-        __m256 c = _mm256_cvtepi32_ps(WidenBytes8(rows.slot[T.h] + p));
-        if (even) c = _mm256_add_ps(c, _mm256_mul_ps(gZero, _mm256_cvtepi32_ps(WidenBytes8(rows.slot[0] + p))));
-        for (int32_t j = 1; j <= npairs; ++j) {
-            const __m256i pair =
-                _mm256_add_epi32(WidenBytes8(rows.slot[T.h - j] + p), WidenBytes8(rows.slot[T.h + j] + p));
-            c = _mm256_fmadd_ps(_mm256_set1_ps(T.g[j - 1]), _mm256_cvtepi32_ps(pair), c);
-        }
-        _mm256_storeu_ps(col + k, c);
-        if (k + 8 == avail) return avail;
+    size_t k = 0;
+    for (; k + 16 <= avail; k += 16) {
+        ColumnSums8<kPairs>(rows, T, p0 + k, col + k);
+        ColumnSums8<kPairs>(rows, T, p0 + k + 8, col + k + 8);
     }
+    if (k + 8 <= avail) {
+        ColumnSums8<kPairs>(rows, T, p0 + k, col + k);
+        k += 8;
+    }
+    if (k < avail) ColumnSums8<kPairs>(rows, T, p0 + avail - 8, col + avail - 8);
+    return avail;
 }
 
 ZEL_HOT_ALIGNED ZEL_TARGET_AVX2_FMA size_t ColumnSumsAvx2(const FilterRows& rows, const Taps& T, size_t p0,
@@ -844,7 +854,7 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE uint32_t DecideAvx2Of(const float* col, const Tap
     for (int32_t j = 0; j < npairs; ++j) g[j] = _mm256_set1_ps(T.g[j]);
     for (size_t i0 = 0; i0 < count; i0 += kDecide) {
         __m256i lo[4];
-        uint32_t bits = 0;
+        uint32_t bits = 0;  // first the outputs whose bounds agree
         for (size_t v = 0; v < 4; ++v) {
             const float* c = col + i0 + 8 * v;
             __m256 acc = _mm256_loadu_ps(c + mid);
@@ -858,8 +868,9 @@ ZEL_TARGET_AVX2_FMA ZEL_INLINE uint32_t DecideAvx2Of(const float* col, const Tap
             const __m256i high = _mm256_castps_si256(_mm256_fmadd_ps(acc, sHi, offset));
             const __m256i same = _mm256_cmpeq_epi32(low, high);
             lo[v] = _mm256_sub_epi32(low, grid);
-            bits |= static_cast<uint32_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(same)) & 0xFF) << (8 * v);
+            bits |= static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) << (8 * v);
         }
+        bits = ~bits;  // the outputs whose bounds differ
         const __m256i bytes =
             _mm256_packus_epi16(_mm256_packs_epi32(lo[0], lo[1]), _mm256_packs_epi32(lo[2], lo[3]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(lo8 + i0), _mm256_permutevar8x32_epi32(bytes, order));
