@@ -84,6 +84,7 @@ void RunBand(const BandJob& job, int32_t band, int32_t first, int32_t last) {
             rows.end = piece.end < job.end ? piece.end : job.end;
             if (rows.begin >= rows.end) continue;
             rows.slot = piece.slot;
+            rows.leaving = piece.leaving;
             if (job.reading == KernelRows::CarriedByPiece && job.withScratch)
                 rows.scratch = memory + job.rowsBytes + job.pieceScratch * static_cast<size_t>(i);
             job.kernel(rows, data + static_cast<size_t>(y) * line, job.context);

@@ -70,7 +70,13 @@
 // column pieces (left edge, interior, right edge) with begin .. end narrowed to
 // the piece; only the edge pieces read buffers of replicated pixels (see
 // EdgeRows). Such a kernel may still use its scratch block within a call;
-// rows.first and rows.leaving mean nothing to it.
+// rows.first and rows.leaving mean nothing to it. A kernel that keeps state
+// but reads only what its windows cover takes the rows the same way
+// (KernelRows::CarriedByPiece), with a scratch block for each piece and
+// rows.first and rows.leaving as for Carried. Kernels that read in place must
+// read a slot (and the leaving row) only at the bytes their piece's windows
+// cover, rows.begin .. rows.end - 1 + (n - 1) b: past them lies another row,
+// or no memory of the bitmap at all.
 //
 // The result bitmap is not cleared before the kernels run (only its row
 // padding is): the frame writes every byte of every row's pixels, the
@@ -112,7 +118,8 @@ enum class KernelRows {
                      // kept from row to row for each piece on its own: every
                      // piece has a scratch block of its own (scratchBytes,
                      // which the kernel indexes from rows.begin); rows.first
-                     // as for Carried, rows.leaving null
+                     // and rows.leaving as for Carried, the leaving row laid
+                     // out like the piece's slots
 };
 
 // Steps 1 and 2 of the frame: 17 for a PX_BINARY source, else 16 when

@@ -778,12 +778,13 @@ ZEL_HOT_ALIGNED ZEL_TARGET_AVX2_FMA size_t ColumnSumsAvx2(const FilterRows& rows
 #endif
 
 // Column sums col[k] for k < count of the window rows at byte p0 + k; bytes
-// at or past rowBytes (the end of the cached rows) give 0. kVector: eight at
-// a time in AVX2 registers where the rows reach.
+// at or past readEnd (the end of what the windows of the row's outputs
+// cover: the rows may be read in place, with other memory past it) give 0.
+// kVector: eight at a time in AVX2 registers.
 template <bool kVector>
-ZEL_INLINE void ColumnSums(const FilterRows& rows, const Taps& T, size_t p0, size_t count, size_t rowBytes,
+ZEL_INLINE void ColumnSums(const FilterRows& rows, const Taps& T, size_t p0, size_t count, size_t readEnd,
                            float* __restrict col) {
-    const size_t avail = std::min(count, rowBytes - p0);
+    const size_t avail = std::min(count, readEnd - p0);
     size_t k = 0;
 #if ZEL_HAVE_AVX2_DISPATCH
     if constexpr (kVector) k = ColumnSumsAvx2(rows, T, p0, avail, col);
@@ -909,14 +910,14 @@ ZEL_INLINE uint32_t EstimateChunk(const FilterRows& rows, const GaussianKernel& 
                                   uint8_t* __restrict dst, uint8_t* __restrict mask) {
     const size_t b = static_cast<size_t>(rows.b);
     const size_t reach = static_cast<size_t>(K.n - 1) * b;
-    const size_t rowBytes = (static_cast<size_t>(rows.width) + 2 * static_cast<size_t>(rows.half)) * b;
+    const size_t readEnd = rows.end + reach;
     const Taps T = TapsOf(K);
     uint32_t count = 0;
     for (size_t q = 0; q < len; q += kBlock) {
         const size_t m = len - q < kBlock ? len - q : kBlock;
         const size_t whole = (m + kDecide - 1) & ~(kDecide - 1);
         float col[kColumns];
-        ColumnSums<kVector>(rows, T, p0 + q, whole + reach, rowBytes, col);
+        ColumnSums<kVector>(rows, T, p0 + q, whole + reach, readEnd, col);
         uint8_t* blockMask = mask + q / 8;
         // Whole groups of kDecide straight into dst, the last part through a
         // local group, which must not be stored past the block.
@@ -1337,6 +1338,27 @@ ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& 
     return ManyUndecided<kVector>(rows, K, previous, p0, len, dst, mask);  // stage 3
 }
 
+// Rows of at most kLiteralRow components with windows of at most kLiteralFirst
+// (the pieces at the ends of rows read in place, whose windows reach past the
+// row) take their literal sums at once, one by one when fewer than four, else
+// four at a time in lanes: for so few the stages cost more to set up than the
+// sums.
+constexpr size_t kLiteralRow = 8;
+
+ZEL_INLINE void LiteralRow(const FilterRows& rows, const GaussianKernel& K, uint8_t* __restrict out) {
+    if (rows.end - rows.begin < 4) {
+        for (size_t p = rows.begin; p < rows.end; ++p) out[p] = LiteralComponent(rows, K, p);
+        return;
+    }
+    const size_t last = rows.end - 1;
+    for (size_t p = rows.begin; p < rows.end; p += 4) {
+        const size_t at[4] = {p, std::min(p + 1, last), std::min(p + 2, last), std::min(p + 3, last)};
+        uint8_t result[4];
+        LiteralLanes(rows, K, at, result);
+        for (size_t l = 0; l < 4 && p + l < rows.end; ++l) out[p + l] = result[l];
+    }
+}
+
 // One output row, chunk by chunk through the stages of the header comment.
 // After a row where the repeat shortcuts of stage 3 settled a chunk (ramps,
 // content constant along the rows or down the columns), they are tried on
@@ -1344,6 +1366,7 @@ ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& 
 // redundant; the results are the same either way.
 template <bool kVector>
 ZEL_INLINE void GaussianRow(const FilterRows& rows, uint8_t* __restrict out, const GaussianKernel& K) {
+    if (K.n <= kLiteralFirst && rows.end - rows.begin <= kLiteralRow) return LiteralRow(rows, K, out);
     RowState* state = static_cast<RowState*>(rows.scratch);
     const uint8_t* previous = rows.first ? nullptr : state->previousOut;
     const bool repeatsFirst = previous != nullptr && rows.leaving != nullptr && state->repeated;
@@ -1386,7 +1409,13 @@ uint16_t GaussianBlurAlgorithm(WorkBitmap* S, WorkBitmap* D, const WorkRegion* r
     if (code != ZEL_OK) return code;
     GaussianKernel K;
     BuildKernel(&K, size);
-    return RunFilterFrame(S, D, region, size, GaussianRowKernel(), &K, sizeof(RowState));
+    // Small windows read the rows in place: with so little work a component,
+    // copying each row into the frame's cache took a tenth of the time (more
+    // with every core busy), and the pieces at the ends of the rows are a few
+    // components each, which take their literal sums. Larger windows keep the
+    // cached rows, whose copy costs little beside their work.
+    const KernelRows reading = size <= kLiteralFirst ? KernelRows::CarriedByPiece : KernelRows::Carried;
+    return RunFilterFrame(S, D, region, size, GaussianRowKernel(), &K, sizeof(RowState), reading);
 }
 
 }  // namespace zel

@@ -148,7 +148,8 @@ bool EdgeRows::BlockBytes(const WorkBitmap* S, int32_t n, size_t* bytes) {
         // left: half + n - 1 pixels; right: 2 n - 2 - half pixels.
         row = static_cast<size_t>(3 * n - 3) * static_cast<size_t>(S->BytesPerPixel);
     }
-    if (!BufferStride(row, &stride) || !CheckedSize(stride, static_cast<size_t>(n), &total)) return false;
+    // n buffers for the window rows and one for the row that left.
+    if (!BufferStride(row, &stride) || !CheckedSize(stride, static_cast<size_t>(n) + 1, &total)) return false;
     return CheckedSizeAdd(total, 32, bytes);
 }
 
@@ -171,6 +172,7 @@ void EdgeRows::Attach(uint8_t* block, const WorkBitmap* S, int32_t n) {
     BufferStride(row, &stride);
     uint8_t* base = AlignUp32(block);
     for (int32_t i = 0; i < n; ++i) ring_[i] = base + static_cast<size_t>(i) * stride;
+    spare_ = base + static_cast<size_t>(n) * stride;
     // The pieces' byte ranges; empty ones (no left edge for n = 1) are left out.
     pieces_ = 0;
     auto add = [&](size_t x0, size_t x1) {
@@ -204,32 +206,45 @@ void EdgeRows::Prime(const WorkBitmap* S, int32_t top) {
     primed_ = true;
 }
 
+// The pieces' pointers for source row `row` (unclamped) held in `buffer`.
+void EdgeRows::PointPieces(const uint8_t* buffer, int32_t row, const uint8_t** piece) const {
+    if (whole_) {
+        piece[0] = buffer;
+        return;
+    }
+    const size_t b = S_->BytesPerPixel;
+    row = ClampRow(S_, row);
+    // Pointer values below a buffer's start are never read through: a piece
+    // only reads at its own byte positions, which lie inside the buffer.
+    const uintptr_t inner = reinterpret_cast<uintptr_t>(S_->Data) +
+                            static_cast<uintptr_t>(row) * static_cast<uintptr_t>(S_->BytesPerLine) -
+                            static_cast<uintptr_t>(half_) * b;
+    const uintptr_t right = reinterpret_cast<uintptr_t>(buffer) + leftPixels_ * b - rightFirst_ * b;
+    int32_t i = 0;
+    if (half_ > 0) piece[i++] = buffer;
+    piece[i++] = reinterpret_cast<const uint8_t*>(inner);
+    piece[i] = reinterpret_cast<const uint8_t*>(right);
+}
+
 void EdgeRows::Advance(const WorkBitmap* S, int32_t y) {
     if (primed_) {
         primed_ = false;
+        for (const uint8_t*& l : leaving_) l = nullptr;
     } else {
+        // Row 0 leaves the window; its buffer stays readable through the
+        // pieces' Leaving until the next Advance, and the previous leaving
+        // buffer is reused.
         uint8_t* out = ring_[0];
         for (int32_t r = 0; r + 1 < n_; ++r) ring_[r] = ring_[r + 1];
-        ring_[n_ - 1] = out;
+        ring_[n_ - 1] = spare_;
+        spare_ = out;
+        PointPieces(out, y - 1 - half_, leaving_);
     }
     LoadEdges(ring_[n_ - 1], S, y - half_ + n_ - 1);
-    const size_t b = S->BytesPerPixel;
     for (int32_t r = 0; r < n_; ++r) {
-        if (whole_) {
-            slots_[0][r] = ring_[r];
-            continue;
-        }
-        const int32_t row = ClampRow(S, y - half_ + r);
-        // Pointer values below a buffer's start are never read through: a piece
-        // only reads at its own byte positions, which lie inside the buffer.
-        const uintptr_t inner = reinterpret_cast<uintptr_t>(S->Data) +
-                                static_cast<uintptr_t>(row) * static_cast<uintptr_t>(S->BytesPerLine) -
-                                static_cast<uintptr_t>(half_) * b;
-        const uintptr_t right = reinterpret_cast<uintptr_t>(ring_[r]) + leftPixels_ * b - rightFirst_ * b;
-        int32_t i = 0;
-        if (half_ > 0) slots_[i++][r] = ring_[r];
-        slots_[i++][r] = reinterpret_cast<const uint8_t*>(inner);
-        slots_[i][r] = reinterpret_cast<const uint8_t*>(right);
+        const uint8_t* piece[kMaxPieces];
+        PointPieces(ring_[r], y - half_ + r, piece);
+        for (int32_t i = 0; i < pieces_; ++i) slots_[i][r] = piece[i];
     }
 }
 

@@ -91,6 +91,7 @@ public:
     struct Piece {
         size_t begin, end;                  // output byte positions of the piece
         const uint8_t* const* slot;         // n slots, indexed like cache rows
+        const uint8_t* leaving;             // the row that left, indexed like a slot; null after Prime
     };
 
     EdgeRows() = default;
@@ -101,19 +102,23 @@ public:
     void Attach(uint8_t* block, const WorkBitmap* S, int32_t n);
 
     // As RowCache::Prime and RowCache::Advance; after Advance(S, y) the pieces
-    // describe the window rows of output row y.
+    // describe the window rows of output row y and the row that left the
+    // window since output row y - 1.
     void Prime(const WorkBitmap* S, int32_t top);
     void Advance(const WorkBitmap* S, int32_t y);
 
     int32_t PieceCount() const { return pieces_; }
-    Piece PieceAt(int32_t i) const { return Piece{begin_[i], end_[i], slots_[i]}; }
+    Piece PieceAt(int32_t i) const { return Piece{begin_[i], end_[i], slots_[i], leaving_[i]}; }
 
 private:
     enum { kMaxSlots = 64 };
     void LoadEdges(uint8_t* buffer, const WorkBitmap* S, int32_t row) const;
+    void PointPieces(const uint8_t* buffer, int32_t row, const uint8_t** piece) const;
     const WorkBitmap* S_ = nullptr;
-    uint8_t* ring_[kMaxSlots + 1] = {};     // edge buffers, slot order, plus a spare
+    uint8_t* ring_[kMaxSlots] = {};         // edge buffers, slot order
+    uint8_t* spare_ = nullptr;              // the buffer of the row that left
     const uint8_t* slots_[kMaxPieces][kMaxSlots] = {};
+    const uint8_t* leaving_[kMaxPieces] = {};
     size_t begin_[kMaxPieces] = {}, end_[kMaxPieces] = {};
     int32_t n_ = 0, half_ = 0, pieces_ = 0;
     size_t leftPixels_ = 0;                 // cache pixels 0 .. leftPixels_ - 1 in front

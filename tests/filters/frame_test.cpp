@@ -83,6 +83,65 @@ TEST(RowCache, SlotsFollowTheWindowAndLeavingIsTheRowThatLeft) {
     }
 }
 
+TEST(EdgeRows, PiecesReadTheWindowAndLeavingIsTheRowThatLeft) {
+    // Pixel (x, y) holds 16 y + x + 1 in each channel plus the channel, so every
+    // byte names its row and column; the pieces must read the edge-replicated
+    // window at every byte position they cover, in place or from their
+    // buffers, and the leaving row the window row 0 of the previous output row.
+    const int height = 6;
+    for (uint16_t type : {PX_GREY, PX_RGB}) {
+        for (int n : {1, 2, 3, 4, 5, 7}) {
+            for (int width : {3, 2 * n - 1, 2 * n, 13}) {
+                if (width < 1) continue;
+                Bitmap b = zeltest::MakeBitmap(type, width, height);
+                const int bpp = b->BytesPerPixel;
+                auto value = [&](int x, int y, int c) {
+                    x = x < 0 ? 0 : (x >= width ? width - 1 : x);
+                    y = y < 0 ? 0 : (y >= height ? height - 1 : y);
+                    return static_cast<uint8_t>(16 * y + x + 1 + c);
+                };
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        for (int c = 0; c < bpp; ++c) zeltest::PixelAt(b.get(), x, y)[c] = value(x, y, c);
+                const WorkBitmap S = ViewOf(b.get());
+                size_t bytes = 0;
+                ASSERT_TRUE(zel::EdgeRows::BlockBytes(&S, n, &bytes));
+                std::vector<uint8_t> block(bytes);
+                zel::EdgeRows edges;
+                edges.Attach(block.data(), &S, n);
+                const int h = n / 2;
+                edges.Prime(&S, 0);
+                for (int y = 0; y < height; ++y) {
+                    edges.Advance(&S, y);
+                    size_t covered = 0;
+                    for (int i = 0; i < edges.PieceCount(); ++i) {
+                        const zel::EdgeRows::Piece piece = edges.PieceAt(i);
+                        EXPECT_EQ(piece.begin, covered) << "pieces must tile the row";
+                        covered = piece.end;
+                        EXPECT_EQ(piece.leaving == nullptr, y == 0);
+                        for (size_t p = piece.begin; p < piece.end; ++p) {
+                            const int x = static_cast<int>(p) / bpp, c = static_cast<int>(p) % bpp;
+                            for (int s = 0; s < n; ++s) {
+                                const size_t at = p + static_cast<size_t>(s * bpp);
+                                for (int r = 0; r < n; ++r)
+                                    ASSERT_EQ(piece.slot[r][at], value(x - h + s, y - h + r, c))
+                                        << zeltest::PixelTypeName(type) << " n " << n << " width " << width
+                                        << " y " << y << " piece " << i << " p " << p << " (" << r << ", " << s
+                                        << ")";
+                                if (y > 0)
+                                    ASSERT_EQ(piece.leaving[at], value(x - h + s, y - 1 - h, c))
+                                        << zeltest::PixelTypeName(type) << " n " << n << " width " << width
+                                        << " y " << y << " piece " << i << " p " << p << " s " << s;
+                            }
+                        }
+                    }
+                    EXPECT_EQ(covered, static_cast<size_t>(width * bpp));
+                }
+            }
+        }
+    }
+}
+
 // The fourteen operations of this family, for table-driven frame tests.
 struct Operation {
     const char* name;
