@@ -2,8 +2,9 @@
 // Convolution, presets and smoothing beside OpenCV (filter2D, blur and
 // GaussianBlur with replicated borders) on 4096 x 4096 photo-like PX_RGB and
 // PX_GREY bitmaps, at one thread (".../t1") and at both libraries' default
-// thread counts (".../tdefault"); runner and counters: side_by_side.h. Goal
-// 1.0 for every ratio, 1.5 for the exact Gaussian.
+// thread counts (".../tdefault"), and the grey Gaussian of size 3 on other
+// kinds of content; runner and counters: side_by_side.h. Goal 1.0 for every
+// ratio, 1.5 for the exact Gaussian.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -78,6 +79,22 @@ void Register() {
         for (int n : {3, 7, 25})
             add("GaussianBlur" + std::to_string(n) + "_vs_GaussianBlur", Param(zelGaussianBlur, n), Gaussian(n), 1.5);
     });
+    // The exact Gaussian's time depends on the content (OpenCV's does not):
+    // grey 3, its closest row, on the other kinds of content too.
+    for (int threads : {1, 0})
+        for (peerbench::Content content : {peerbench::Content::Screenshot, peerbench::Content::Clipped,
+                                           peerbench::Content::Flat, peerbench::Content::RampD}) {
+            const std::string name = std::string("GaussianBlur3_vs_GaussianBlur/GREY/") +
+                                     peerbench::ContentName(content) + (threads == 1 ? "/t1" : "/tdefault");
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [threads, content](benchmark::State& s) {
+                                             RunPair(s, PX_GREY, threads, Param(zelGaussianBlur, 3), Gaussian(3), 1.5,
+                                                     peerbench::Source(PX_GREY, content));
+                                         })
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
+        }
 }
 
 const int kRegistered = (Register(), 0);

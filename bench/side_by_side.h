@@ -70,9 +70,11 @@ inline cv::Mat ViewOf(BitmapRecord* b) {
 
 inline double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
-// threads: 1, or 0 for both libraries' defaults.
-inline void RunPair(benchmark::State& state, uint16_t type, int threads, const ZelCall& zel, const CvCall& peer, double goal) {
-    BitmapRecord* src = PhotoSource(type);
+// threads: 1, or 0 for both libraries' defaults. src: the photo-like source
+// of the type unless given.
+inline void RunPair(benchmark::State& state, uint16_t type, int threads, const ZelCall& zel, const CvCall& peer,
+                    double goal, BitmapRecord* src = nullptr) {
+    if (src == nullptr) src = PhotoSource(type);
     zel::SetThreadCount(threads);
     zelSetBaseThreadCount(threads);  // the clone's copy, for the clone frame's operations
     double zelBest = 1e9, cvBest = 1e9, cvReusedBest = 1e9;
