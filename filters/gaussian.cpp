@@ -1342,7 +1342,8 @@ ZEL_INLINE bool EstimateAndSettle(const FilterRows& rows, const GaussianKernel& 
 // (the pieces at the ends of rows read in place, whose windows reach past the
 // row) take their literal sums at once, one by one when fewer than four, else
 // four at a time in lanes: for so few the stages cost more to set up than the
-// sums.
+// sums. (Stage 2's ExactComponents chooses the same way, but through its mask
+// and a call for each component: 5 % slower on grey 3 here.)
 constexpr size_t kLiteralRow = 8;
 
 ZEL_INLINE void LiteralRow(const FilterRows& rows, const GaussianKernel& K, uint8_t* __restrict out) {
